@@ -1,0 +1,5 @@
+#include "app/StderrMessages.h"
+
+#include <cstdio>
+
+void StderrMessages::showMessage(const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); }

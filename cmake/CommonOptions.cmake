@@ -1,0 +1,10 @@
+# One place for the language level, warnings and Qt strictness of every target.
+add_library(korvane_options INTERFACE)
+target_compile_features(korvane_options INTERFACE cxx_std_20)
+target_compile_options(korvane_options INTERFACE -Wall -Wextra -Wno-unused-parameter)
+target_compile_definitions(korvane_options INTERFACE
+    QT_NO_CAST_TO_ASCII
+    QT_NO_URL_CAST_FROM_STRING
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_NO_FOREACH)
+target_include_directories(korvane_options INTERFACE ${PROJECT_SOURCE_DIR})

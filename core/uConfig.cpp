@@ -1,0 +1,79 @@
+#include "core/uConfig.h"
+
+#include "core/MessageService.h"
+#include "core/uFuncoes.h"
+#include "platform/ini/IniFile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString runningProgram()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationFilePath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+/// The stamp's opening bytes, assembled at run time so that they occur in a program file only
+/// where the build stamped the version (see app/VersionStamp.cpp.in).
+QByteArray stampMarker()
+{
+    QByteArray m("\x7f" "KRV");
+    m += "FILEVERSION";
+    m += '\x01';
+    return m;
+}
+
+} // namespace
+
+QString GetFileVersion(const QString& fileName)
+{
+    QFile file(fileName.isEmpty() ? runningProgram() : fileName);
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+        return {};
+    const uchar* data = file.map(0, file.size());
+    QByteArray copy;
+    QByteArrayView bytes;
+    if (data) {
+        bytes = QByteArrayView(reinterpret_cast<const char*>(data), file.size());
+    } else {
+        copy = file.readAll();
+        bytes = copy;
+    }
+    const QByteArray marker = stampMarker();
+    const qsizetype at = bytes.indexOf(marker);
+    if (at < 0)
+        return {};
+    const qsizetype start = at + marker.size();
+    const qsizetype end = bytes.indexOf('\x02', start);
+    if (end < 0 || end - start > 64)
+        return QStringLiteral("1.0.0.0"); // a stamp that cannot be read
+    return QString::fromLatin1(bytes.sliced(start, end - start).toByteArray());
+}
+
+std::unique_ptr<ini::IniFile> OpenIniFile(const QString& path, bool showMessages, MessageService* messages)
+{
+    if (!QFileInfo::exists(path)) {
+        if (showMessages && messages)
+            messages->showMessage(QStringLiteral("Não foi possível localizar o arquivo ") + path + QLatin1Char('.'));
+        return nullptr;
+    }
+    QFile probe(path);
+    if (!probe.open(QIODevice::ReadOnly)) {
+        if (showMessages && messages)
+            messages->showMessage(QStringLiteral("Erro ao tentar abrir arquivo ") + path + QLatin1Char('.'));
+        return nullptr;
+    }
+    return std::make_unique<ini::IniFile>(path);
+}
+
+void AppendLogLine(const QString& fileName, const QString& line)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return;
+    f.write((line + QLatin1Char('\n')).toUtf8());
+}

@@ -1,0 +1,193 @@
+#include "core/uMainDataModule.h"
+
+#include "core/Constants.h"
+#include "core/MessageService.h"
+#include "core/uConfig.h"
+#include "platform/db/DbError.h"
+#include "platform/ini/IniFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+TDmAP001* DmAP001 = nullptr;
+
+namespace {
+
+const QString kDataBase = QStringLiteral("DataBase");
+
+/// Reads a script or language file: UTF-8 when it is valid UTF-8, else ISO-8859-1.
+QString decodeText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+} // namespace
+
+QString TDmAP001::defaultPassword() { return QStringLiteral("stonegate"); }
+
+TDmAP001::TDmAP001(const QString& appDir, MessageService* messages)
+    : IBTransactionAP001(&DtbAP001), QryTemp(&DtbAP001, &IBTransactionAP001), m_appDir(appDir),
+      m_messages(messages)
+{
+    IBTransactionAP001.setDefaultAction(db::Transaction::EndAction::Commit);
+    IBTransactionAP001.setCommitWhenLastUserCloses(true);
+    IBDataSet1.setObjectName(QStringLiteral("IBDataSet1"));
+    IBDataSet1.setConnection(&DtbAP001);
+    IBDataSet1.setTransaction(&IBTransactionAP001);
+    // Scripts carry no parameters of ours; ":name" in them belongs to PSQL bodies.
+    IBDataSet1.setParamCheck(false);
+    DataModuleCreate();
+}
+
+TDmAP001::~TDmAP001()
+{
+    if (DmAP001 == this)
+        DmAP001 = nullptr;
+    try {
+        IBDataSet1.close();
+        QryTemp.close();
+        DtbAP001.close();
+    } catch (...) {
+    }
+}
+
+void TDmAP001::DataModuleCreate()
+{
+    const QString iniPath = m_appDir + QStringLiteral("AP001.INI");
+    const QString defaultDatabase = m_appDir + QStringLiteral("ApBanco.gdb");
+    ini::IniFile iniFile(iniPath);
+    DtbAP001.setDatabaseName(iniFile.readString(kDataBase, QStringLiteral("PathDataBase"), defaultDatabase));
+    iniFile.writeString(kDataBase, QStringLiteral("PathDataBase"), DtbAP001.databaseName());
+
+    // The password is a setting: the environment first, then AP001.INI (read, never written).
+    DtbAP001.setUserName(QStringLiteral("SYSDBA"));
+    const QByteArray fromEnvironment = qgetenv("KORVANE_DB_PASSWORD");
+    if (!fromEnvironment.isEmpty())
+        DtbAP001.setPassword(QString::fromUtf8(fromEnvironment));
+    else
+        DtbAP001.setPassword(iniFile.readString(kDataBase, QStringLiteral("Password"), defaultPassword()));
+}
+
+std::unique_ptr<db::Query> TDmAP001::NewQuery()
+{
+    return std::make_unique<db::Query>(QryTemp.connection(), QryTemp.transaction());
+}
+
+int TDmAP001::NextCounter(const QString& name)
+{
+    static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+    if (!identifier.match(name).hasMatch())
+        throw db::DbError(QStringLiteral("Invalid counter name '%1'").arg(name));
+
+    db::Transaction transaction(QryTemp.connection());
+    db::Query query(QryTemp.connection(), &transaction);
+    try {
+        query.setSql(QStringLiteral("SELECT WPROX_") + name + QStringLiteral(" FROM TCONTREG"));
+        query.open();
+        if (query.eof()) {
+            query.close();
+            transaction.rollback();
+            return 1;
+        }
+        const int next = query.field(0).asInteger() + 1;
+        query.close();
+        query.setSql(QStringLiteral("UPDATE TCONTREG SET  WPROX_") + name + QStringLiteral(" = ") + QString::number(next));
+        query.prepare();
+        query.execSql();
+        query.close();
+        transaction.commit();
+        return next;
+    } catch (...) {
+        query.close();
+        if (transaction.isActive())
+            transaction.rollback();
+        throw;
+    }
+}
+
+void TDmAP001::RunScript(const QString& script)
+{
+    int errors = 0;
+    try {
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < script.size(); ++i) {
+            if (script[i] != QLatin1Char('@'))
+                continue;
+            const QString command = script.mid(start, i - start);
+            start = i + 1;
+            try {
+                IBDataSet1.close();
+                IBDataSet1.setSelectSql(command);
+                IBDataSet1.open();
+                if (IBTransactionAP001.isActive())
+                    IBTransactionAP001.commit();
+            } catch (const std::exception& e) {
+                ++errors;
+                const QString message = dynamic_cast<const db::DbError*>(&e)
+                                            ? static_cast<const db::DbError&>(e).message()
+                                            : QString::fromUtf8(e.what());
+                AppendLogLine(QStringLiteral("Korvane_updateBD.log"), command + QStringLiteral(" -> ") + message);
+            }
+        }
+        if (errors != 0 && m_messages)
+            m_messages->showMessage(QString::number(errors) + QLatin1Char(' ') + ConstantText(QStringLiteral("ERRATUALIBD")));
+    } catch (...) {
+        if (m_messages)
+            m_messages->showMessage(ConstantText(QStringLiteral("ERRATUALIBD")));
+    }
+}
+
+bool TDmAP001::loadScriptFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    IBSQL1 = decodeText(f.readAll()).split(QLatin1Char('\n'));
+    for (QString& line : IBSQL1)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    if (!IBSQL1.isEmpty() && IBSQL1.last().isEmpty())
+        IBSQL1.removeLast();
+    return true;
+}
+
+void TDmAP001::RunUpdateScripts()
+{
+    ini::IniFile list(m_appDir + QStringLiteral("KorvaneConvBD.INI"));
+    for (int n = 1;; ++n) {
+        const QString key = QStringLiteral("ArqConv") + QString::number(n);
+        const QString fileName = list.readString(QStringLiteral("Database"), key, QString());
+        if (fileName.isEmpty())
+            break;
+        const QString path = m_appDir + fileName;
+        if (!QFileInfo::exists(path))
+            continue;
+        if (!loadScriptFile(path))
+            continue; // a file that cannot be read keeps its key for the next time
+        RunScript(IBSQL1.join(QLatin1Char('\n')));
+        try {
+            list.writeString(QStringLiteral("Database"), key, QString());
+        } catch (const std::exception&) {
+            // The list cannot be written: the script runs again next time, as before this run.
+        }
+    }
+    if (m_messages)
+        m_messages->showMessage(ConstantText(QStringLiteral("MSGSCRPTSUC")));
+}
+
+void TDmAP001::RunLanguageScript(int languageId)
+{
+    const QString path =
+        m_appDir + (languageId == 1046 ? QStringLiteral("KorvaneBD_PTB.lng") : QStringLiteral("KorvaneBD_EN.lng"));
+    if (!QFileInfo::exists(path) || !loadScriptFile(path))
+        return;
+    RunScript(IBSQL1.join(QLatin1Char('\n')));
+}

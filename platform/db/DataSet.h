@@ -1,0 +1,224 @@
+#pragma once
+
+#include "platform/db/Field.h"
+#include "platform/db/Params.h"
+#include "platform/db/Transaction.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+class Connection;
+namespace detail {
+class Statement;
+}
+
+/// A buffered, scrollable, updatable result set.
+///
+/// Rows are read from the server only when needed (a grid over a million rows reads the ones it
+/// shows). The dataset is in one of the states Inactive, Browse, Edit or Insert; edits are posted
+/// through its insert or modify statement, deletes go through its delete statement at once, and
+/// refreshRecord() re-reads the current row through its refresh statement. In those statements
+/// ":NAME" takes the row's value of column NAME as edited, ":OLD_NAME" the value as read.
+///
+/// A detail dataset given a master re-opens whenever the master moves to another row, is opened
+/// or posts: its select parameters named like the master's columns take the master's values.
+class DataSet : public QObject, public FieldValueSource, private TransactionUser {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    using Bookmark = quint64;
+    enum LocateOption { CaseInsensitive = 1, PartialKey = 2 };
+    using Handler = std::function<void(DataSet&)>;
+
+    explicit DataSet(QObject* parent = nullptr);
+    ~DataSet() override;
+
+    void setConnection(Connection* c);
+    Connection* connection() const { return m_connection; }
+    void setTransaction(Transaction* t);
+    Transaction* transaction() const { return m_transaction; }
+
+    void setSelectSql(const QStringList& lines);
+    void setSelectSql(const QString& text) { setSelectSql(QStringList{text}); }
+    const QStringList& selectSql() const { return m_selectSql; }
+    void setInsertSql(const QString& text) { resetStatement(m_insertSql, m_insertStmt, text); }
+    void setModifySql(const QString& text) { resetStatement(m_modifySql, m_modifyStmt, text); }
+    void setDeleteSql(const QString& text) { resetStatement(m_deleteSql, m_deleteStmt, text); }
+    void setRefreshSql(const QString& text) { resetStatement(m_refreshSql, m_refreshStmt, text); }
+    const QString& insertSql() const { return m_insertSql; }
+    const QString& modifySql() const { return m_modifySql; }
+    const QString& deleteSql() const { return m_deleteSql; }
+    const QString& refreshSql() const { return m_refreshSql; }
+    /// Re-read each posted row through the refresh statement (for values the database sets).
+    void setRefreshAfterPost(bool on) { m_refreshAfterPost = on; }
+
+    /// When off, ":name" in the select text goes to the server as written (PSQL variables).
+    void setParamCheck(bool on);
+
+    /// Parameters of the select statement.
+    Params& params() { return m_params; }
+    Param& paramByName(const QString& name) { return m_params.byName(name); }
+
+    void setMaster(DataSet* master);
+    DataSet* master() const { return m_master; }
+
+    // ---- life cycle
+    void open();
+    void close();
+    bool isActive() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+    bool isModified() const { return m_modified; }
+    /// Closes and re-opens, keeping the position as far as the new result allows.
+    void refresh();
+
+    // ---- fields
+    int fieldCount() const { return int(m_fields.size()); }
+    Field& field(int i) { return *m_fields.at(size_t(i)); }
+    Field* findField(const QString& name) const;
+    /// Throws DbError when there is no column of that name.
+    Field& fieldByName(const QString& name) const;
+    /// Value of a column in any buffered row (the edited values for the row being edited).
+    QVariant valueAt(int row, int column) const;
+
+    // ---- navigation
+    bool isEmpty() const { return m_rows.empty(); }
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    void first();
+    void last();   // reads every remaining row
+    void next();
+    void prior();
+    void moveBy(int distance);
+    /// Index of the current row among the buffered rows, or -1 when there is none.
+    int recNo() const { return m_current; }
+    void setRecNo(int row);
+    /// Rows buffered so far.
+    int recordCount() const { return int(m_rows.size()); }
+    bool isAllFetched() const { return m_allFetched; }
+    /// Reads up to n more rows from the server; returns how many arrived.
+    int fetchMore(int n);
+    void fetchAll();
+
+    // ---- editing
+    void edit();
+    void insert();  // a new row before the current one
+    void append();  // a new row after the buffered rows
+    void post();
+    void cancel();
+    void deleteRecord();
+    void refreshRecord();
+    /// Posts pending edits when modified, cancels them otherwise (what moving away does).
+    void checkBrowseMode();
+
+    // ---- bookmarks and search
+    Bookmark bookmark() const;
+    bool bookmarkValid(Bookmark b) const { return indexOf(b) >= 0; }
+    void gotoBookmark(Bookmark b);
+    /// Finds the first row whose columns (names separated by ";") hold the values and makes it
+    /// current; reads further rows as needed.
+    bool locate(const QString& fieldNames, const QVariantList& values, int options = 0);
+
+    // ---- events, in the manner of the classic data-aware frameworks
+    Handler beforeOpen, afterOpen, beforeClose, afterClose;
+    Handler beforeInsert, afterInsert, beforeEdit, afterEdit;
+    Handler beforePost, afterPost, beforeCancel, afterCancel;
+    Handler beforeDelete, afterDelete, beforeScroll, afterScroll;
+    std::function<void(DataSet&, Field&)> onFieldChange;
+
+    /// While disabled, no signal reaches the controls; enabling again sends one reset.
+    void disableControls() { ++m_controlsDisabled; }
+    void enableControls();
+    bool controlsDisabled() const { return m_controlsDisabled > 0; }
+
+signals:
+    void stateChanged();
+    void opened();
+    void closed();
+    /// The rows were replaced as a whole (open, refresh, enableControls).
+    void rowsReset();
+    void rowsFetched(int first, int last);
+    void rowInserted(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);
+    void currentChanged(int row);
+    /// A column of the current row changed while editing; -1 when the whole row did.
+    void fieldChanged(int column);
+
+protected:
+    // A dataset without SQL (MemTable) replaces these.
+    virtual void openCursor();
+    virtual bool fetchRow(std::vector<QVariant>& row);
+    virtual void closeCursor();
+    virtual void applyInsert();
+    virtual void applyModify();
+    virtual void applyDelete();
+    virtual void applyRefresh();
+
+    /// Replaces the columns; used when opening.
+    void setFieldDefs(const std::vector<FieldDef>& defs);
+    std::vector<QVariant>& editBuffer() { return m_edit; }
+    const std::vector<QVariant>& oldValues() const { return m_old; }
+    void replaceCurrentRow(const std::vector<QVariant>& values);
+
+    QVariant fieldValue(int index) const override;
+    void setFieldValue(int index, const QVariant& value) override;
+
+private:
+    struct Row {
+        Bookmark id;
+        std::vector<QVariant> values;
+    };
+
+    void transactionEnding() override;
+    void resetStatement(QString& text, std::unique_ptr<detail::Statement>& stmt, const QString& newText);
+    void runUpdate(const QString& text, std::unique_ptr<detail::Statement>& stmt, const char* what);
+    std::vector<QVariant> statementInputs(const QStringList& names, const std::vector<int>& markers) const;
+    QVariant namedValue(const QString& name) const;
+    std::vector<QVariant> selectInputs() const;
+    void fire(const Handler& h) { if (h) h(*this); }
+    void moveTo(int row);
+    void setState(State s);
+    int indexOf(Bookmark b) const;
+    void checkActive() const;
+    void checkRequired() const;
+    void beginNewRow(int at);
+    void masterChanged();
+    Transaction& requireTransaction() const;
+
+    Connection* m_connection = nullptr;
+    Transaction* m_transaction = nullptr;
+    QStringList m_selectSql;
+    QString m_insertSql, m_modifySql, m_deleteSql, m_refreshSql;
+    bool m_refreshAfterPost = false;
+    bool m_paramCheck = true;
+    Params m_params;
+    std::vector<int> m_selectMarkers;
+    QString m_selectPositional;
+    std::unique_ptr<detail::Statement> m_select, m_insertStmt, m_modifyStmt, m_deleteStmt, m_refreshStmt;
+
+    DataSet* m_master = nullptr;
+    QMetaObject::Connection m_masterLinks[4];
+
+    std::vector<std::unique_ptr<Field>> m_fields;
+    std::vector<Row> m_rows;
+    Bookmark m_nextId = 1;
+    int m_current = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+    bool m_allFetched = true;
+    State m_state = State::Inactive;
+    std::vector<QVariant> m_edit, m_old;
+    bool m_modified = false;
+    bool m_transactionEnding = false;
+    int m_controlsDisabled = 0;
+};
+
+} // namespace db

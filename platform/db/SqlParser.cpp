@@ -1,0 +1,69 @@
+#include "platform/db/SqlParser.h"
+
+namespace db {
+
+namespace {
+
+bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
+bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
+
+} // namespace
+
+ParsedSql parseNamedParams(const QString& sql)
+{
+    ParsedSql out;
+    out.positional.reserve(sql.size());
+    const int n = int(sql.size());
+    int i = 0;
+    auto copyUntil = [&](int end) {
+        out.positional += QStringView(sql).mid(i, end - i);
+        i = end;
+    };
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            int j = i + 1;
+            while (j < n) {
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) { // doubled quote inside the literal
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            copyUntil(std::min(j + 1, n));
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            const int j = sql.indexOf(QLatin1Char('\n'), i);
+            copyUntil(j < 0 ? n : j);
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const int j = sql.indexOf(QLatin1String("*/"), i + 2);
+            copyUntil(j < 0 ? n : j + 2);
+        } else if (c == QLatin1Char(':') && i + 1 < n && isNameStart(sql[i + 1])) {
+            int j = i + 1;
+            while (j < n && isNameChar(sql[j]))
+                ++j;
+            const QString name = sql.mid(i + 1, j - i - 1);
+            int index = -1;
+            for (int k = 0; k < out.names.size(); ++k)
+                if (out.names[k].compare(name, Qt::CaseInsensitive) == 0) {
+                    index = k;
+                    break;
+                }
+            if (index < 0) {
+                index = int(out.names.size());
+                out.names << name;
+            }
+            out.markerParams.push_back(index);
+            out.positional += QLatin1Char('?');
+            i = j;
+        } else {
+            out.positional += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+} // namespace db

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace db {
+
+/// A statement whose ":name" parameters were turned into the positional "?" markers that the
+/// server takes. Markers inside quotes and comments are left alone.
+struct ParsedSql {
+    QString positional;            // the text sent to the server
+    QStringList names;             // unique parameter names, in order of first appearance
+    std::vector<int> markerParams; // for each "?" in order: index into names
+};
+
+ParsedSql parseNamedParams(const QString& sql);
+
+} // namespace db

@@ -1,0 +1,599 @@
+#include "platform/db/Statement.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/FbClient.h"
+#include "platform/db/Transaction.h"
+
+#include <QDateTime>
+
+#include <cmath>
+#include <cstring>
+
+namespace db::detail {
+
+using namespace Firebird;
+
+namespace {
+
+constexpr unsigned kCharsetNone = 0;
+constexpr unsigned kCharsetOctets = 1;
+constexpr unsigned kCharsetUtf8 = 4;
+
+FieldType fieldTypeOf(unsigned type, int subType, int scale)
+{
+    switch (type) {
+    case SQL_TEXT:
+    case SQL_VARYING:
+        return FieldType::String;
+    case SQL_SHORT:
+        return scale < 0 ? FieldType::Numeric : FieldType::SmallInt;
+    case SQL_LONG:
+        return scale < 0 ? FieldType::Numeric : FieldType::Integer;
+    case SQL_INT64:
+        return scale < 0 ? FieldType::Numeric : FieldType::BigInt;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return FieldType::Float;
+    case SQL_TYPE_DATE:
+        return FieldType::Date;
+    case SQL_TYPE_TIME:
+        return FieldType::Time;
+    case SQL_TIMESTAMP:
+        return FieldType::DateTime;
+    case SQL_BLOB:
+        return subType == 1 ? FieldType::Memo : FieldType::Blob;
+    case SQL_BOOLEAN:
+        return FieldType::Boolean;
+    default:
+        return FieldType::Unknown;
+    }
+}
+
+int bytesPerChar(unsigned charset)
+{
+    switch (charset) {
+    case kCharsetUtf8:
+        return 4;
+    case 3: // UNICODE_FSS
+        return 3;
+    default:
+        return 1;
+    }
+}
+
+double power10(int n) { return std::pow(10.0, n); }
+
+ISC_TIME encodeTime(const QTime& t)
+{
+    return fb::util()->encodeTime(unsigned(t.hour()), unsigned(t.minute()), unsigned(t.second()),
+                                  unsigned(t.msec()) * 10);
+}
+
+ISC_DATE encodeDate(const QDate& d)
+{
+    return fb::util()->encodeDate(unsigned(d.year()), unsigned(d.month()), unsigned(d.day()));
+}
+
+[[noreturn]] void conversionError(const QVariant& v)
+{
+    throw DbError(QStringLiteral("conversion error from string \"%1\"").arg(v.toString()), 335544334,
+                  QStringLiteral("22018"));
+}
+
+/// How one input value travels to the server.
+enum class Carrier { Null, Text, Int64, Double, Date, Time, Timestamp, Boolean, Blob };
+
+struct Planned {
+    explicit Planned(Carrier c, QByteArray b = {}) : carrier(c), bytes(std::move(b)) {}
+    Carrier carrier;
+    QByteArray bytes;  // Text, Blob
+    qint64 integer = 0;
+    double real = 0;
+    QDateTime when;
+    bool flag = false;
+};
+
+bool isDateLike(unsigned t) { return t == SQL_TYPE_DATE || t == SQL_TIMESTAMP || t == SQL_TYPE_TIME; }
+
+/// Decides the carrier of a value for a parameter whose statement wants `target`. Texts go as
+/// UTF8 VARCHAR and numbers as BIGINT or DOUBLE, so the server converts them to the column's
+/// type with its own rules and messages; only texts for dates are read here (day/month/year).
+Planned plan(const QVariant& v, unsigned target)
+{
+    if (v.isNull())
+        return Planned(Carrier::Null);
+    const int id = v.typeId();
+    if (target == SQL_BLOB) {
+        if (id == QMetaType::QByteArray)
+            return Planned(Carrier::Blob, v.toByteArray());
+        return Planned(Carrier::Blob, formatValue(v).toUtf8());
+    }
+    if (isDateLike(target) && (id == QMetaType::QString || id == QMetaType::QByteArray)) {
+        const QString text = v.toString();
+        Planned p(target == SQL_TYPE_TIME   ? Carrier::Time
+                  : target == SQL_TYPE_DATE ? Carrier::Date
+                                            : Carrier::Timestamp);
+        if (target == SQL_TYPE_TIME) {
+            QTime t = QTime::fromString(text.trimmed(), QStringLiteral("h:mm:ss"));
+            if (!t.isValid())
+                t = QTime::fromString(text.trimmed(), QStringLiteral("h:mm"));
+            if (!t.isValid())
+                conversionError(v);
+            p.when = QDateTime(QDate(2000, 1, 1), t);
+        } else {
+            const auto dt = parseDayMonthYearTime(text);
+            if (!dt)
+                conversionError(v);
+            p.when = *dt;
+        }
+        return p;
+    }
+    switch (id) {
+    case QMetaType::Bool:
+        if (target == SQL_BOOLEAN) {
+            Planned p(Carrier::Boolean);
+            p.flag = v.toBool();
+            return p;
+        } else {
+            Planned p(Carrier::Int64);
+            p.integer = v.toBool() ? 1 : 0;
+            return p;
+        }
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        Planned p(Carrier::Int64);
+        p.integer = v.toLongLong();
+        return p;
+    }
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        Planned p(Carrier::Double);
+        p.real = v.toDouble();
+        return p;
+    }
+    case QMetaType::QDate: {
+        Planned p(target == SQL_TIMESTAMP ? Carrier::Timestamp : Carrier::Date);
+        p.when = v.toDate().startOfDay();
+        return p;
+    }
+    case QMetaType::QDateTime: {
+        Planned p(target == SQL_TYPE_DATE ? Carrier::Date : Carrier::Timestamp);
+        p.when = v.toDateTime();
+        return p;
+    }
+    case QMetaType::QTime: {
+        Planned p(Carrier::Time);
+        p.when = QDateTime(QDate(2000, 1, 1), v.toTime());
+        return p;
+    }
+    case QMetaType::QByteArray:
+        return Planned(Carrier::Text, v.toByteArray());
+    default:
+        return Planned(Carrier::Text, formatValue(v).toUtf8());
+    }
+}
+
+/// An input message built for one execution; owns its metadata.
+class InputMessage final {
+public:
+    InputMessage(fb::Status& st, IAttachment* att, ITransaction* tra, IMessageMetadata* declared,
+                 const std::vector<QVariant>& values)
+    {
+        const unsigned count = declared->getCount(&st);
+        if (values.size() != count)
+            throw DbError(QStringLiteral("Statement expects %1 parameters, %2 given").arg(count).arg(values.size()));
+        if (count == 0)
+            return;
+        std::vector<Planned> plans;
+        plans.reserve(count);
+        IMetadataBuilder* b = declared->getBuilder(&st);
+        for (unsigned i = 0; i < count; ++i) {
+            const unsigned target = declared->getType(&st, i) & ~1u;
+            plans.push_back(plan(values[i], target));
+            applyType(st, b, i, plans.back(), target);
+        }
+        m_meta = b->getMetadata(&st);
+        b->release();
+        m_buffer.assign(m_meta->getMessageLength(&st), 0);
+        for (unsigned i = 0; i < count; ++i)
+            write(st, att, tra, i, plans[i]);
+    }
+    ~InputMessage()
+    {
+        if (m_meta)
+            m_meta->release();
+    }
+    IMessageMetadata* meta() const { return m_meta; }
+    void* buffer() { return m_buffer.empty() ? nullptr : m_buffer.data(); }
+
+private:
+    static void applyType(fb::Status& st, IMetadataBuilder* b, unsigned i, const Planned& p, unsigned target)
+    {
+        switch (p.carrier) {
+        case Carrier::Null:
+        case Carrier::Blob:
+            return; // keep what the statement declared
+        case Carrier::Text:
+            b->setType(&st, i, SQL_VARYING + 1);
+            b->setSubType(&st, i, 0);
+            b->setScale(&st, i, 0);
+            b->setCharSet(&st, i, target == SQL_VARYING || target == SQL_TEXT ? kCharsetUtf8 : kCharsetNone);
+            b->setLength(&st, i, std::max<unsigned>(1, unsigned(p.bytes.size())));
+            return;
+        case Carrier::Int64:
+            b->setType(&st, i, SQL_INT64 + 1);
+            b->setScale(&st, i, 0);
+            b->setLength(&st, i, 8);
+            return;
+        case Carrier::Double:
+            b->setType(&st, i, SQL_DOUBLE + 1);
+            b->setScale(&st, i, 0);
+            b->setLength(&st, i, 8);
+            return;
+        case Carrier::Date:
+            b->setType(&st, i, SQL_TYPE_DATE + 1);
+            b->setLength(&st, i, 4);
+            return;
+        case Carrier::Time:
+            b->setType(&st, i, SQL_TYPE_TIME + 1);
+            b->setLength(&st, i, 4);
+            return;
+        case Carrier::Timestamp:
+            b->setType(&st, i, SQL_TIMESTAMP + 1);
+            b->setLength(&st, i, 8);
+            return;
+        case Carrier::Boolean:
+            b->setType(&st, i, SQL_BOOLEAN + 1);
+            b->setLength(&st, i, 1);
+            return;
+        }
+    }
+
+    void write(fb::Status& st, IAttachment* att, ITransaction* tra, unsigned i, const Planned& p)
+    {
+        unsigned char* base = m_buffer.data();
+        unsigned char* data = base + m_meta->getOffset(&st, i);
+        auto* isNull = reinterpret_cast<short*>(base + m_meta->getNullOffset(&st, i));
+        *isNull = p.carrier == Carrier::Null ? -1 : 0;
+        switch (p.carrier) {
+        case Carrier::Null:
+            return;
+        case Carrier::Text: {
+            const auto len = static_cast<unsigned short>(p.bytes.size());
+            std::memcpy(data, &len, sizeof len);
+            std::memcpy(data + sizeof len, p.bytes.constData(), len);
+            return;
+        }
+        case Carrier::Int64:
+            std::memcpy(data, &p.integer, 8);
+            return;
+        case Carrier::Double:
+            std::memcpy(data, &p.real, 8);
+            return;
+        case Carrier::Date: {
+            const ISC_DATE d = encodeDate(p.when.date());
+            std::memcpy(data, &d, sizeof d);
+            return;
+        }
+        case Carrier::Time: {
+            const ISC_TIME t = encodeTime(p.when.time());
+            std::memcpy(data, &t, sizeof t);
+            return;
+        }
+        case Carrier::Timestamp: {
+            ISC_TIMESTAMP ts{encodeDate(p.when.date()), encodeTime(p.when.time())};
+            std::memcpy(data, &ts, sizeof ts);
+            return;
+        }
+        case Carrier::Boolean:
+            *data = p.flag ? 1 : 0;
+            return;
+        case Carrier::Blob: {
+            ISC_QUAD id{};
+            IBlob* blob = att->createBlob(&st, tra, &id, 0, nullptr);
+            constexpr int kSegment = 32768;
+            for (qsizetype off = 0; off < p.bytes.size(); off += kSegment) {
+                const auto n = unsigned(std::min<qsizetype>(kSegment, p.bytes.size() - off));
+                blob->putSegment(&st, n, p.bytes.constData() + off);
+            }
+            blob->close(&st);
+            std::memcpy(data, &id, sizeof id);
+            return;
+        }
+        }
+    }
+
+    IMessageMetadata* m_meta = nullptr;
+    std::vector<unsigned char> m_buffer;
+};
+
+QByteArray readBlob(fb::Status& st, IAttachment* att, ITransaction* tra, ISC_QUAD id)
+{
+    IBlob* blob = att->openBlob(&st, tra, &id, 0, nullptr);
+    QByteArray out;
+    char segment[32768];
+    for (;;) {
+        unsigned got = 0;
+        const int rc = blob->getSegment(&st, sizeof segment, segment, &got);
+        if (rc == IStatus::RESULT_OK || rc == IStatus::RESULT_SEGMENT)
+            out.append(segment, got);
+        else
+            break;
+    }
+    blob->close(&st);
+    return out;
+}
+
+} // namespace
+
+Statement::~Statement()
+{
+    try {
+        free();
+    } catch (...) {
+    }
+}
+
+void Statement::prepare(Transaction& transaction, const QString& sql)
+{
+    free();
+    fb::Status st;
+    try {
+        IAttachment* att = m_connection->attachment();
+        const QByteArray text = sql.toUtf8();
+        m_statement = att->prepare(&st, transaction.handle(), unsigned(text.size()), text.constData(),
+                                   SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
+        m_hasCursor = (m_statement->getFlags(&st) & IStatement::FLAG_HAS_CURSOR) != 0;
+        m_inMeta = m_statement->getInputMetadata(&st);
+        m_outMeta = m_statement->getOutputMetadata(&st);
+        describeInput();
+        describeOutput();
+    } catch (const FbException& e) {
+        free();
+        fb::rethrow(e);
+    }
+}
+
+void Statement::describeInput()
+{
+    fb::Status st;
+    m_inputTypes.clear();
+    const unsigned n = m_inMeta->getCount(&st);
+    for (unsigned i = 0; i < n; ++i)
+        m_inputTypes.push_back(fieldTypeOf(m_inMeta->getType(&st, i) & ~1u, m_inMeta->getSubType(&st, i),
+                                           m_inMeta->getScale(&st, i)));
+}
+
+void Statement::describeOutput()
+{
+    fb::Status st;
+    m_columns.clear();
+    m_outColumns.clear();
+    const unsigned n = m_outMeta->getCount(&st);
+    for (unsigned i = 0; i < n; ++i) {
+        OutputColumn c{m_outMeta->getType(&st, i) & ~1u, m_outMeta->getSubType(&st, i),
+                       m_outMeta->getOffset(&st, i),  m_outMeta->getNullOffset(&st, i),
+                       m_outMeta->getLength(&st, i),  m_outMeta->getScale(&st, i)};
+        m_outColumns.push_back(c);
+        FieldDef def;
+        def.sourceName = QString::fromUtf8(m_outMeta->getField(&st, i));
+        def.relation = QString::fromUtf8(m_outMeta->getRelation(&st, i));
+        def.name = QString::fromUtf8(m_outMeta->getAlias(&st, i));
+        if (def.name.isEmpty())
+            def.name = def.sourceName;
+        def.type = fieldTypeOf(c.type, c.subType, c.scale);
+        def.scale = c.scale < 0 ? -c.scale : 0;
+        def.required = !m_outMeta->isNullable(&st, i);
+        if (c.type == SQL_TEXT || c.type == SQL_VARYING)
+            def.size = int(c.length) / bytesPerChar(m_outMeta->getCharSet(&st, i));
+        else
+            def.size = int(c.length);
+        m_columns.push_back(std::move(def));
+    }
+    m_outBuffer.assign(m_outMeta->getMessageLength(&st), 0);
+}
+
+void Statement::free()
+{
+    closeCursor();
+    if (m_inMeta) {
+        m_inMeta->release();
+        m_inMeta = nullptr;
+    }
+    if (m_outMeta) {
+        m_outMeta->release();
+        m_outMeta = nullptr;
+    }
+    if (m_statement) {
+        fb::Status st;
+        try {
+            m_statement->free(&st);
+        } catch (const FbException&) {
+            m_statement->release();
+        }
+        m_statement = nullptr;
+    }
+    m_columns.clear();
+    m_outColumns.clear();
+    m_inputTypes.clear();
+    m_hasCursor = false;
+}
+
+void Statement::openCursor(Transaction& transaction, const std::vector<QVariant>& inputs)
+{
+    if (!m_statement)
+        throw DbError(QStringLiteral("Statement is not prepared"));
+    closeCursor();
+    fb::Status st;
+    try {
+        ITransaction* tra = transaction.handle();
+        InputMessage in(st, m_connection->attachment(), tra, m_inMeta, inputs);
+        m_cursor = m_statement->openCursor(&st, tra, in.meta(), in.buffer(), m_outMeta, 0);
+        m_cursorTransaction = &transaction;
+    } catch (const FbException& e) {
+        fb::rethrow(e);
+    }
+}
+
+bool Statement::fetch(std::vector<QVariant>& row)
+{
+    if (!m_cursor)
+        return false;
+    fb::Status st;
+    try {
+        if (m_cursor->fetchNext(&st, m_outBuffer.data()) != IStatus::RESULT_OK)
+            return false;
+        row = decodeRow(m_outBuffer.data(), *m_cursorTransaction);
+        return true;
+    } catch (const FbException& e) {
+        fb::rethrow(e);
+    }
+}
+
+void Statement::closeCursor()
+{
+    if (!m_cursor)
+        return;
+    fb::Status st;
+    try {
+        m_cursor->close(&st);
+    } catch (const FbException&) {
+        // The cursor died with its transaction or attachment; only the handle is left to drop.
+        m_cursor->release();
+    }
+    m_cursor = nullptr;
+    m_cursorTransaction = nullptr;
+}
+
+qint64 Statement::execute(Transaction& transaction, const std::vector<QVariant>& inputs, std::vector<QVariant>* out)
+{
+    if (!m_statement)
+        throw DbError(QStringLiteral("Statement is not prepared"));
+    fb::Status st;
+    try {
+        ITransaction* tra = transaction.handle();
+        InputMessage in(st, m_connection->attachment(), tra, m_inMeta, inputs);
+        const bool hasOutput = !m_columns.empty();
+        m_statement->execute(&st, tra, in.meta(), in.buffer(), hasOutput ? m_outMeta : nullptr,
+                             hasOutput ? m_outBuffer.data() : nullptr);
+        if (out && hasOutput)
+            *out = decodeRow(m_outBuffer.data(), transaction);
+        return qint64(m_statement->getAffectedRecords(&st));
+    } catch (const FbException& e) {
+        fb::rethrow(e);
+    }
+}
+
+std::vector<QVariant> Statement::decodeRow(const unsigned char* buffer, Transaction& transaction) const
+{
+    std::vector<QVariant> row;
+    row.reserve(m_outColumns.size());
+    fb::Status st;
+    for (size_t i = 0; i < m_outColumns.size(); ++i) {
+        const OutputColumn& c = m_outColumns[i];
+        if (*reinterpret_cast<const short*>(buffer + c.nullOffset) != 0) {
+            row.emplace_back();
+            continue;
+        }
+        const unsigned char* data = buffer + c.offset;
+        switch (c.type) {
+        case SQL_TEXT: {
+            QString s = QString::fromUtf8(reinterpret_cast<const char*>(data), c.length);
+            while (s.endsWith(QLatin1Char(' ')))
+                s.chop(1);
+            row.emplace_back(s);
+            break;
+        }
+        case SQL_VARYING: {
+            unsigned short len;
+            std::memcpy(&len, data, sizeof len);
+            row.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(data + 2), len));
+            break;
+        }
+        case SQL_SHORT: {
+            short v;
+            std::memcpy(&v, data, sizeof v);
+            row.emplace_back(c.scale < 0 ? QVariant(v / power10(-c.scale)) : QVariant(int(v)));
+            break;
+        }
+        case SQL_LONG: {
+            qint32 v;
+            std::memcpy(&v, data, sizeof v);
+            row.emplace_back(c.scale < 0 ? QVariant(v / power10(-c.scale)) : QVariant(int(v)));
+            break;
+        }
+        case SQL_INT64: {
+            qint64 v;
+            std::memcpy(&v, data, sizeof v);
+            row.emplace_back(c.scale < 0 ? QVariant(double(v) / power10(-c.scale)) : QVariant(qlonglong(v)));
+            break;
+        }
+        case SQL_FLOAT: {
+            float v;
+            std::memcpy(&v, data, sizeof v);
+            row.emplace_back(double(v));
+            break;
+        }
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            double v;
+            std::memcpy(&v, data, sizeof v);
+            row.emplace_back(v);
+            break;
+        }
+        case SQL_TYPE_DATE: {
+            ISC_DATE d;
+            std::memcpy(&d, data, sizeof d);
+            unsigned y, m, dd;
+            fb::util()->decodeDate(d, &y, &m, &dd);
+            row.emplace_back(QDate(int(y), int(m), int(dd)));
+            break;
+        }
+        case SQL_TYPE_TIME: {
+            ISC_TIME t;
+            std::memcpy(&t, data, sizeof t);
+            unsigned h, mi, s, f;
+            fb::util()->decodeTime(t, &h, &mi, &s, &f);
+            row.emplace_back(QTime(int(h), int(mi), int(s), int(f / 10)));
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            ISC_TIMESTAMP ts;
+            std::memcpy(&ts, data, sizeof ts);
+            unsigned y, m, dd, h, mi, s, f;
+            fb::util()->decodeDate(ts.timestamp_date, &y, &m, &dd);
+            fb::util()->decodeTime(ts.timestamp_time, &h, &mi, &s, &f);
+            row.emplace_back(QDateTime(QDate(int(y), int(m), int(dd)), QTime(int(h), int(mi), int(s), int(f / 10))));
+            break;
+        }
+        case SQL_BOOLEAN:
+            row.emplace_back(*data != 0);
+            break;
+        case SQL_BLOB: {
+            ISC_QUAD id;
+            std::memcpy(&id, data, sizeof id);
+            try {
+                const QByteArray bytes = readBlob(st, m_connection->attachment(), transaction.handle(), id);
+                row.emplace_back(c.subType == 1 ? QVariant(QString::fromUtf8(bytes)) : QVariant(bytes));
+            } catch (const FbException& e) {
+                fb::rethrow(e);
+            }
+            break;
+        }
+        default:
+            row.emplace_back();
+            break;
+        }
+    }
+    return row;
+}
+
+} // namespace db::detail

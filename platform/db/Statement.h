@@ -1,0 +1,80 @@
+#pragma once
+
+// Internal to the data layer: one prepared Firebird statement with typed input and output.
+
+#include "platform/db/Field.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+namespace Firebird {
+class IStatement;
+class IResultSet;
+class IMessageMetadata;
+} // namespace Firebird
+
+namespace db {
+class Connection;
+class Transaction;
+} // namespace db
+
+namespace db::detail {
+
+class Statement final {
+public:
+    explicit Statement(Connection* connection) : m_connection(connection) {}
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    /// Prepares positional SQL (with "?" markers) in the given transaction.
+    void prepare(Transaction& transaction, const QString& sql);
+    void free();
+    bool isPrepared() const { return m_statement != nullptr; }
+    /// True for statements that return rows through a cursor (SELECT, selectable blocks).
+    bool hasCursor() const { return m_hasCursor; }
+
+    const std::vector<FieldDef>& columns() const { return m_columns; }
+    int inputCount() const { return int(m_inputTypes.size()); }
+    FieldType inputType(int i) const { return m_inputTypes.at(size_t(i)); }
+
+    void openCursor(Transaction& transaction, const std::vector<QVariant>& inputs);
+    /// Reads the next row; false at the end of the result.
+    bool fetch(std::vector<QVariant>& row);
+    void closeCursor();
+    bool cursorOpen() const { return m_cursor != nullptr; }
+
+    /// Executes a statement without a cursor; fills `out` with the values a singleton statement
+    /// (EXECUTE PROCEDURE, RETURNING) gives back. Returns the number of rows affected.
+    qint64 execute(Transaction& transaction, const std::vector<QVariant>& inputs,
+                   std::vector<QVariant>* out = nullptr);
+
+private:
+    struct OutputColumn {
+        unsigned type;
+        int subType;
+        unsigned offset;
+        unsigned nullOffset;
+        unsigned length;
+        int scale;
+    };
+    void describeOutput();
+    void describeInput();
+    std::vector<QVariant> decodeRow(const unsigned char* buffer, Transaction& transaction) const;
+
+    Connection* m_connection;
+    Firebird::IStatement* m_statement = nullptr;
+    Firebird::IMessageMetadata* m_inMeta = nullptr;
+    Firebird::IMessageMetadata* m_outMeta = nullptr;
+    Firebird::IResultSet* m_cursor = nullptr;
+    Transaction* m_cursorTransaction = nullptr;
+    bool m_hasCursor = false;
+    std::vector<FieldDef> m_columns;
+    std::vector<OutputColumn> m_outColumns;
+    std::vector<FieldType> m_inputTypes;
+    std::vector<unsigned char> m_outBuffer;
+};
+
+} // namespace db::detail

@@ -1,0 +1,159 @@
+#include "platform/db/Transaction.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/FbClient.h"
+
+#include <algorithm>
+
+namespace db {
+
+using namespace Firebird;
+
+Transaction::Transaction(Connection* connection) { setConnection(connection); }
+
+Transaction::~Transaction()
+{
+    try {
+        if (isActive())
+            endWithDefaultAction();
+    } catch (...) {
+    }
+    if (m_connection)
+        m_connection->removeTransaction(this);
+}
+
+void Transaction::setConnection(Connection* connection)
+{
+    if (connection == m_connection)
+        return;
+    if (isActive())
+        throw DbError(QStringLiteral("Cannot change the connection of an active transaction"));
+    if (m_connection)
+        m_connection->removeTransaction(this);
+    m_connection = connection;
+    if (m_connection)
+        m_connection->addTransaction(this);
+}
+
+void Transaction::start()
+{
+    if (isActive())
+        throw DbError(QStringLiteral("Transaction is active"));
+    if (!m_connection)
+        throw DbError(QStringLiteral("Transaction has no connection"));
+    IAttachment* att = m_connection->attachment();
+    fb::Status st;
+    try {
+        m_handle = att->startTransaction(&st, 0, nullptr);
+    } catch (const FbException& e) {
+        fb::rethrow(e);
+    }
+}
+
+void Transaction::ensureStarted()
+{
+    if (!isActive())
+        start();
+}
+
+ITransaction* Transaction::handle()
+{
+    ensureStarted();
+    return m_handle;
+}
+
+void Transaction::closeUsers()
+{
+    const auto users = m_users;
+    for (TransactionUser* u : users)
+        u->transactionEnding();
+    m_users.clear();
+}
+
+void Transaction::commit()
+{
+    if (!isActive())
+        throw DbError(QStringLiteral("Transaction is not active"));
+    const bool wasIdleCommit = m_commitWhenIdle;
+    m_commitWhenIdle = false;  // closing the users below must not commit a second time
+    closeUsers();
+    m_commitWhenIdle = wasIdleCommit;
+    fb::Status st;
+    try {
+        m_handle->commit(&st);
+        m_handle = nullptr;
+    } catch (const FbException& e) {
+        fb::rethrow(e);
+    }
+}
+
+void Transaction::rollback()
+{
+    if (!isActive())
+        throw DbError(QStringLiteral("Transaction is not active"));
+    const bool wasIdleCommit = m_commitWhenIdle;
+    m_commitWhenIdle = false;
+    closeUsers();
+    m_commitWhenIdle = wasIdleCommit;
+    fb::Status st;
+    try {
+        m_handle->rollback(&st);
+        m_handle = nullptr;
+    } catch (const FbException& e) {
+        // A transaction whose attachment is gone cannot be rolled back; drop the handle anyway.
+        m_handle->release();
+        m_handle = nullptr;
+        fb::rethrow(e);
+    }
+}
+
+void Transaction::commitRetaining()
+{
+    if (!isActive())
+        throw DbError(QStringLiteral("Transaction is not active"));
+    fb::Status st;
+    try {
+        m_handle->commitRetaining(&st);
+    } catch (const FbException& e) {
+        fb::rethrow(e);
+    }
+}
+
+void Transaction::rollbackRetaining()
+{
+    if (!isActive())
+        throw DbError(QStringLiteral("Transaction is not active"));
+    fb::Status st;
+    try {
+        m_handle->rollbackRetaining(&st);
+    } catch (const FbException& e) {
+        fb::rethrow(e);
+    }
+}
+
+void Transaction::endWithDefaultAction()
+{
+    if (m_defaultAction == EndAction::Commit)
+        commit();
+    else
+        rollback();
+}
+
+void Transaction::addUser(TransactionUser* u)
+{
+    if (std::find(m_users.begin(), m_users.end(), u) == m_users.end())
+        m_users.push_back(u);
+}
+
+void Transaction::removeUser(TransactionUser* u)
+{
+    const auto it = std::find(m_users.begin(), m_users.end(), u);
+    if (it == m_users.end())
+        return;
+    m_users.erase(it);
+    if (m_users.empty() && m_commitWhenIdle && isActive())
+        commit();
+}
+
+} // namespace db

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <vector>
+
+namespace Firebird {
+class ITransaction;
+}
+
+namespace db {
+
+class Connection;
+
+/// Something that holds an open cursor in a transaction: a hard commit or rollback closes it.
+class TransactionUser {
+public:
+    virtual void transactionEnding() = 0;
+
+protected:
+    ~TransactionUser() = default;
+};
+
+/// A transaction on one connection, with the server's default isolation (concurrency, wait).
+///
+/// commitRetaining() and rollbackRetaining() make the work permanent or undo it while the
+/// transaction and every cursor open in it stay usable. commit() and rollback() end it and
+/// close the datasets and queries that were open in it. Statements start the transaction
+/// themselves when it is not active.
+class Transaction final {
+public:
+    enum class EndAction { Commit, Rollback };
+
+    explicit Transaction(Connection* connection = nullptr);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void setConnection(Connection* connection);
+    Connection* connection() const { return m_connection; }
+
+    void start();
+    void commit();
+    void commitRetaining();
+    void rollback();
+    void rollbackRetaining();
+    bool isActive() const { return m_handle != nullptr; }
+    /// Starts the transaction unless it is active.
+    void ensureStarted();
+
+    /// What ends an active transaction when its connection closes or it is destroyed
+    /// (default: rollback).
+    void setDefaultAction(EndAction a) { m_defaultAction = a; }
+    /// When set, the transaction ends with a commit as soon as the last dataset or query
+    /// open in it closes.
+    void setCommitWhenLastUserCloses(bool on) { m_commitWhenIdle = on; }
+
+    Firebird::ITransaction* handle();
+
+    void addUser(TransactionUser* u);
+    void removeUser(TransactionUser* u);
+    int userCount() const { return int(m_users.size()); }
+
+private:
+    friend class Connection;
+    void endWithDefaultAction();
+    void closeUsers();
+
+    Connection* m_connection = nullptr;
+    Firebird::ITransaction* m_handle = nullptr;
+    EndAction m_defaultAction = EndAction::Rollback;
+    bool m_commitWhenIdle = false;
+    std::vector<TransactionUser*> m_users;
+};
+
+} // namespace db

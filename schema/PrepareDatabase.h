@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+namespace db {
+class Connection;
+}
+
+namespace schema {
+
+/// The database definition shipped with the program (korvane.sql).
+QString schemaScript();
+
+/// Creates a database with every table and reference row of the program. `databaseName` is a
+/// file path (embedded engine) or "host:/path" (server). Throws db::DbError.
+void prepareDatabase(const QString& databaseName, const QString& user, const QString& password);
+
+/// Fills a prepared database with a living agency: catalogs and lists, companies, vacancies,
+/// `candidates` candidates with schooling, jobs, wanted functions, evaluations, dynamic values
+/// and selection processes. The same seed gives the same data. Counters end at the highest keys.
+void fillDemoData(db::Connection& connection, int candidates, unsigned seed = 1046);
+
+/// Adds `count` bare candidates (personal data only) numbered after the highest key; for
+/// measurements on large bases.
+void addBareCandidates(db::Connection& connection, int count, unsigned seed = 7);
+
+/// A CPF that passes the check, formatted ###.###.###-##, built from nine digits.
+QString cpfFromNineDigits(const QString& nineDigits);
+
+} // namespace schema
