@@ -1,0 +1,120 @@
+#include "platform/db/DataSet.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "tests/support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::TestDatabase;
+
+class TransactionTest : public ::testing::Test {
+protected:
+    TransactionTest()
+    {
+        ds.setConnection(&database.connection());
+        ds.setTransaction(&transaction);
+        ds.setSelectSql(QStringLiteral("select * from TCANDIDATO order by DWCANDIDATO"));
+        ds.setModifySql(QStringLiteral("update TCANDIDATO set SNOME = :SNOME where DWCANDIDATO = :OLD_DWCANDIDATO"));
+        ds.setRefreshSql(QStringLiteral("select SNOME from TCANDIDATO where DWCANDIDATO = :DWCANDIDATO"));
+    }
+    /// What another operator sees: a transaction of its own on a second attachment.
+    QString nameSeenElsewhere(int key)
+    {
+        db::Connection other;
+        other.setDatabaseName(database.connection().databaseName());
+        db::Transaction t(&other);
+        db::Query q(&other, &t);
+        q.setSql(QStringLiteral("select SNOME from TCANDIDATO where DWCANDIDATO = :k"));
+        q.paramByName(QStringLiteral("k")).setAsInteger(key);
+        q.open();
+        return q.field(0).asString();
+    }
+    void rename(const QString& name)
+    {
+        ds.edit();
+        ds.fieldByName(QStringLiteral("SNOME")).setAsString(name);
+        ds.post();
+    }
+
+    TestDatabase database{300};
+    db::Transaction transaction{&database.connection()};
+    db::DataSet ds;
+};
+
+TEST_F(TransactionTest, CommitRetainingKeepsTheDatasetAndItsCursor)
+{
+    ds.open();
+    rename(QStringLiteral("Primeira Alteração"));
+    transaction.commitRetaining();
+    EXPECT_TRUE(transaction.isActive());
+    EXPECT_TRUE(ds.isActive());
+    EXPECT_EQ(nameSeenElsewhere(1), QStringLiteral("Primeira Alteração"));
+    ds.last(); // the cursor opened before the commit still delivers the remaining rows
+    EXPECT_EQ(ds.recordCount(), 300);
+}
+
+TEST_F(TransactionTest, RollbackRetainingUndoesAndKeepsTheDatasetOpen)
+{
+    const QString original = nameSeenElsewhere(1);
+    ds.open();
+    rename(QStringLiteral("Desfeita"));
+    transaction.rollbackRetaining();
+    EXPECT_TRUE(ds.isActive());
+    EXPECT_EQ(nameSeenElsewhere(1), original);
+    ds.refreshRecord();
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("SNOME")).asString(), original);
+    ds.next();
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(), 2);
+}
+
+TEST_F(TransactionTest, HardCommitEndsTheTransactionAndClosesItsDatasets)
+{
+    db::Query q(&database.connection(), &transaction);
+    q.setSql(QStringLiteral("select DWCANDIDATO from TCANDIDATO"));
+    q.open();
+    ds.open();
+    rename(QStringLiteral("Gravada"));
+    transaction.commit();
+    EXPECT_FALSE(transaction.isActive());
+    EXPECT_FALSE(ds.isActive());
+    EXPECT_FALSE(q.isOpen());
+    EXPECT_EQ(nameSeenElsewhere(1), QStringLiteral("Gravada"));
+    ds.open(); // starts the transaction again
+    EXPECT_TRUE(transaction.isActive());
+}
+
+TEST_F(TransactionTest, CommitsWhenTheLastUserClosesIfAskedTo)
+{
+    transaction.setCommitWhenLastUserCloses(true);
+    db::Query q(&database.connection(), &transaction);
+    q.setSql(QStringLiteral("select 1 from RDB$DATABASE"));
+    ds.open();
+    q.open();
+    rename(QStringLiteral("Fecha e Grava"));
+    q.close();
+    EXPECT_TRUE(transaction.isActive());
+    ds.close();
+    EXPECT_FALSE(transaction.isActive());
+    EXPECT_EQ(nameSeenElsewhere(1), QStringLiteral("Fecha e Grava"));
+}
+
+TEST_F(TransactionTest, ClosingTheConnectionEndsTransactionsWithTheirDefaultAction)
+{
+    transaction.setDefaultAction(db::Transaction::EndAction::Commit);
+    db::Transaction undone(&database.connection());
+    db::Query q(&database.connection(), &undone);
+    q.setSql(QStringLiteral("update TCANDIDATO set SNOME = 'Nunca' where DWCANDIDATO = 2"));
+    q.execSql();
+    ds.open();
+    rename(QStringLiteral("Fica"));
+    database.connection().close();
+    EXPECT_EQ(nameSeenElsewhere(1), QStringLiteral("Fica"));
+    EXPECT_NE(nameSeenElsewhere(2), QStringLiteral("Nunca"));
+}
+
+TEST_F(TransactionTest, RetainingWithoutATransactionIsAnError)
+{
+    EXPECT_THROW(transaction.commitRetaining(), db::DbError);
+    EXPECT_THROW(transaction.rollbackRetaining(), db::DbError);
+}

@@ -1,0 +1,330 @@
+#include "core/uFuncoes.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "schema/PrepareDatabase.h"
+#include "schema/SqlScript.h"
+#include "tests/support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::TestDatabase;
+
+namespace {
+
+/// One table as the program needs it: columns in order as "NAME TYPE[(size)][ NN]" (a size only
+/// where the program fixes one; NN for required columns), and the primary key.
+struct TableShape {
+    const char* table;
+    std::vector<const char*> columns;
+    const char* primaryKey;
+};
+
+const std::vector<TableShape> kTables = {
+    {"TCANDIDATO",
+     {"DWCANDIDATO INTEGER NN", "SNOME VARCHAR(50) NN", "DTDATANASC DATE", "BYESTCIVIL SMALLINT", "SENDERECO VARCHAR",
+      "SCIDADE VARCHAR(30)", "SUF VARCHAR(2)", "SCEP VARCHAR", "SCPF VARCHAR", "SRG VARCHAR", "BYCATEGHABILIT SMALLINT",
+      "SCARTPROF VARCHAR", "DTDATACADASTRO DATE", "WFORMARECEB INTEGER", "BYSEXO SMALLINT", "SINDICADOPOR VARCHAR",
+      "SINFCOMPL VARCHAR(255)", "SPESSOARECADO VARCHAR", "SBAIRRO VARCHAR", "BTRABALHANDO FLAG", "SAREAPRETEND VARCHAR(25)",
+      "SDDD1 VARCHAR(3)", "SDDD2 VARCHAR", "SFONE1 VARCHAR(10)", "SFONE2 VARCHAR", "SEMAIL VARCHAR(50)", "SCTPS VARCHAR",
+      "SPATHFOTO VARCHAR", "SCORPELE VARCHAR", "SPATHCV VARCHAR", "MCOMPETENCIA MEMO", "SRGORGEMISSOR VARCHAR",
+      "SGOSTACRIANCA FLAG", "SGOSTAANIMAIS FLAG", "SFUMANTE FLAG"},
+     "DWCANDIDATO"},
+    {"TCANDIDATOCURSO",
+     {"DWCONTADOR INTEGER NN", "DWCANDIDATO INTEGER NN", "SENTIDADE VARCHAR(50) NN", "BYGRAUINSTRUCAO SMALLINT NN",
+      "BYSITUACAO SMALLINT NN", "DTINICIO DATE", "DTTERMINO DATE", "SCARGAHORARIA SMALLINT", "DWCURSO INTEGER"},
+     "DWCONTADOR"},
+    {"TCANDIDATOEMPREGO",
+     {"DWCANDIDATO INTEGER NN", "SNOMEEMPRESA VARCHAR(50) NN", "DTENTRADA DATE NN", "DTSAIDA DATE", "SCARGO VARCHAR(30)",
+      "BYMOTIVOSAIDA SMALLINT", "SATIVIDADES VARCHAR"},
+     "DWCANDIDATO,SNOMEEMPRESA,DTENTRADA"},
+    {"TCANDIDATOFUNCAO", {"DWCANDIDATO INTEGER NN", "WFUNCAO INTEGER NN"}, "DWCANDIDATO,WFUNCAO"},
+    {"TCANDIDATOAVALIACAO",
+     {"DWCANDIDATO INTEGER NN", "BYTIPO SMALLINT NN", "DTAVALIACAO DATE NN", "MAVALIACAO MEMO", "WPRETESTE INTEGER",
+      "WFUNCIONARIO INTEGER NN", "BYRESULTADO SMALLINT"},
+     "DWCANDIDATO,BYTIPO,DTAVALIACAO"},
+    {"TCANDIDATOINFDIN", {"DWCANDIDATO INTEGER NN", "DWCAMPOINFDIN INTEGER NN", "SVALORCAMPO VARCHAR"},
+     "DWCANDIDATO,DWCAMPOINFDIN"},
+    {"TCONFIGINFDIN",
+     {"DWCAMPOINFDIN INTEGER NN", "BYGRUPOINFDIN SMALLINT", "SNOMECAMPO VARCHAR", "BYTIPOCAMPO SMALLINT",
+      "STIPOCAMPOCOMPL VARCHAR", "SEXIBIR FLAG"},
+     "DWCAMPOINFDIN"},
+    {"TGRUPOINFDIN", {"WGRUPO INTEGER NN", "SNOMEGRUPO VARCHAR", "SEXIBIR FLAG"}, "WGRUPO"},
+    {"TEMPRESA",
+     {"DWEMPRESA INTEGER NN", "SNOMEFANTASIA VARCHAR NN", "SRAZAOSOCIAL VARCHAR", "SENDERECO VARCHAR", "SBAIRRO VARCHAR",
+      "SCIDADE VARCHAR", "SUF VARCHAR", "SCEP VARCHAR", "SCNPJ VARCHAR", "DTDATACADASTRO DATE", "SDDD1 VARCHAR",
+      "SDDD2 VARCHAR", "SFONE1 VARCHAR", "SFONE2 VARCHAR", "SEMAIL VARCHAR", "SINFCOMPL VARCHAR(255)", "SPESSOACONTATO VARCHAR"},
+     "DWEMPRESA"},
+    {"TVAGA",
+     {"DWVAGA INTEGER NN", "SDESCRVAGA VARCHAR(50) NN", "DWEMPRESA INTEGER", "SSEGMENTO VARCHAR", "DTABERTURA DATE",
+      "DTFECHAMENTO DATE", "SNMRESPONS VARCHAR", "STIPOVAGA VARCHAR", "FSALARIO NUMERIC", "SSITUACAO VARCHAR",
+      "SFORMAANUNCIO VARCHAR", "SSIGLAVAGA VARCHAR", "SSALARIO VARCHAR"},
+     "DWVAGA"},
+    {"TVAGACANDIDATO",
+     {"DWVAGA INTEGER NN", "DWCANDIDATO INTEGER NN", "SINFCOMPL VARCHAR", "DTSELECAO DATE", "BYSTATUS SMALLINT"},
+     "DWVAGA,DWCANDIDATO"},
+    {"TVAGACANDSTATUS", {"BYSTATUS SMALLINT NN", "SDESCRSTATUS VARCHAR"}, "BYSTATUS"},
+    {"TFUNCAO", {"WFUNCAO INTEGER NN", "SDESCRFUNCAO VARCHAR(50) NN", "MRESPONSAB MEMO", "MREQUISITOS MEMO"}, "WFUNCAO"},
+    {"TPRETESTE", {"WPRETESTE INTEGER NN", "SDESCRPRETESE VARCHAR(50) NN", "SPATHARQUIVO VARCHAR"}, "WPRETESTE"},
+    {"TFORMARECEB", {"WFORMARECEB INTEGER NN", "SDESCRFORMARECEB VARCHAR(50) NN"}, "WFORMARECEB"},
+    {"TLISTADOC", {"WLISTADOC INTEGER NN", "SDESCRLISTADOC VARCHAR(50) NN", "MDOCUMENTOS MEMO"}, "WLISTADOC"},
+    {"TBAIRRO", {"WBAIRRO INTEGER NN", "SBAIRRO VARCHAR"}, "WBAIRRO"},
+    {"TCOR", {"WCOR INTEGER NN", "SCOR VARCHAR"}, "WCOR"},
+    {"TINDICADOPOR", {"WINDICADOPOR INTEGER NN", "SINDICADOPOR VARCHAR"}, "WINDICADOPOR"},
+    {"TAREAPRETEND", {"WAREAPRETEND INTEGER NN", "SAREAPRETEND VARCHAR(25)"}, "WAREAPRETEND"},
+    {"TSTATUS", {"WSTATUS INTEGER NN", "SSTATUS VARCHAR"}, "WSTATUS"},
+    {"TTPVAGA", {"WTPVAGA INTEGER NN", "STPVAGA VARCHAR"}, "WTPVAGA"},
+    {"TTPANUNCIO", {"WTPANUNCIO INTEGER NN", "STPANUNCIO VARCHAR"}, "WTPANUNCIO"},
+    {"TSEGMENTO", {"WSEGMENTO INTEGER NN", "SSEGMENTO VARCHAR"}, "WSEGMENTO"},
+    {"TCURSOS", {"DWCURSOS INTEGER NN", "SNOMECURSO VARCHAR"}, "DWCURSOS"},
+    {"TGRAUINSTRUCAO", {"BYGRAUINSTRUCAO SMALLINT NN", "BYTIPO SMALLINT NN", "SDESCRGRAU VARCHAR"}, "BYGRAUINSTRUCAO"},
+    {"TCAMPOSFILTRO",
+     {"ID INTEGER NN", "BYTIPO SMALLINT NN", "STABELA VARCHAR NN", "SGRUPO VARCHAR", "SNOME VARCHAR NN", "SCAMPO VARCHAR NN",
+      "STABELAAUX VARCHAR", "STACAMPOCHAV VARCHAR", "STACAMPODESC VARCHAR", "BYTIPOSEC SMALLINT", "STIPOLISTA VARCHAR",
+      "SVALORLISTA VARCHAR"},
+     "ID"},
+};
+
+/// The same notation, read from the database's metadata. Sizes are written only when the
+/// expectation names one.
+QString describeColumn(db::Query& q, bool withSize)
+{
+    const int type = q.field(1).asInteger();
+    const int subType = q.field(2).asInteger();
+    const int length = q.field(3).asInteger();
+    const int scale = q.field(4).asInteger();
+    QString t;
+    switch (type) {
+    case 7: t = scale < 0 ? QStringLiteral("NUMERIC") : QStringLiteral("SMALLINT"); break;
+    case 8: t = scale < 0 ? QStringLiteral("NUMERIC") : QStringLiteral("INTEGER"); break;
+    case 16: t = scale < 0 ? QStringLiteral("NUMERIC") : QStringLiteral("BIGINT"); break;
+    case 12: t = QStringLiteral("DATE"); break;
+    case 14: t = length == 1 ? QStringLiteral("FLAG") : QStringLiteral("CHAR"); break;
+    case 37: t = length == 1 ? QStringLiteral("FLAG") : QStringLiteral("VARCHAR"); break;
+    case 261: t = subType == 1 ? QStringLiteral("MEMO") : QStringLiteral("BLOB"); break;
+    default: t = QStringLiteral("TYPE%1").arg(type);
+    }
+    if (withSize && t == QLatin1String("VARCHAR"))
+        t += QStringLiteral("(%1)").arg(length);
+    QString s = q.field(0).asString() + QLatin1Char(' ') + t;
+    if (q.field(5).asInteger() == 1)
+        s += QStringLiteral(" NN");
+    return s;
+}
+
+} // namespace
+
+class SchemaTest : public ::testing::Test {
+protected:
+    void exec(const QString& sql)
+    {
+        db::Query q(&database.connection(), &transaction);
+        q.setSql(sql);
+        q.execSql();
+    }
+    QVariant scalar(const QString& sql)
+    {
+        db::Query q(&database.connection(), &transaction);
+        q.setSql(sql);
+        q.open();
+        return q.eof() ? QVariant() : q.field(0).value();
+    }
+
+    TestDatabase database;
+    db::Transaction transaction{&database.connection()};
+};
+
+TEST_F(SchemaTest, EveryTableHasItsColumnsInOrderAndItsPrimaryKey)
+{
+    db::Query columns(&database.connection(), &transaction);
+    columns.setSql(QStringList{
+        QStringLiteral("select trim(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, f.RDB$CHARACTER_LENGTH,"),
+        QStringLiteral("  f.RDB$FIELD_SCALE, coalesce(rf.RDB$NULL_FLAG, f.RDB$NULL_FLAG, 0)"),
+        QStringLiteral("from RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE"),
+        QStringLiteral("where rf.RDB$RELATION_NAME = :t order by rf.RDB$FIELD_POSITION")});
+    db::Query key(&database.connection(), &transaction);
+    key.setSql(QStringList{
+        QStringLiteral("select list(trim(s.RDB$FIELD_NAME), ',') from (select s.RDB$FIELD_NAME from RDB$RELATION_CONSTRAINTS c"),
+        QStringLiteral("join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = c.RDB$INDEX_NAME"),
+        QStringLiteral("where c.RDB$RELATION_NAME = :t and c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),
+        QStringLiteral("order by s.RDB$FIELD_POSITION) s")});
+    for (const TableShape& shape : kTables) {
+        const QString table = QString::fromUtf8(shape.table);
+        columns.paramByName(QStringLiteral("t")).setAsString(table);
+        columns.open();
+        QStringList actual, expected;
+        for (const char* c : shape.columns) {
+            const QString e = QString::fromUtf8(c);
+            expected << e;
+            ASSERT_FALSE(columns.eof()) << table.toStdString() << " lacks " << c;
+            actual << describeColumn(columns, e.contains(QLatin1Char('(')));
+            columns.next();
+        }
+        EXPECT_TRUE(columns.eof()) << table.toStdString() << " has more columns than the program knows";
+        EXPECT_EQ(actual, expected) << table.toStdString();
+        key.paramByName(QStringLiteral("t")).setAsString(table);
+        key.open();
+        EXPECT_EQ(key.field(0).asString(), QString::fromUtf8(shape.primaryKey)) << table.toStdString();
+    }
+}
+
+TEST_F(SchemaTest, ReferenceRowsOfAnEmptyDatabase)
+{
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TCONTREG")).toInt(), 1);
+    // Every counter at 0, but for the way of receipt "Korvane Web", which took number 1.
+    db::Query q(&database.connection(), &transaction);
+    q.setSql(QStringLiteral("select * from TCONTREG"));
+    q.open();
+    EXPECT_EQ(q.fieldCount(), 20);
+    for (int i = 0; i < q.fieldCount(); ++i)
+        EXPECT_EQ(q.field(i).asInteger(), q.field(i).name() == QLatin1String("WPROX_TFORMARECEB") ? 1 : 0) << q.field(i).name().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select WFORMARECEB from TFORMARECEB where UPPER(SDESCRFORMARECEB) = 'KORVANE WEB'")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select list(BYGRAUINSTRUCAO || ':' || BYTIPO) from "
+                                    "(select * from TGRAUINSTRUCAO order by BYGRAUINSTRUCAO)")).toString(),
+              QStringLiteral("1:1,2:1,3:1,4:1,5:1,6:2,7:3"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TCANDIDATO")).toInt(), 0);
+}
+
+TEST_F(SchemaTest, FilterFieldsCoverEveryKindAndNameRealColumns)
+{
+    EXPECT_EQ(scalar(QStringLiteral("select count(distinct BYTIPO) from TCAMPOSFILTRO where BYTIPO between 1 and 4")).toInt(), 4);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TCAMPOSFILTRO where ID > 9000")).toInt(), 0);
+    db::Query rows(&database.connection(), &transaction);
+    rows.setSql(QStringLiteral("SELECT * from TCAMPOSFILTRO order by SNOME"));
+    int seen = 0;
+    for (rows.open(); !rows.eof(); rows.next(), ++seen) {
+        const QString table = rows.fieldByName(QStringLiteral("STABELA")).asString();
+        const QString column = rows.fieldByName(QStringLiteral("SCAMPO")).asString();
+        const int kind = rows.fieldByName(QStringLiteral("BYTIPO")).asInteger();
+        // The filter joins every table by DWCANDIDATO and names the column.
+        EXPECT_NO_THROW(scalar(QStringLiteral("select first 1 %1.DWCANDIDATO, %1.%2 from %1").arg(table, column))) << column.toStdString();
+        if (kind == 3) {
+            const QStringList texts = rows.fieldByName(QStringLiteral("STIPOLISTA")).asString().split(QLatin1Char(';'));
+            const QStringList codes = rows.fieldByName(QStringLiteral("SVALORLISTA")).asString().split(QLatin1Char(';'));
+            EXPECT_EQ(texts.size(), codes.size()) << column.toStdString();
+        }
+        if (kind == 4) {
+            const QString aux = rows.fieldByName(QStringLiteral("STABELAAUX")).asString();
+            EXPECT_NO_THROW(scalar(QStringLiteral("SELECT %1, %2 from  %3")
+                                       .arg(rows.fieldByName(QStringLiteral("STACAMPOCHAV")).asString(),
+                                            rows.fieldByName(QStringLiteral("STACAMPODESC")).asString(), aux)));
+        }
+    }
+    EXPECT_GE(seen, 20);
+}
+
+TEST_F(SchemaTest, KeyViolationsTheProgramRelieson)
+{
+    exec(QStringLiteral("insert into TCANDIDATO (DWCANDIDATO, SNOME) values (1, 'Ana')"));
+    exec(QStringLiteral("insert into TCANDIDATOAVALIACAO (DWCANDIDATO, BYTIPO, DTAVALIACAO, WFUNCIONARIO) values (1, 1, '2024-03-01', 1)"));
+    exec(QStringLiteral("insert into TCANDIDATOAVALIACAO (DWCANDIDATO, BYTIPO, DTAVALIACAO, WFUNCIONARIO) values (1, 2, '2024-03-01', 1)"));
+    EXPECT_THROW(exec(QStringLiteral("insert into TCANDIDATOAVALIACAO (DWCANDIDATO, BYTIPO, DTAVALIACAO, WFUNCIONARIO) "
+                                     "values (1, 1, '2024-03-01', 1)")),
+                 db::DbError);
+    exec(QStringLiteral("insert into TCANDIDATOEMPREGO (DWCANDIDATO, SNOMEEMPRESA, DTENTRADA) values (1, 'Acme', '2020-01-10')"));
+    try {
+        exec(QStringLiteral("insert into TCANDIDATOEMPREGO (DWCANDIDATO, SNOMEEMPRESA, DTENTRADA) values (1, 'Acme', '2020-01-10')"));
+        FAIL() << "a second job with the same employer and admission date was accepted";
+    } catch (const db::DbError& e) {
+        EXPECT_TRUE(e.isKeyViolation());
+    }
+    EXPECT_TRUE(scalar(QStringLiteral("select BYMOTIVOSAIDA from TCANDIDATOEMPREGO")).isNull());
+    EXPECT_THROW(exec(QStringLiteral("insert into TCANDIDATOFUNCAO values (1, 999)")), db::DbError); // no such function
+    EXPECT_THROW(exec(QStringLiteral("insert into TCANDIDATO (DWCANDIDATO) values (2)")), db::DbError); // name required
+}
+
+TEST_F(SchemaTest, ListTextsAreCopiesThatRenamingLeavesAlone)
+{
+    exec(QStringLiteral("insert into TBAIRRO values (1, 'Centro')"));
+    exec(QStringLiteral("insert into TCANDIDATO (DWCANDIDATO, SNOME, SBAIRRO) values (1, 'Ana', 'Centro')"));
+    exec(QStringLiteral("update TBAIRRO set SBAIRRO = 'Centro Velho' where WBAIRRO = 1"));
+    EXPECT_EQ(scalar(QStringLiteral("select SBAIRRO from TCANDIDATO")).toString(), QStringLiteral("Centro"));
+    exec(QStringLiteral("delete from TBAIRRO")); // rebuilding a list deletes it whole
+    EXPECT_EQ(scalar(QStringLiteral("select SBAIRRO from TCANDIDATO")).toString(), QStringLiteral("Centro"));
+}
+
+TEST_F(SchemaTest, SchoolingRowsGetUniqueNumbersWhicheverWayTheyArrive)
+{
+    exec(QStringLiteral("insert into TCANDIDATO (DWCANDIDATO, SNOME) values (1, 'Ana')"));
+    const QString insert = QStringLiteral("insert into TCANDIDATOCURSO (DWCONTADOR, DWCANDIDATO, SENTIDADE, BYGRAUINSTRUCAO, "
+                                          "BYSITUACAO) values (%1, 1, 'Escola', 1, 1)");
+    exec(insert.arg(0));                                   // the schooling dialog sends 0
+    exec(insert.arg(0));
+    const int max = scalar(QStringLiteral("select max(DWCONTADOR) from TCANDIDATOCURSO")).toInt();
+    exec(insert.arg(max + 1));                             // the candidate window: highest plus one
+    exec(insert.arg(max + 5));
+    // The web import takes the counter's next number (read afresh, as its own transaction does):
+    // it must be free.
+    const int next = database.scalar(QStringLiteral("select WPROX_TCANDIDATOCURSO from TCONTREG")).toInt() + 1;
+    exec(insert.arg(next));
+    exec(insert.arg(0));
+    EXPECT_EQ(scalar(QStringLiteral("select count(distinct DWCONTADOR) from TCANDIDATOCURSO")).toInt(), 6);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TCANDIDATOCURSO where DWCONTADOR = 0")).toInt(), 0);
+    transaction.rollback();
+    // The counter was moved in transactions of its own: nothing of it is locked or undone.
+    EXPECT_GE(database.scalar(QStringLiteral("select WPROX_TCANDIDATOCURSO from TCONTREG")).toInt(), next + 1);
+    exec(QStringLiteral("update TCONTREG set WPROX_TCANDIDATO = WPROX_TCANDIDATO"));
+}
+
+TEST_F(SchemaTest, DeletingACandidateWithEveryKindOfDetailWorksBothWays)
+{
+    TestDatabase demo(20);
+    db::Transaction t(&demo.connection());
+    auto run = [&](const QString& sql) {
+        db::Query q(&demo.connection(), &t);
+        q.setSql(sql);
+        q.execSql();
+    };
+    const int a = demo.scalar(QStringLiteral("select min(DWCANDIDATO) from TCANDIDATO")).toInt();
+    const int b = demo.scalar(QStringLiteral("select max(DWCANDIDATO) from TCANDIDATO")).toInt();
+    run(QStringLiteral("insert into TVAGACANDIDATO (DWVAGA, DWCANDIDATO) values (1, %1)").arg(a));
+    run(QStringLiteral("insert into TVAGACANDIDATO (DWVAGA, DWCANDIDATO) values (2, %1)").arg(b));
+    // The candidate window deletes only the candidate row.
+    run(QStringLiteral("delete from TCANDIDATO where DWCANDIDATO = %1").arg(a));
+    // The CV clean-up deletes four detail tables, then the candidate.
+    for (const char* table : {"tcandidatofuncao", "tcandidatoemprego", "tcandidatocurso", "tcandidatoavaliacao", "tcandidato"})
+        run(QStringLiteral("delete from %1 where dwcandidato=%2").arg(QString::fromUtf8(table)).arg(b));
+    t.commit();
+    for (const char* table : {"TCANDIDATOCURSO", "TCANDIDATOEMPREGO", "TCANDIDATOFUNCAO", "TCANDIDATOAVALIACAO",
+                              "TCANDIDATOINFDIN", "TVAGACANDIDATO", "TCANDIDATO"})
+        EXPECT_EQ(demo.scalar(QStringLiteral("select count(*) from %1 where DWCANDIDATO in (%2, %3)")
+                                  .arg(QString::fromUtf8(table)).arg(a).arg(b)).toInt(), 0) << table;
+    EXPECT_GT(demo.scalar(QStringLiteral("select count(*) from TCANDIDATOINFDIN")).toInt(), 0);
+}
+
+TEST(DemoDataTest, IsAlivingAgencyWithValidCpfsAndAlignedCounters)
+{
+    TestDatabase demo(50);
+    db::Transaction t(&demo.connection());
+    db::Query q(&demo.connection(), &t);
+    q.setSql(QStringLiteral("select SCPF from TCANDIDATO"));
+    int n = 0;
+    for (q.open(); !q.eof(); q.next(), ++n)
+        EXPECT_TRUE(IsValidCPF(q.field(0).asString())) << q.field(0).asString().toStdString();
+    EXPECT_EQ(n, 50);
+    for (const char* check : {"select count(*) from TCANDIDATOCURSO", "select count(*) from TCANDIDATOFUNCAO",
+                              "select count(*) from TVAGA", "select count(*) from TEMPRESA",
+                              "select count(*) from TCANDIDATOINFDIN", "select count(*) from TVAGACANDIDATO"})
+        EXPECT_GT(demo.scalar(QString::fromUtf8(check)).toInt(), 0) << check;
+    EXPECT_EQ(demo.scalar(QStringLiteral("select WPROX_TCANDIDATO from TCONTREG")).toInt(), 50);
+    EXPECT_EQ(demo.scalar(QStringLiteral("select WPROX_TCANDIDATOCURSO from TCONTREG")),
+              demo.scalar(QStringLiteral("select max(DWCONTADOR) from TCANDIDATOCURSO")));
+}
+
+TEST(SqlScriptTest, SplitsLikeIsql)
+{
+    const QStringList s = schema::splitSqlScript(QStringLiteral(
+        "-- a comment; with a semicolon\ncreate table A (x varchar(5));\ninsert into A values ('a;b');\n"
+        "/* block; */ SET TERM ^ ;\ncreate procedure P as begin exit; end^\nSET TERM ; ^\ncommit;"));
+    ASSERT_EQ(s.size(), 4);
+    EXPECT_EQ(s[1], QStringLiteral("insert into A values ('a;b')"));
+    EXPECT_EQ(s[2], QStringLiteral("create procedure P as begin exit; end"));
+    EXPECT_EQ(s[3], QStringLiteral("commit"));
+}
+
+TEST(PrepareDatabaseTest, RefusesToOverwriteAnExistingDatabase)
+{
+    TestDatabase existing;
+    EXPECT_THROW(schema::prepareDatabase(existing.path(), QStringLiteral("SYSDBA"), QStringLiteral("x")), db::DbError);
+    EXPECT_EQ(existing.scalar(QStringLiteral("select count(*) from TGRAUINSTRUCAO")).toInt(), 7);
+}
