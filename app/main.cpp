@@ -1,34 +1,41 @@
-// Start-up: the data module first, then the main window; the data module is destroyed last.
+// Start-up: the data module, the main window and the hidden progress window, in that order;
+// then the message loop. Closing the main window ends the program; the data module, and with
+// it the connection, goes last.
 
-#include "app/StderrMessages.h"
-#include "core/uConfig.h"
+#include "core/Localization.h"
 #include "core/uFuncoes.h"
+#include "core/uGauge.h"
 #include "core/uMainDataModule.h"
-
-#include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QStatusBar>
+#include "core/uMainForm.h"
+#include "platform/ui/DesktopServices.h"
+#include "platform/ui/GuardedApplication.h"
+#include "platform/ui/WidgetTexts.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    ui::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Korvane"));
+    ui::registerWidgetTextAdapters();
 
-    StderrMessages messages;
-    TDmAP001 dataModule(AppDir(), &messages);
+    ui::DesktopServices services;
+    app.setServices(&services);
+
+    TDmAP001 dataModule(AppDir(), &services);
     DmAP001 = &dataModule;
-
-    QMainWindow mainWindow;
-    mainWindow.setObjectName(QStringLiteral("MainForm"));
-    mainWindow.setWindowTitle(QStringLiteral("Korvane - Gestão de Currículos"));
-    auto* banner = new QLabel(QStringLiteral("Korvane ") + GetFileVersion(), &mainWindow);
-    banner->setAlignment(Qt::AlignCenter);
-    mainWindow.setCentralWidget(banner);
-    mainWindow.statusBar()->showMessage(dataModule.DtbAP001.databaseName());
-    mainWindow.showMaximized();
-    const int rc = QApplication::exec();
+    AppContext context{dataModule, services, Languages(), AppDir()};
+    {
+        TMainForm mainForm(context);
+        MainForm = &mainForm;
+        services.setParentWindow(&mainForm);
+        TFGauge gauge(context.languages, &mainForm);
+        FGauge = &gauge;
+        mainForm.show();
+        const int rc = QApplication::exec();
+        MainForm = nullptr;
+        if (rc != 0)
+            return rc;
+    }
     DmAP001 = nullptr;
-    return rc;
+    return 0;
 }

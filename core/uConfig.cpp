@@ -1,6 +1,6 @@
 #include "core/uConfig.h"
 
-#include "core/MessageService.h"
+#include "platform/services/MessageService.h"
 #include "core/uFuncoes.h"
 #include "platform/ini/IniFile.h"
 
@@ -54,17 +54,18 @@ QString GetFileVersion(const QString& fileName)
     return QString::fromLatin1(bytes.sliced(start, end - start).toByteArray());
 }
 
-std::unique_ptr<ini::IniFile> OpenIniFile(const QString& path, bool showMessages, MessageService* messages)
+std::unique_ptr<ini::IniFile> OpenIniFile(const QString& requested, bool showMessages, MessageService* messages)
 {
+    const QString path = ini::IniFile::resolveCase(requested);
     if (!QFileInfo::exists(path)) {
         if (showMessages && messages)
-            messages->showMessage(QStringLiteral("Não foi possível localizar o arquivo ") + path + QLatin1Char('.'));
+            messages->showMessage(QStringLiteral("Não foi possível localizar o arquivo ") + requested + QLatin1Char('.'));
         return nullptr;
     }
     QFile probe(path);
     if (!probe.open(QIODevice::ReadOnly)) {
         if (showMessages && messages)
-            messages->showMessage(QStringLiteral("Erro ao tentar abrir arquivo ") + path + QLatin1Char('.'));
+            messages->showMessage(QStringLiteral("Erro ao tentar abrir arquivo ") + requested + QLatin1Char('.'));
         return nullptr;
     }
     return std::make_unique<ini::IniFile>(path);

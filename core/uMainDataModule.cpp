@@ -1,7 +1,7 @@
 #include "core/uMainDataModule.h"
 
-#include "core/Constants.h"
-#include "core/MessageService.h"
+#include "core/Localization.h"
+#include "platform/services/MessageService.h"
 #include "core/uConfig.h"
 #include "platform/db/DbError.h"
 #include "platform/ini/IniFile.h"

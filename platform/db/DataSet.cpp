@@ -500,6 +500,7 @@ void DataSet::post()
     checkActive();
     if (!isEditing())
         return;
+    emit updatingRecord();
     fire(beforePost);
     checkRequired();
     if (m_state == State::Insert)

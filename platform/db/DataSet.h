@@ -151,6 +151,8 @@ signals:
     void currentChanged(int row);
     /// A column of the current row changed while editing; -1 when the whole row did.
     void fieldChanged(int column);
+    /// Sent first thing when posting: controls still holding typed text write it into the row.
+    void updatingRecord();
 
 protected:
     // A dataset without SQL (MemTable) replaces these.

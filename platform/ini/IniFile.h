@@ -12,7 +12,12 @@ namespace ini {
 /// Comments, blank lines and the order of sections and keys survive a write.
 class IniFile final {
 public:
-    explicit IniFile(QString path);
+    /// File names are matched without regard to case, as on the desktops the files come from:
+    /// "AP001.ini" opens an existing "AP001.INI".
+    explicit IniFile(const QString& path);
+
+    /// The existing file whose name matches `path` without regard to case, or `path` itself.
+    static QString resolveCase(const QString& path);
 
     const QString& path() const { return m_path; }
 

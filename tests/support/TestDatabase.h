@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/MessageService.h"
+#include "platform/services/MessageService.h"
 #include "platform/db/Connection.h"
 
 #include <QStringList>

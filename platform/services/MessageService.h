@@ -2,8 +2,8 @@
 
 #include <QString>
 
-/// How the application core tells the operator something. The window layer supplies the real
-/// message boxes; tools print; tests record.
+/// How code below the windows tells the operator something. The window layer supplies message
+/// boxes; tools print; tests record.
 class MessageService {
 public:
     virtual ~MessageService() = default;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class TDmAP001;
+namespace ui {
+class Services;
+}
+namespace i18n {
+class LanguageManager;
+}
+
+/// What every window of the program is given: the data module, the desktop services, the
+/// language manager and the program's folder. Tests give the same windows their own.
+struct AppContext {
+    TDmAP001& dm;
+    ui::Services& services;
+    i18n::LanguageManager& languages;
+    QString appDir;  // ends with the path separator
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+namespace i18n {
+class LanguageManager;
+}
+
+/// The base language of the program: Portuguese (Brazil).
+constexpr int kBaseLanguage = 1046;
+
+/// The named texts in the base language, keyed by their 11-character names (ERR..., MSG..., TXT...).
+const QHash<QString, QString>& baseConstants();
+
+/// The program's language manager, shared by every window.
+i18n::LanguageManager& Languages();
+
+/// The text of a named constant in the current language. Throws std::out_of_range for a name
+/// missing from the table: a missing name is a programming error, not something to show.
+QString ConstantText(const QString& name);

@@ -1,0 +1,122 @@
+#include "platform/i18n/Translator.h"
+
+#include "platform/i18n/LanguageManager.h"
+
+#include <QMetaProperty>
+#include <QRegularExpression>
+
+#include <vector>
+
+namespace i18n {
+
+namespace {
+
+std::vector<TextAdapter>& adapters()
+{
+    static std::vector<TextAdapter> list;
+    return list;
+}
+
+// Properties that hold texts shown to the operator.
+const char* const kTextProperties[] = {"windowTitle", "title", "text", "toolTip", "statusTip",
+                                       "whatsThis", "placeholderText", "iconText"};
+
+// Editors whose "text" is the operator's data, never a caption.
+bool textIsData(const QObject* o)
+{
+    return o->inherits("QLineEdit") || o->inherits("QAbstractSpinBox") || o->inherits("QTextEdit") ||
+           o->inherits("QPlainTextEdit") || o->inherits("QComboBox");
+}
+
+} // namespace
+
+void registerTextAdapter(TextAdapter adapter) { adapters().push_back(std::move(adapter)); }
+
+QStringList Translator::defaultExclusions()
+{
+    return {QStringLiteral("*.CommandText"),  QStringLiteral("*.DataField"),       QStringLiteral("*.DeleteSQL"),
+            QStringLiteral("*.FieldName"),    QStringLiteral("*.Fields"),          QStringLiteral("*.Font.Name"),
+            QStringLiteral("*.IndexFieldNames"), QStringLiteral("*.InsertSQL"),    QStringLiteral("*.KeyFields"),
+            QStringLiteral("*.LookupField"),  QStringLiteral("*.LookupKeyFields"), QStringLiteral("*.MasterFields"),
+            QStringLiteral("*.ModifySQL"),    QStringLiteral("*.Name"),            QStringLiteral("*.RefreshSQL"),
+            QStringLiteral("*.SelectSQL"),    QStringLiteral("*.SQL"),             QStringLiteral("*.TableName")};
+}
+
+Translator::Translator(QObject* window, QString context, LanguageManager& languages)
+    : QObject(window), m_window(window), m_context(std::move(context)), m_languages(languages)
+{
+    connect(&languages, &LanguageManager::languageChanged, this, [this] { retranslate(); });
+    retranslate();
+}
+
+bool Translator::excluded(const QString& key) const
+{
+    for (const QString& pattern : m_excluded) {
+        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern),
+                                    QRegularExpression::CaseInsensitiveOption);
+        if (re.match(key).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+void Translator::collect(QObject* o)
+{
+    const QString name = o->objectName();
+    if (name.isEmpty() || name.startsWith(QLatin1String("qt_")))
+        return;
+    auto remember = [&](const QString& property, const QString& text) {
+        const QString key = name + QLatin1Char('.') + property;
+        if (m_entries.contains(key) || excluded(key))
+            return;
+        m_entries.insert(key, Entry{o, name, property, text, text});
+    };
+    const QMetaObject* meta = o->metaObject();
+    for (const char* p : kTextProperties) {
+        const int index = meta->indexOfProperty(p);
+        if (index < 0 || meta->property(index).metaType().id() != QMetaType::QString)
+            continue;
+        if (qstrcmp(p, "text") == 0 && textIsData(o))
+            continue;
+        remember(QString::fromLatin1(p), o->property(p).toString());
+    }
+    // A read-only text editor shows a fixed text of the window (an about box's lines).
+    if (o->property("readOnly").toBool() && meta->indexOfProperty("plainText") >= 0)
+        remember(QStringLiteral("plainText"), o->property("plainText").toString());
+    for (const TextAdapter& a : adapters())
+        if (o->inherits(a.className))
+            remember(a.property, a.read(o));
+}
+
+void Translator::retranslate()
+{
+    if (!m_window)
+        return;
+    collect(m_window);
+    const QList<QObject*> children = m_window->findChildren<QObject*>();
+    for (QObject* child : children)
+        collect(child);
+    for (Entry& e : m_entries) {
+        if (!e.object)
+            continue;
+        const TextAdapter* adapter = nullptr;
+        for (const TextAdapter& a : adapters())
+            if (a.property == e.property && e.object->inherits(a.className))
+                adapter = &a;
+        const QString now = adapter ? adapter->read(e.object) : e.object->property(e.property.toLatin1().constData()).toString();
+        if (now != e.applied) {
+            // The program changed this text itself (a version label, a status line): its text now.
+            e.base = now;
+        }
+        const QString text = m_languages.windowText(m_context, e.objectName, e.property).value_or(e.base);
+        if (text != now) {
+            if (adapter)
+                adapter->write(e.object, text);
+            else
+                e.object->setProperty(e.property.toLatin1().constData(), text);
+        }
+        e.applied = text;
+    }
+}
+
+} // namespace i18n

@@ -1,0 +1,242 @@
+#include "platform/ui/ChoiceControls.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/ui/FieldLink.h"
+
+#include <QButtonGroup>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+/// Compares a stored value with a choice's value as the column's text, so 1, "1" and 1.0 meet.
+bool sameValue(const QVariant& stored, const QVariant& choice)
+{
+    if (stored.isNull())
+        return choice.isNull();
+    return db::formatValue(stored) == db::formatValue(choice);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- DBCheckBox
+
+DBCheckBox::DBCheckBox(QWidget* parent)
+    : QCheckBox(parent), m_link(new FieldLink(
+                             this,
+                             [this] {
+                                 db::Field* f = m_link->field();
+                                 setChecked(f && f->asString() == m_checked);
+                             },
+                             [this] {
+                                 if (db::Field* f = m_link->field())
+                                     f->setAsString(isChecked() ? m_checked : m_unchecked);
+                             }))
+{
+    connect(this, &QCheckBox::clicked, this, [this] {
+        if (!m_link->beginEdit()) {
+            setChecked(!isChecked());
+            return;
+        }
+        m_link->setModified(true);
+        m_link->writePending();
+    });
+}
+
+void DBCheckBox::setDataSource(DataSource* source) { m_link->setDataSource(source); }
+void DBCheckBox::setDataField(const QString& name) { m_link->setDataField(name); }
+QString DBCheckBox::dataField() const { return m_link->dataField(); }
+void DBCheckBox::setValues(const QString& checked, const QString& unchecked)
+{
+    m_checked = checked;
+    m_unchecked = unchecked;
+}
+
+// ---------------------------------------------------------------- DBComboBox
+
+DBComboBox::DBComboBox(QWidget* parent)
+    : QComboBox(parent), m_link(new FieldLink(this, [this] { show(); }, [this] {
+          db::Field* f = m_link->field();
+          const int i = currentIndex();
+          if (!f)
+              return;
+          if (i < 0)
+              f->clear();
+          else
+              f->setValue(i < m_values.size() ? m_values[i] : QVariant(itemText(i)));
+      }))
+{
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this] {
+        if (!m_link->beginEdit()) {
+            show();
+            return;
+        }
+        m_link->setModified(true);
+        m_link->writePending();
+    });
+}
+
+void DBComboBox::setDataSource(DataSource* source) { m_link->setDataSource(source); }
+void DBComboBox::setDataField(const QString& name) { m_link->setDataField(name); }
+QString DBComboBox::dataField() const { return m_link->dataField(); }
+
+void DBComboBox::setItems(const QStringList& texts, const QVariantList& values)
+{
+    clear();
+    addItems(texts);
+    m_values = values;
+    show();
+}
+
+QStringList DBComboBox::itemTexts() const
+{
+    QStringList l;
+    for (int i = 0; i < count(); ++i)
+        l << itemText(i);
+    return l;
+}
+
+void DBComboBox::show()
+{
+    db::Field* f = m_link->field();
+    int index = -1;
+    if (f && !f->isNull()) {
+        for (int i = 0; i < count() && index < 0; ++i)
+            if (sameValue(f->value(), i < m_values.size() ? m_values[i] : QVariant(itemText(i))))
+                index = i;
+    }
+    setCurrentIndex(index);
+}
+
+// ---------------------------------------------------------------- DBLookupComboBox
+
+DBLookupComboBox::DBLookupComboBox(QWidget* parent)
+    : QComboBox(parent), m_link(new FieldLink(this, [this] { show(); }, [this] {
+          if (db::Field* f = m_link->field())
+              f->setValue(currentIndex() < 0 ? QVariant() : itemData(currentIndex()));
+      }))
+{
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this] {
+        if (!m_link->beginEdit()) {
+            show();
+            return;
+        }
+        m_link->setModified(true);
+        m_link->writePending();
+    });
+}
+
+void DBLookupComboBox::setDataSource(DataSource* source) { m_link->setDataSource(source); }
+void DBLookupComboBox::setDataField(const QString& name) { m_link->setDataField(name); }
+QString DBLookupComboBox::dataField() const { return m_link->dataField(); }
+
+void DBLookupComboBox::setList(db::DataSet* list, const QString& keyField, const QString& listField)
+{
+    m_list = list;
+    m_keyField = keyField;
+    m_listField = listField;
+    reloadList();
+}
+
+void DBLookupComboBox::reloadList()
+{
+    clear();
+    if (!m_list)
+        return;
+    if (m_list->isActive())
+        m_list->refresh();
+    else
+        m_list->open();
+    m_list->fetchAll();
+    db::Field& key = m_list->fieldByName(m_keyField);
+    db::Field& text = m_list->fieldByName(m_listField);
+    for (int row = 0; row < m_list->recordCount(); ++row)
+        addItem(db::formatValue(m_list->valueAt(row, text.index())), m_list->valueAt(row, key.index()));
+    show();
+}
+
+void DBLookupComboBox::show()
+{
+    db::Field* f = m_link->field();
+    int index = -1;
+    if (f && !f->isNull())
+        for (int i = 0; i < count() && index < 0; ++i)
+            if (sameValue(f->value(), itemData(i)))
+                index = i;
+    setCurrentIndex(index);
+}
+
+// ---------------------------------------------------------------- DBRadioGroup
+
+DBRadioGroup::DBRadioGroup(QWidget* parent)
+    : QGroupBox(parent), m_link(new FieldLink(this, [this] { show(); }, [this] {
+          db::Field* f = m_link->field();
+          const int i = itemIndex();
+          if (!f || i < 0)
+              return;
+          f->setValue(i < m_values.size() ? m_values[i] : QVariant(m_texts[i]));
+      })),
+      m_group(new QButtonGroup(this))
+{
+    new QVBoxLayout(this);
+    connect(m_group, &QButtonGroup::idClicked, this, [this] {
+        if (!m_link->beginEdit()) {
+            show();
+            return;
+        }
+        m_link->setModified(true);
+        m_link->writePending();
+    });
+}
+
+void DBRadioGroup::setDataSource(DataSource* source) { m_link->setDataSource(source); }
+void DBRadioGroup::setDataField(const QString& name) { m_link->setDataField(name); }
+QString DBRadioGroup::dataField() const { return m_link->dataField(); }
+
+void DBRadioGroup::setItems(const QStringList& texts, const QVariantList& values)
+{
+    const auto old = m_group->buttons();
+    for (QAbstractButton* b : old) {
+        m_group->removeButton(b);
+        delete b;
+    }
+    m_texts = texts;
+    m_values = values;
+    for (int i = 0; i < texts.size(); ++i) {
+        auto* b = new QRadioButton(texts[i], this);
+        b->setObjectName(objectName() + QStringLiteral("_item") + QString::number(i));
+        layout()->addWidget(b);
+        m_group->addButton(b, i);
+    }
+    show();
+}
+
+int DBRadioGroup::itemIndex() const { return m_group->checkedId(); }
+
+void DBRadioGroup::setItemIndex(int index)
+{
+    if (QAbstractButton* b = m_group->button(index)) {
+        b->setChecked(true);
+        return;
+    }
+    m_group->setExclusive(false);
+    for (QAbstractButton* b : m_group->buttons())
+        b->setChecked(false);
+    m_group->setExclusive(true);
+}
+
+void DBRadioGroup::show()
+{
+    db::Field* f = m_link->field();
+    int index = -1;
+    if (f && !f->isNull())
+        for (int i = 0; i < m_texts.size() && index < 0; ++i)
+            if (sameValue(f->value(), i < m_values.size() ? m_values[i] : QVariant(m_texts[i])))
+                index = i;
+    setItemIndex(index);
+}
+
+} // namespace ui

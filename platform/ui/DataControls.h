@@ -1,0 +1,79 @@
+#pragma once
+
+// Data-aware text controls: each shows one column of the current row of its data source and
+// writes what the operator types back into it (typing puts the dataset into edit state).
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace ui {
+
+class DataSource;
+class FieldLink;
+
+/// One-line text of a column; its length is limited to the column's size.
+class DBEdit : public QLineEdit {
+    Q_OBJECT
+    Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
+public:
+    explicit DBEdit(QWidget* parent = nullptr);
+    void setDataSource(DataSource* source);
+    void setDataField(const QString& name);
+    QString dataField() const;
+
+protected:
+    FieldLink* link() const { return m_link; }
+    virtual void showValue();
+    virtual void writeValue();
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    FieldLink* m_link;
+};
+
+/// A date typed and shown as dd/mm/yyyy; an empty date shows "  /  /    " and stores null.
+class DBDateEdit final : public DBEdit {
+    Q_OBJECT
+public:
+    explicit DBDateEdit(QWidget* parent = nullptr);
+    static QString emptyText() { return QStringLiteral("  /  /    "); }
+
+protected:
+    void showValue() override;
+    void writeValue() override;
+};
+
+/// Multi-line text of a column (memos).
+class DBMemo final : public QPlainTextEdit {
+    Q_OBJECT
+    Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
+public:
+    explicit DBMemo(QWidget* parent = nullptr);
+    void setDataSource(DataSource* source);
+    void setDataField(const QString& name);
+    QString dataField() const;
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    FieldLink* m_link;
+    bool m_showing = false;
+};
+
+/// The value of a column as a label.
+class DBText final : public QLabel {
+    Q_OBJECT
+    Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
+public:
+    explicit DBText(QWidget* parent = nullptr);
+    void setDataSource(DataSource* source);
+    void setDataField(const QString& name);
+    QString dataField() const;
+
+private:
+    FieldLink* m_link;
+};
+
+} // namespace ui

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <QStringList>
+
+namespace db {
+class DataSet;
+}
+
+namespace ui {
+
+/// A table model over a dataset's buffered rows. The view asks for more rows as it scrolls
+/// (canFetchMore/fetchMore), so a grid over a million rows reads only what it shows.
+class DataSetModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    struct Column {
+        QString field;
+        QString title;
+        int width = 0;  // characters; 0: the view decides
+    };
+
+    explicit DataSetModel(QObject* parent = nullptr);
+    void setDataSet(db::DataSet* dataSet);
+    db::DataSet* dataSet() const;
+    /// The columns shown; without any, every column of the dataset under its own name.
+    void setColumns(const QList<Column>& columns);
+    const QList<Column>& columns() const { return m_columns; }
+    int fieldIndex(int column) const;
+    static constexpr int kFetchBatch = 100;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+private:
+    void reset();
+    QPointer<db::DataSet> m_dataSet;
+    QList<Column> m_columns;
+    QList<int> m_fieldIndexes;
+    QList<QMetaObject::Connection> m_links;
+    int m_rows = 0;
+};
+
+} // namespace ui

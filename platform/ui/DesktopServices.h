@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/ui/Services.h"
+
+#include <QPointer>
+
+namespace ui {
+
+/// The real desktop: QMessageBox, QFileDialog, QDesktopServices, the system clock.
+class DesktopServices final : public Services {
+public:
+    /// Message boxes are centred on this window when it exists.
+    void setParentWindow(QWidget* w) { m_parent = w; }
+
+    void showMessage(const QString& text) override;
+    void showError(const QString& text) override;
+    void showWarning(const QString& text) override;
+    Answer ask(const QString& text, Buttons buttons) override;
+    int runModal(QDialog& window) override;
+    QString chooseOpenFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
+    QString chooseSaveFile(QWidget* parent, const QString& title, const QString& folder, const QString& filter) override;
+    QString chooseFolder(QWidget* parent, const QString& title, const QString& folder) override;
+    bool openWithAssociatedProgram(const QString& path) override;
+    QDateTime now() override;
+
+private:
+    QWidget* parentWindow() const;
+    QPointer<QWidget> m_parent;
+};
+
+} // namespace ui

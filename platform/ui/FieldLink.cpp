@@ -1,0 +1,71 @@
+#include "platform/ui/FieldLink.h"
+
+#include "platform/db/DataSet.h"
+#include "platform/db/Field.h"
+#include "platform/ui/DataSource.h"
+
+namespace ui {
+
+FieldLink::FieldLink(QObject* control, std::function<void()> show, std::function<void()> write)
+    : QObject(control), m_show(std::move(show)), m_write(std::move(write))
+{
+}
+
+DataSource* FieldLink::dataSource() const { return m_source; }
+
+void FieldLink::setDataSource(DataSource* source)
+{
+    for (const auto& c : m_links)
+        disconnect(c);
+    m_links.clear();
+    m_source = source;
+    if (source) {
+        m_links << connect(source, &DataSource::recordChanged, this, [this] { refresh(); })
+                << connect(source, &DataSource::fieldChanged, this, [this](int column) {
+                       db::Field* f = field();
+                       if (f && f->index() == column && !m_modified)
+                           m_show();
+                   })
+                << connect(source, &DataSource::updatingRecord, this, [this] { writePending(); });
+    }
+    refresh();
+}
+
+void FieldLink::setDataField(const QString& name)
+{
+    m_fieldName = name;
+    refresh();
+}
+
+db::Field* FieldLink::field() const
+{
+    if (!m_source || m_fieldName.isEmpty())
+        return nullptr;
+    return m_source->field(m_fieldName);
+}
+
+bool FieldLink::beginEdit()
+{
+    if (!field() || !m_source->edit())
+        return false;
+    return true;
+}
+
+void FieldLink::writePending()
+{
+    if (!m_modified || !field() || !m_source->dataSet()->isEditing())
+        return;
+    m_write();  // may throw when the text is not a value of the column; the text stays typed
+    m_modified = false;
+}
+
+void FieldLink::refresh()
+{
+    // Another row, a cancel or a post: whatever was typed belongs to the old state.
+    if (!m_source || !m_source->dataSet() || !m_source->dataSet()->isEditing())
+        m_modified = false;
+    if (!m_modified)
+        m_show();
+}
+
+} // namespace ui

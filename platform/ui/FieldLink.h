@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+namespace db {
+class Field;
+}
+
+namespace ui {
+
+class DataSource;
+
+/// What every data-aware control shares: the data source, the column it shows, and when to
+/// show the column again or write typed text into it.
+class FieldLink final : public QObject {
+    Q_OBJECT
+public:
+    /// `show` puts the field's value on screen; `write` stores what the operator typed.
+    FieldLink(QObject* control, std::function<void()> show, std::function<void()> write);
+
+    void setDataSource(DataSource* source);
+    DataSource* dataSource() const;
+    void setDataField(const QString& name);
+    const QString& dataField() const { return m_fieldName; }
+
+    /// The bound field while the dataset is open; null otherwise.
+    db::Field* field() const;
+    /// The operator starts typing: puts the dataset into edit state; false when it cannot.
+    bool beginEdit();
+    /// The control holds typed text not yet written into the row.
+    bool modified() const { return m_modified; }
+    void setModified(bool on) { m_modified = on; }
+    /// Writes pending typed text into the row (what leaving the control or posting does).
+    void writePending();
+
+private:
+    void refresh();
+
+    QPointer<DataSource> m_source;
+    QString m_fieldName;
+    std::function<void()> m_show;
+    std::function<void()> m_write;
+    bool m_modified = false;
+    QList<QMetaObject::Connection> m_links;
+};
+
+} // namespace ui

@@ -1,0 +1,48 @@
+#include "platform/ui/GuardedApplication.h"
+
+#include "platform/db/DbError.h"
+#include "platform/ui/Services.h"
+
+#include <cstdio>
+
+namespace ui {
+
+QString errorText(const std::exception& e)
+{
+    if (const auto* dbError = dynamic_cast<const db::DbError*>(&e))
+        return dbError->message();
+    return QString::fromUtf8(e.what());
+}
+
+bool guarded(Services& services, const std::function<void()>& handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& e) {
+        services.showError(errorText(e));
+    } catch (...) {
+        services.showError(QStringLiteral("Erro inesperado."));
+    }
+    return false;
+}
+
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool GuardedApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        if (m_services)
+            m_services->showError(errorText(e));
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(errorText(e)));
+    } catch (...) {
+        if (m_services)
+            m_services->showError(QStringLiteral("Erro inesperado."));
+    }
+    return false;
+}
+
+} // namespace ui

@@ -1,0 +1,48 @@
+#include "platform/ui/WidgetTexts.h"
+
+#include "platform/i18n/Translator.h"
+
+#include <QComboBox>
+#include <QTabWidget>
+
+namespace ui {
+
+void registerWidgetTextAdapters()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    i18n::registerTextAdapter(
+        {"QComboBox", QStringLiteral("items"),
+         [](const QObject* o) {
+             const auto* c = static_cast<const QComboBox*>(o);
+             QStringList items;
+             for (int i = 0; i < c->count(); ++i)
+                 items << c->itemText(i);
+             return items.join(QLatin1Char('\n'));
+         },
+         [](QObject* o, const QString& text) {
+             auto* c = static_cast<QComboBox*>(o);
+             const QStringList items = text.split(QLatin1Char('\n'));
+             for (int i = 0; i < c->count() && i < items.size(); ++i)
+                 c->setItemText(i, items[i]);
+         }});
+    i18n::registerTextAdapter(
+        {"QTabWidget", QStringLiteral("tabs"),
+         [](const QObject* o) {
+             const auto* t = static_cast<const QTabWidget*>(o);
+             QStringList tabs;
+             for (int i = 0; i < t->count(); ++i)
+                 tabs << t->tabText(i);
+             return tabs.join(QLatin1Char('\n'));
+         },
+         [](QObject* o, const QString& text) {
+             auto* t = static_cast<QTabWidget*>(o);
+             const QStringList tabs = text.split(QLatin1Char('\n'));
+             for (int i = 0; i < t->count() && i < tabs.size(); ++i)
+                 t->setTabText(i, tabs[i]);
+         }});
+}
+
+} // namespace ui
