@@ -46,8 +46,16 @@ db::Field* FieldLink::field() const
 
 bool FieldLink::beginEdit()
 {
-    if (!field() || !m_source->edit())
+    if (!field())
         return false;
+    // Marked first: entering edit state re-shows the row, which must not undo the keystroke
+    // (or click) that started the edit.
+    const bool wasModified = m_modified;
+    m_modified = true;
+    if (!m_source->edit()) {
+        m_modified = wasModified;
+        return false;
+    }
     return true;
 }
 

@@ -29,7 +29,8 @@ public:
 
     /// The bound field while the dataset is open; null otherwise.
     db::Field* field() const;
-    /// The operator starts typing: puts the dataset into edit state; false when it cannot.
+    /// The operator starts typing: puts the dataset into edit state and marks the control
+    /// modified; false when it cannot.
     bool beginEdit();
     /// The control holds typed text not yet written into the row.
     bool modified() const { return m_modified; }

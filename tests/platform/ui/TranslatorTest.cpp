@@ -1,0 +1,79 @@
+#include "platform/i18n/LanguageManager.h"
+#include "platform/i18n/Translator.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using testing_support::writeFile;
+
+class TranslatorTest : public ::testing::Test {
+protected:
+    TranslatorTest()
+    {
+        writeFile(dir.path() + QStringLiteral("/en.lng"),
+                  "[Language]\nId=1033\n[TWindow]\nTWindow.windowTitle=Window\nlbNome.text=Name\nlbNome.toolTip=Full name\n"
+                  "EdtNome.text=typed\ncbxSexo.items=Male\\nFemale\nlbSQL.SQL=never\n");
+        languages.registerFolder(dir.path());
+        window.setObjectName(QStringLiteral("TWindow"));
+        window.setWindowTitle(QStringLiteral("Janela"));
+        name->setObjectName(QStringLiteral("lbNome"));
+        name->setText(QStringLiteral("Nome"));
+        edit->setObjectName(QStringLiteral("EdtNome"));
+        edit->setText(QStringLiteral("Ana"));
+        combo->setObjectName(QStringLiteral("cbxSexo"));
+        combo->addItems({QStringLiteral("Masculino"), QStringLiteral("Feminino")});
+        version->setObjectName(QStringLiteral("lbVersao"));
+    }
+
+    QTemporaryDir dir;
+    i18n::LanguageManager languages{1046, {}};
+    QWidget window;
+    QLabel* name = new QLabel(&window);
+    QLineEdit* edit = new QLineEdit(&window);
+    QComboBox* combo = new QComboBox(&window);
+    QLabel* version = new QLabel(&window);
+};
+
+TEST_F(TranslatorTest, SwitchingTranslatesAtOnceAndBackRestoresExactly)
+{
+    new i18n::Translator(&window, QStringLiteral("TWindow"), languages);
+    languages.setCurrentLanguage(1033);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Window"));
+    EXPECT_EQ(name->text(), QStringLiteral("Name"));
+    EXPECT_EQ(name->toolTip(), QStringLiteral("Full name"));
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("Female"));
+    EXPECT_EQ(edit->text(), QStringLiteral("Ana"));  // the operator's data is never translated
+    languages.setCurrentLanguage(1046);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Janela"));
+    EXPECT_EQ(name->text(), QStringLiteral("Nome"));
+    EXPECT_EQ(name->toolTip(), QString());
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("Masculino"));
+    EXPECT_EQ(combo->itemText(1), QStringLiteral("Feminino"));
+}
+
+TEST_F(TranslatorTest, WindowsCreatedInALanguageStartInIt)
+{
+    languages.setCurrentLanguage(1033);
+    new i18n::Translator(&window, QStringLiteral("TWindow"), languages);
+    EXPECT_EQ(name->text(), QStringLiteral("Name"));
+    languages.setCurrentLanguage(1046);
+    EXPECT_EQ(name->text(), QStringLiteral("Nome"));
+}
+
+TEST_F(TranslatorTest, TextsTheProgramSetsStayAndExcludedKeysAreNeverTranslated)
+{
+    auto* sql = new QLabel(QStringLiteral("select 1"), &window);
+    sql->setObjectName(QStringLiteral("lbSQL"));
+    sql->setProperty("SQL", QStringLiteral("select 1"));
+    new i18n::Translator(&window, QStringLiteral("TWindow"), languages);
+    version->setText(QStringLiteral("1.0.0.0"));  // set by the program, after the window was made
+    languages.setCurrentLanguage(1033);
+    EXPECT_EQ(version->text(), QStringLiteral("1.0.0.0"));
+    EXPECT_EQ(sql->property("SQL").toString(), QStringLiteral("select 1"));
+    languages.setCurrentLanguage(1046);
+    EXPECT_EQ(version->text(), QStringLiteral("1.0.0.0"));
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/ui/Services.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+
+namespace testing_support {
+
+/// The desktop as a test sees it: messages are recorded, questions take queued answers, modal
+/// windows are handed to the test, choosers return queued paths, the clock stands still.
+class FakeServices final : public ui::Services {
+public:
+    void showMessage(const QString& text) override { messages << text; }
+    void showError(const QString& text) override { errors << text; }
+    void showWarning(const QString& text) override { warnings << text; }
+    ui::Answer ask(const QString& text, ui::Buttons buttons) override;
+    int runModal(QDialog& window) override;
+    QString chooseOpenFile(QWidget*, const QString&, const QString&, const QString&) override { return nextPath(); }
+    QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&) override { return nextPath(); }
+    QString chooseFolder(QWidget*, const QString&, const QString&) override { return nextPath(); }
+    bool openWithAssociatedProgram(const QString& path) override
+    {
+        opened << path;
+        return true;
+    }
+    QDateTime now() override { return clock; }
+
+    QStringList messages, errors, warnings, questions, modalWindows, opened;
+    std::deque<ui::Answer> answers;
+    std::deque<QString> paths;
+    /// Drives a window "shown modally"; without one the window is closed with reject().
+    std::function<int(QDialog&)> onModal;
+    QDateTime clock{QDate(2026, 12, 13), QTime(9, 30)};
+
+private:
+    QString nextPath();
+};
+
+} // namespace testing_support
