@@ -6,6 +6,6 @@ cd "$(dirname "$0")/.."
 BUILD_DIR="${BUILD_DIR:-build}"
 if [ "${SKIP_INSTALL:-0}" != "1" ]; then ./scripts/install-deps.sh; fi
 ./scripts/build.sh
-DB="$BUILD_DIR/app/ApBanco.gdb"
-"$BUILD_DIR/schema/korvane-prepare-db" "$DB" --demo --if-missing
-exec "$BUILD_DIR/app/korvane" "$@"
+DB="$BUILD_DIR/bin/ApBanco.gdb"
+"$BUILD_DIR/bin/korvane-prepare-db" "$DB" --demo --if-missing
+exec "$BUILD_DIR/bin/korvane" "$@"

@@ -1,0 +1,95 @@
+// korvane-import-cv: imports CV data texts (such as the attachments the mail link keeps when an
+// import fails) into the configured database, with the same code as the mail link.
+
+#include "core/uFuncoes.h"
+#include "core/uMainDataModule.h"
+#include "maillink/uClasseEmail.h"
+#include "platform/db/DbError.h"
+#include "platform/services/MessageService.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <cstdio>
+
+namespace {
+
+class PrintedMessages final : public MessageService {
+public:
+    void showMessage(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+};
+
+/// UTF-8 when the bytes are valid UTF-8, ISO-8859-1 otherwise.
+QString decode(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
+QStringList linesOf(const QString& text)
+{
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& l : lines)
+        if (l.endsWith(QLatin1Char('\r')))
+            l.chop(1);
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("korvane-import-cv"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Imports Korvane web CV data texts into the database."));
+    parser.addHelpOption();
+    QCommandLineOption database(QStringLiteral("database"),
+                                QStringLiteral("database name (default: [DataBase] PathDataBase of AP001.INI)"),
+                                QStringLiteral("name"));
+    parser.addOption(database);
+    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("CV data texts"), QStringLiteral("FILE..."));
+    parser.process(app);
+    const QStringList files = parser.positionalArguments();
+    if (files.isEmpty())
+        parser.showHelp(2);
+
+    PrintedMessages messages;
+    TDmAP001 dm(AppDir(), &messages);
+    if (parser.isSet(database))
+        dm.DtbAP001.setDatabaseName(parser.value(database));
+
+    int failed = 0;
+    for (const QString& path : files) {
+        std::printf("== %s\n", qPrintable(path));
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            std::printf("cannot read %s\n", qPrintable(path));
+            ++failed;
+            continue;
+        }
+        TXEmail message(dm);
+        message.IdMensagem = QFileInfo(path).fileName();
+        message.Linhas = linesOf(decode(f.readAll()));
+        bool ok = message.AtualizaBD();
+        try {
+            if (dm.IBTransactionAP001.isActive())
+                dm.IBTransactionAP001.commit();
+        } catch (const db::DbError& e) {
+            message.Log.Linhas << QStringLiteral("commit: ") + e.message();
+            ok = false;
+        }
+        for (const QString& line : std::as_const(message.Log.Linhas))
+            std::printf("%s\n", qPrintable(line));
+        std::printf("%s\n", ok ? "imported" : "FAILED");
+        if (!ok)
+            ++failed;
+    }
+    return failed == 0 ? 0 : 1;
+}

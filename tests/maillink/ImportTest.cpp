@@ -1,0 +1,283 @@
+#include "core/uMainDataModule.h"
+#include "maillink/uClasseEmail.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using testing_support::readFile;
+using testing_support::TestDatabase;
+using testing_support::writeFile;
+
+/// The import of CV data texts into a fresh database, with the clock fixed at 13/12 09:30.
+class ImportTest : public ::testing::Test {
+protected:
+    ImportTest()
+    {
+        writeFile(appDir + QStringLiteral("AP001.INI"),
+                  (QStringLiteral("[DataBase]\nPathDataBase=") + database.path() + QLatin1Char('\n')).toUtf8());
+        dm = std::make_unique<TDmAP001>(appDir, nullptr);
+    }
+    ~ImportTest() override { dm.reset(); }
+
+    /// Imports one text and commits, as the mail link does after each message.
+    TXEmail& import(const QStringList& lines, bool expected = true)
+    {
+        messages.push_back(std::make_unique<TXEmail>(*dm, [] { return QDateTime(QDate(2026, 12, 13), QTime(9, 30)); }));
+        TXEmail& m = *messages.back();
+        m.Linhas = lines;
+        EXPECT_EQ(m.AtualizaBD(), expected);
+        if (dm->IBTransactionAP001.isActive())
+            dm->IBTransactionAP001.commit();
+        return m;
+    }
+    QVariant value(const QString& sql) { return database.scalar(sql); }
+    int count(const QString& table) { return value(QStringLiteral("select count(*) from ") + table).toInt(); }
+    static QString errorsOf(const TXEmail& m)
+    {
+        QStringList errors;
+        for (const QString& l : m.Log.Linhas)
+            if (l.startsWith(QLatin1String("13/12 09:30: ")))
+                errors << l;
+        return errors.join(QLatin1Char('\n'));
+    }
+
+    TestDatabase database;
+    QTemporaryDir dir;
+    QString appDir = dir.path() + QLatin1Char('/');
+    std::unique_ptr<TDmAP001> dm;
+    std::vector<std::unique_ptr<TXEmail>> messages;
+};
+
+const QString kHeader = QStringLiteral("A0#SCPF#SNOME#DTDATANASC");
+
+TEST_F(ImportTest, NothingToImportIsASuccessThatStoresNothing)
+{
+    EXPECT_TRUE(import({}).Log.Linhas.isEmpty());
+    const TXEmail& m = import({QString(), QStringLiteral("ZZ#x#y"), QStringLiteral("a1#lower case code"), QStringLiteral("Olá")});
+    EXPECT_TRUE(m.Log.Linhas.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("TCANDIDATO")), 0);
+}
+
+TEST_F(ImportTest, NewCandidateTakesTheNextNumberAndAKnownOneIsUpdated)
+{
+    database.exec(QStringLiteral("update TCONTREG set WPROX_TCANDIDATO = 41"));
+    const TXEmail& first = import({kHeader, QStringLiteral("A1#123.456.789-09#Ana Vivev#10/05/1980")});
+    EXPECT_EQ(first.Log.Linhas,
+              QStringList{QStringLiteral("INSERT into TCANDIDATO (dwCandidato, SCPF , SNOME , DTDATANASC, WFORMARECEB) values "
+                                         "(42,  '123.456.789-09' ,  'Ana Vivev' ,  '10/05/1980', 1)")});
+    EXPECT_EQ(value(QStringLiteral("select SNOME from TCANDIDATO where DWCANDIDATO = 42")).toString(), QStringLiteral("Ana Vivev"));
+    EXPECT_EQ(value(QStringLiteral("select DTDATANASC from TCANDIDATO where DWCANDIDATO = 42")).toDate(), QDate(1980, 5, 10));
+
+    const TXEmail& again = import({kHeader, QStringLiteral("A1#123.456.789-09#Ana Vivev Souza#11/05/1980")});
+    EXPECT_EQ(again.Log.Linhas,
+              QStringList{QStringLiteral("UPDATE TCANDIDATO SET SCPF='123.456.789-09' , SNOME='Ana Vivev Souza' , "
+                                         "DTDATANASC='11/05/1980' Where SCPF= '123.456.789-09'")});
+    EXPECT_EQ(count(QStringLiteral("TCANDIDATO")), 1);
+    EXPECT_EQ(value(QStringLiteral("select WPROX_TCANDIDATO from TCONTREG")).toInt(), 42);  // no number taken
+    EXPECT_EQ(value(QStringLiteral("select SNOME from TCANDIDATO")).toString(), QStringLiteral("Ana Vivev Souza"));
+}
+
+TEST_F(ImportTest, OnlyLetterACandidatesGetTheWebDefaults)
+{
+    import({QStringLiteral("A0#SCPF#SNOME"), QStringLiteral("A1#111#Com Padrões"),
+            QStringLiteral("B0#SCPF#SNOME"), QStringLiteral("B1#222#Sem Padrões")});
+    EXPECT_EQ(value(QStringLiteral("select WFORMARECEB || ' ' || DTDATANASC from TCANDIDATO where SCPF = '111'")).toString(),
+              QStringLiteral("1 1900-01-01"));
+    EXPECT_TRUE(value(QStringLiteral("select WFORMARECEB from TCANDIDATO where SCPF = '222'")).isNull());
+    EXPECT_TRUE(value(QStringLiteral("select DTDATANASC from TCANDIDATO where SCPF = '222'")).isNull());
+
+    database.exec(QStringLiteral("update TFORMARECEB set SDESCRFORMARECEB = 'Balcão'"));
+    import({QStringLiteral("A0#SCPF#SNOME"), QStringLiteral("A1#333#Sem Web")});
+    EXPECT_EQ(value(QStringLiteral("select WFORMARECEB from TCANDIDATO where SCPF = '333'")).toInt(), 0);
+}
+
+TEST_F(ImportTest, HeadersWithoutRealColumns)
+{
+    import({kHeader, QStringLiteral("A1#555#Existente#01/01/2000")});
+    // The row exists: only the real columns are updated.
+    const TXEmail& known = import({QStringLiteral("A0#SCPF#NAOEXISTE"), QStringLiteral("A1#555#x")});
+    EXPECT_EQ(known.Log.Linhas, QStringList{QStringLiteral("UPDATE TCANDIDATO SET SCPF='555' Where SCPF= '555'")});
+    // A new row: the INSERT has an empty place and fails, logged with its text first.
+    const TXEmail& unknown = import({QStringLiteral("A0#XCPF#NAOEXISTE"), QStringLiteral("A1#556#x")});
+    ASSERT_EQ(unknown.Log.Linhas.size(), 3);
+    EXPECT_EQ(unknown.Log.Linhas[0], QStringLiteral("13/12 09:30: Ocorreu erro 003 : Column unknown XCPF"));
+    EXPECT_TRUE(unknown.Log.Linhas[1].startsWith(QStringLiteral("INSERT into TCANDIDATO (dwCandidato, ")));
+    EXPECT_TRUE(unknown.Log.Linhas[2].startsWith(QStringLiteral("13/12 09:30: Ocorreu erro 001 : "))) << unknown.Log.Linhas[2].toStdString();
+    EXPECT_EQ(count(QStringLiteral("TCANDIDATO")), 1);
+}
+
+TEST_F(ImportTest, DrivingLicenceLettersBecomeTheirNumber)
+{
+    import({QStringLiteral("A0#SCPF#SNOME#BYCATEGHABILIT"), QStringLiteral("A1#1#Um#AB"), QStringLiteral("A1#2#Dois#CDE"),
+            QStringLiteral("A1#3#Tres#ab"), QStringLiteral("A1#4#Quatro#F")});
+    EXPECT_EQ(value(QStringLiteral("select list(coalesce(BYCATEGHABILIT, -1), ',') from (select * from TCANDIDATO order by SCPF)")).toString(),
+              QStringLiteral("6,19,-1,-1"));
+    import({QStringLiteral("B0#SCPF#BYCATEGHABILIT"), QStringLiteral("B1#3#BC")});  // an update translates too
+    EXPECT_EQ(value(QStringLiteral("select BYCATEGHABILIT from TCANDIDATO where SCPF = '3'")).toInt(), 10);
+}
+
+TEST_F(ImportTest, CourseLinesAddTheirCourseAndTheirDefaults)
+{
+    import({kHeader, QStringLiteral("A1#123.456.789-09#Ana#10/05/1980"),
+            QStringLiteral("D0#SCPF#SCARGAHORARIA#SNOMECURSO"), QStringLiteral("D1#123.456.789-09#40#Contabilidade"),
+            QStringLiteral("D1#123.456.789-09#80#Contabilidade"),  // the same course again: updated
+            QStringLiteral("E0#SCPF#SENTIDADE#SNOMECURSO#BYGRAUINSTRUCAO"), QStringLiteral("E1#123.456.789-09#SENAI##6")});
+    EXPECT_EQ(value(QStringLiteral("select list(SNOMECURSO || '=' || DWCURSOS, ',') from TCURSOS")).toString(),
+              QStringLiteral("Contabilidade=1,=2"));
+    EXPECT_EQ(value(QStringLiteral("select SENTIDADE || '/' || BYGRAUINSTRUCAO || '/' || BYSITUACAO || '/' || SCARGAHORARIA "
+                                   "from TCANDIDATOCURSO where DWCURSO = 1")).toString(),
+              QStringLiteral(".../7/1/80"));
+    EXPECT_EQ(value(QStringLiteral("select SENTIDADE || '/' || BYGRAUINSTRUCAO from TCANDIDATOCURSO where DWCURSO = 2")).toString(),
+              QStringLiteral("SENAI/6"));
+    EXPECT_EQ(value(QStringLiteral("select list(DWCONTADOR) from TCANDIDATOCURSO")).toString(), QStringLiteral("1,2"));
+}
+
+TEST_F(ImportTest, CourseOfAnUnknownCpfGoesUnderCandidateZeroAsFarAsTheDatabaseAllows)
+{
+    const TXEmail& m = import({QStringLiteral("D0#SCPF#SENTIDADE#SNOMECURSO"), QStringLiteral("D1#000.000.000-00#Escola#Inglês")});
+    EXPECT_TRUE(m.Log.Linhas.join(QLatin1Char('\n')).contains(QStringLiteral("values (1, 0,  'Escola', 1")));
+    EXPECT_TRUE(errorsOf(m).contains(QStringLiteral("Ocorreu erro 001 : violation of FOREIGN KEY constraint")));
+    EXPECT_EQ(count(QStringLiteral("TCURSOS")), 1);  // the course itself was added
+}
+
+TEST_F(ImportTest, EmploymentLinesAndEmptyValues)
+{
+    import({QStringLiteral("A0#SCPF#SNOME#DTDATANASC#BYSEXO#SINFCOMPL"), QStringLiteral("A1#9#Beto###"),
+            QStringLiteral("F0#SCPF#SCARGO#SNOMEEMPRESA"), QStringLiteral("F1#9#Motorista#Transportadora Rápida")});
+    EXPECT_EQ(value(QStringLiteral("select DTDATANASC from TCANDIDATO")).toDate(), QDate(1900, 1, 1));
+    EXPECT_EQ(value(QStringLiteral("select BYSEXO from TCANDIDATO")).toInt(), 0);
+    EXPECT_EQ(value(QStringLiteral("select SINFCOMPL from TCANDIDATO")), QVariant(QString()));  // empty, not null
+    EXPECT_EQ(value(QStringLiteral("select SNOMEEMPRESA || ' ' || DTENTRADA || ' ' || SCARGO from TCANDIDATOEMPREGO")).toString(),
+              QStringLiteral("Transportadora Rápida 1900-01-01 Motorista"));
+    const TXEmail& update = import({QStringLiteral("F0#SCPF#SCARGO#SNOMEEMPRESA"), QStringLiteral("F1#9#Gerente#Transportadora Rápida")});
+    EXPECT_EQ(update.Log.Linhas.first(),
+              QStringLiteral("UPDATE TCANDIDATOEMPREGO SET SCARGO='Gerente' , SNOMEEMPRESA='Transportadora Rápida' "
+                             "Where dwCandidato = 1 and SNOMEEMPRESA = 'Transportadora Rápida'"));
+    EXPECT_EQ(count(QStringLiteral("TCANDIDATOEMPREGO")), 1);
+}
+
+TEST_F(ImportTest, AFailedLineLeavesTheOthersAndItsNumberIsSpent)
+{
+    const TXEmail& m = import({QStringLiteral("A0#SCPF#SNOME#DTDATANASC"), QStringLiteral("A1#1#Primeira#01/01/1990"),
+                               QStringLiteral("A1#2#Data ruim#31/02/1990"), QStringLiteral("A1#3#Terceira#03/03/1990")});
+    EXPECT_EQ(count(QStringLiteral("TCANDIDATO")), 2);
+    EXPECT_EQ(value(QStringLiteral("select list(DWCANDIDATO) from TCANDIDATO")).toString(), QStringLiteral("1,3"));
+    EXPECT_TRUE(errorsOf(m).startsWith(QStringLiteral("13/12 09:30: Ocorreu erro 001 : conversion error from string \"31/02/1990\"")));
+}
+
+// Values from the text never change what a statement does: quotes are stored as sent.
+TEST_F(ImportTest, ApostrophesAreStoredAsSent)
+{
+    const TXEmail& m = import({QStringLiteral("A0#SCPF#SNOME"), QStringLiteral("A1#12'3#Joana D'Ávila"),
+                               QStringLiteral("D0#SCPF#SENTIDADE#SNOMECURSO"), QStringLiteral("D1#12'3#Escola d'Artes#Inglês d'Oxford"),
+                               QStringLiteral("F0#SCPF#SCARGO#SNOMEEMPRESA"), QStringLiteral("F1#12'3#Atendente#McDonald's"),
+                               QStringLiteral("A0#SCPF#SNOME"), QStringLiteral("A1#12'3#Joana D'Ávila Souza")});
+    EXPECT_TRUE(errorsOf(m).isEmpty()) << errorsOf(m).toStdString();
+    EXPECT_EQ(value(QStringLiteral("select SNOME from TCANDIDATO where SCPF = '12''3'")).toString(), QStringLiteral("Joana D'Ávila Souza"));
+    EXPECT_EQ(value(QStringLiteral("select SNOMECURSO from TCURSOS")).toString(), QStringLiteral("Inglês d'Oxford"));
+    EXPECT_EQ(value(QStringLiteral("select SNOMEEMPRESA from TCANDIDATOEMPREGO where DWCANDIDATO = 1")).toString(), QStringLiteral("McDonald's"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from TCANDIDATOCURSO where DWCANDIDATO = 1")).toInt(), 1);
+    EXPECT_TRUE(m.Log.Linhas.last().endsWith(QStringLiteral("Where SCPF= '12''3'")));
+}
+
+TEST_F(ImportTest, HostileHeadersAndAreasChangeNothing)
+{
+    import({kHeader, QStringLiteral("A1#1#Vítima#01/01/1990")});
+    const TXEmail& m = import({QStringLiteral("A0#SCPF#SNOME=1 OR 1#SINFCOMPL;DELETE FROM TCANDIDATO#SNOME"),
+                               QStringLiteral("A1#1#x#y#Nome Novo"),
+                               QStringLiteral("A0#SCPF = SCPF OR 1=1 --#SNOME"), QStringLiteral("A1#1#Todos"),
+                               QStringLiteral("A0#SCPF#SNOME#DWAREAPRETEND"), QStringLiteral("A1#7#Área#0 OR 1=1"),
+                               QStringLiteral("A1#8#Área certa#2")});
+    EXPECT_EQ(value(QStringLiteral("select SNOME from TCANDIDATO where DWCANDIDATO = 1")).toString(), QStringLiteral("Nome Novo"));
+    EXPECT_EQ(count(QStringLiteral("TCANDIDATO")), 4);  // the third header's line inserted a row of its own
+    EXPECT_EQ(value(QStringLiteral("select coalesce(SAREAPRETEND, 'nula') from TCANDIDATO where SCPF = '7'")).toString(), QStringLiteral("nula"));
+    EXPECT_EQ(value(QStringLiteral("select SAREAPRETEND from TCANDIDATO where SCPF = '8'")).toString(), QStringLiteral("0"));
+    EXPECT_FALSE(m.Log.Linhas.join(QLatin1Char('\n')).contains(QStringLiteral("OR 1=1 --=")));
+}
+
+TEST_F(ImportTest, AHeaderOfMoreThanFiftyColumnsIsCutAndLogged)
+{
+    QString header = QStringLiteral("A0#SCPF#SNOME");
+    QString data = QStringLiteral("A1#77#Muitas Colunas");
+    for (int i = 0; i < 58; ++i) {
+        header += QStringLiteral("#EXTRA%1").arg(i);
+        data += QStringLiteral("#v%1").arg(i);
+    }
+    const TXEmail& m = import({header, data});
+    EXPECT_TRUE(m.Log.Linhas.contains(QStringLiteral("13/12 09:30: Cabeçalho com mais de 50 colunas: 10 coluna(s) ignorada(s)")));
+    EXPECT_EQ(value(QStringLiteral("select SNOME from TCANDIDATO")).toString(), QStringLiteral("Muitas Colunas"));
+}
+
+TEST_F(ImportTest, HostileTextsNeverCrash)
+{
+    QStringList lines{kHeader, QStringLiteral("A1#1#") + QString(10000, QLatin1Char('x')) + QStringLiteral("#01/01/1990")};
+    for (int i = 0; i < 10000; ++i)
+        lines << QStringLiteral("Q%1#;--#'\"#\\").arg(i);
+    QByteArray garbage(4096, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 7919) % 256);
+    lines << QString::fromLatin1(garbage) << QStringLiteral("A1#2#Depois do lixo#02/02/1990");
+    const TXEmail& m = import(lines);
+    EXPECT_TRUE(errorsOf(m).contains(QStringLiteral("string right truncation")));
+    EXPECT_EQ(value(QStringLiteral("select SNOME from TCANDIDATO")).toString(), QStringLiteral("Depois do lixo"));
+}
+
+TEST_F(ImportTest, LogFileGetsEveryLineWithCrLfAndAnEmptyLine)
+{
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    TLogEmail log;
+    log.Linhas << QStringLiteral("INSERT ...") << QStringLiteral("13/12 09:30: Ocorreu erro 001 : x");
+    log.GravaArquivo();
+    log.GravaArquivo();
+    QDir::setCurrent(before);
+    EXPECT_EQ(readFile(dir.path() + QStringLiteral("/KRVLinkDB.txt")),
+              QByteArray("INSERT ...\r\n13/12 09:30: Ocorreu erro 001 : x\r\n\r\nINSERT ...\r\n13/12 09:30: Ocorreu erro 001 : x\r\n\r\n"));
+}
+
+TEST(MessageListTest, OwnsItsMessagesAndEmptiesOnDemand)
+{
+    QTemporaryDir dir;
+    TDmAP001 dm(dir.path() + QLatin1Char('/'), nullptr);
+    TXLEmail list(dm);
+    TXEmail* a = list.Novo();
+    a->IdMensagem = QStringLiteral("<a@web>");
+    list.Novo();
+    EXPECT_EQ(list.Quantidade(), 2);
+    EXPECT_EQ(list.Item(0)->IdMensagem, QStringLiteral("<a@web>"));
+    list.Limpa();
+    EXPECT_EQ(list.Quantidade(), 0);
+}
+
+TEST(ImportToolTest, ImportsUtf8AndLatin1FilesWithTheirAccents)
+{
+    TestDatabase database;
+    QProcess tool;
+    tool.start(QStringLiteral(KORVANE_IMPORT_TOOL),
+               {QStringLiteral("--database"), database.path(), QStringLiteral(KORVANE_TEST_DATA "/cv/completo.txt"),
+                QStringLiteral(KORVANE_TEST_DATA "/cv/completo-latin1.txt"), QStringLiteral(KORVANE_TEST_DATA "/cv/invalido.txt")});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QStringLiteral("Ocorreu erro 001 : conversion error from string \"31/02/1990\""))) << out.toStdString();
+    EXPECT_EQ(database.scalar(QStringLiteral("select list(SNOME, '|') from (select SNOME from TCANDIDATO order by DWCANDIDATO)")).toString(),
+              QStringLiteral("Ana Conceição|Márcia Gonçalves|João d'Ávila"));
+    EXPECT_EQ(database.scalar(QStringLiteral("select list(SNOMEEMPRESA, '|') from TCANDIDATOEMPREGO")).toString(),
+              QStringLiteral("Padaria Pão Dourado|Padaria Pão Dourado"));
+    EXPECT_EQ(database.scalar(QStringLiteral("select SINFCOMPL from TCANDIDATO where SCPF = '529.982.247-25'")).toString(), QStringLiteral("boa"));
+}
+
+TEST(ImportToolTest, ExitsNonZeroWhenAFileFailsAsAWhole)
+{
+    TestDatabase database;
+    QProcess tool;
+    tool.start(QStringLiteral(KORVANE_IMPORT_TOOL), {QStringLiteral("--database"), database.path(),
+                                                     QStringLiteral(KORVANE_TEST_DATA "/cv/completo.txt"),
+                                                     QStringLiteral("/no/such/file.txt")});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 1);
+    EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from TCANDIDATO")).toInt(), 1);  // the good file stays imported
+}
