@@ -1,0 +1,143 @@
+// The web CV import against the same inserts through prepared statements, on fresh embedded
+// databases: 1,000 CVs, each a candidate with 3 courses and 3 jobs, committed one by one as the
+// mail link commits each message. Two smaller measurements show where the import's time goes:
+// a counter allocation (its own transaction and commit) and a statement prepared afresh.
+
+#include "core/uMainDataModule.h"
+#include "maillink/uClasseEmail.h"
+#include "platform/db/Query.h"
+#include "schema/PrepareDatabase.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kCVs = 1000;
+
+/// A program folder with a fresh database and its data module.
+struct Fixture {
+    Fixture()
+    {
+        appDir = dir.path() + QLatin1Char('/');
+        schema::prepareDatabase(appDir + QStringLiteral("ApBanco.gdb"), QStringLiteral("SYSDBA"), TDmAP001::defaultPassword());
+        dm = std::make_unique<TDmAP001>(appDir, nullptr);
+    }
+    QTemporaryDir dir;
+    QString appDir;
+    std::unique_ptr<TDmAP001> dm;
+};
+
+QString cpf(int i) { return schema::cpfFromNineDigits(QStringLiteral("%1").arg(100000000 + i, 9, 10, QLatin1Char('0'))); }
+
+QStringList cvText(int i)
+{
+    const QString c = cpf(i);
+    QStringList lines{QStringLiteral("A0#SCPF#SNOME#DTDATANASC#SCIDADE#SUF#SEMAIL#SFONE1"),
+                      QStringLiteral("A1#%1#Candidato Número %2#10/05/1980#São Paulo#SP#c%2@exemplo.com.br#5555-1234").arg(c).arg(i),
+                      QStringLiteral("D0#SCPF#SENTIDADE#SNOMECURSO#BYGRAUINSTRUCAO#BYSITUACAO#DTINICIO#DTTERMINO")};
+    for (int k = 0; k < 3; ++k)
+        lines << QStringLiteral("D1#%1#Escola %2#Curso %3#%4#1#01/02/200%2#01/12/200%2").arg(c).arg(k).arg(i % 50 * 3 + k).arg(k + 2);
+    lines << QStringLiteral("F0#SCPF#SCARGO#SNOMEEMPRESA#DTENTRADA#DTSAIDA");
+    for (int k = 0; k < 3; ++k)
+        lines << QStringLiteral("F1#%1#Cargo %2#Empresa %2#01/03/201%2#01/03/201%3").arg(c).arg(k).arg(k + 1);
+    return lines;
+}
+
+void BM_ImportCVs(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Fixture f;
+        state.ResumeTiming();
+        for (int i = 0; i < kCVs; ++i) {
+            TXEmail message(*f.dm);
+            message.Linhas = cvText(i);
+            if (!message.AtualizaBD() || message.Log.Linhas.size() != 7)
+                state.SkipWithError("a CV did not import cleanly");
+            f.dm->IBTransactionAP001.commit();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kCVs);
+}
+BENCHMARK(BM_ImportCVs)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RawPreparedInserts(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Fixture f;
+        db::Transaction& t = f.dm->IBTransactionAP001;
+        db::Query candidate(&f.dm->DtbAP001, &t), course(&f.dm->DtbAP001, &t), name(&f.dm->DtbAP001, &t), job(&f.dm->DtbAP001, &t);
+        candidate.setSql(QStringLiteral("insert into TCANDIDATO (DWCANDIDATO, SCPF, SNOME, DTDATANASC, SCIDADE, SUF, SEMAIL, SFONE1, "
+                                        "WFORMARECEB) values (:k, :cpf, :n, :d, :c, :uf, :e, :f, 1)"));
+        name.setSql(QStringLiteral("update or insert into TCURSOS (DWCURSOS, SNOMECURSO) values (:k, :n) matching (DWCURSOS)"));
+        course.setSql(QStringLiteral("insert into TCANDIDATOCURSO (DWCONTADOR, DWCANDIDATO, SENTIDADE, DWCURSO, BYGRAUINSTRUCAO, "
+                                     "BYSITUACAO, DTINICIO, DTTERMINO) values (:k, :c, :e, :curso, :g, 1, :i, :t)"));
+        job.setSql(QStringLiteral("insert into TCANDIDATOEMPREGO (DWCANDIDATO, SCARGO, SNOMEEMPRESA, DTENTRADA, DTSAIDA) "
+                                  "values (:c, :cargo, :e, :i, :s)"));
+        state.ResumeTiming();
+        int row = 0;
+        for (int i = 0; i < kCVs; ++i) {
+            candidate.params().at(0).setAsInteger(i + 1);
+            candidate.params().at(1).setAsString(cpf(i));
+            candidate.params().at(2).setAsString(QStringLiteral("Candidato Número %1").arg(i));
+            candidate.params().at(3).setAsString(QStringLiteral("10/05/1980"));
+            candidate.params().at(4).setAsString(QStringLiteral("São Paulo"));
+            candidate.params().at(5).setAsString(QStringLiteral("SP"));
+            candidate.params().at(6).setAsString(QStringLiteral("c%1@exemplo.com.br").arg(i));
+            candidate.params().at(7).setAsString(QStringLiteral("5555-1234"));
+            candidate.execSql();
+            for (int k = 0; k < 3; ++k) {
+                const int courseKey = i % 50 * 3 + k + 1;
+                name.params().at(0).setAsInteger(courseKey);
+                name.params().at(1).setAsString(QStringLiteral("Curso %1").arg(courseKey - 1));
+                name.execSql();
+                course.params().at(0).setAsInteger(++row);
+                course.params().at(1).setAsInteger(i + 1);
+                course.params().at(2).setAsString(QStringLiteral("Escola %1").arg(k));
+                course.params().at(3).setAsInteger(courseKey);
+                course.params().at(4).setAsInteger(k + 2);
+                course.params().at(5).setAsString(QStringLiteral("01/02/200%1").arg(k));
+                course.params().at(6).setAsString(QStringLiteral("01/12/200%1").arg(k));
+                course.execSql();
+                job.params().at(0).setAsInteger(i + 1);
+                job.params().at(1).setAsString(QStringLiteral("Cargo %1").arg(k));
+                job.params().at(2).setAsString(QStringLiteral("Empresa %1").arg(k));
+                job.params().at(3).setAsString(QStringLiteral("01/03/201%1").arg(k));
+                job.params().at(4).setAsString(QStringLiteral("01/03/201%1").arg(k + 1));
+                job.execSql();
+            }
+            t.commitRetaining();
+        }
+        t.commit();
+    }
+    state.SetItemsProcessed(state.iterations() * kCVs);
+}
+BENCHMARK(BM_RawPreparedInserts)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_NextCounter(benchmark::State& state)
+{
+    Fixture f;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.dm->NextCounter(QStringLiteral("TCANDIDATO")));
+}
+BENCHMARK(BM_NextCounter)->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+void BM_PrepareAndRunLookup(benchmark::State& state)
+{
+    Fixture f;
+    for (auto _ : state) {
+        auto q = f.dm->NewQuery();
+        q->setSql(QStringLiteral("Select DWCANDIDATO from TCANDIDATO where SCPF = '111.444.777-35'"));
+        q->open();
+        benchmark::DoNotOptimize(q->eof());
+    }
+}
+BENCHMARK(BM_PrepareAndRunLookup)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+} // namespace
+
+BENCHMARK_MAIN();

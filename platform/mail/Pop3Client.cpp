@@ -1,0 +1,226 @@
+#include "platform/mail/Pop3Client.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <curl/curl.h>
+#include <sys/socket.h>
+
+namespace mail {
+
+namespace {
+
+struct CurlGlobal {
+    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+    ~CurlGlobal() { curl_global_cleanup(); }
+};
+
+CURL* handle(void* p) { return static_cast<CURL*>(p); }
+
+} // namespace
+
+Pop3Client::Pop3Client(QObject* parent) : QObject(parent)
+{
+    static CurlGlobal global;
+}
+
+Pop3Client::~Pop3Client()
+{
+    if (m_curl)
+        disconnect();
+}
+
+bool Pop3Client::connectToServer()
+{
+    if (m_curl)
+        return true;
+    m_error.clear();
+    emit status(QStringLiteral("Connecting to %1.").arg(m_host));
+    CURL* c = curl_easy_init();
+    m_curl = c;
+    const QByteArray scheme = m_tls == Tls::Implicit ? "pop3s" : "pop3";
+    const QByteArray url = scheme + "://" + m_host.toUtf8() + ':' + QByteArray::number(m_port) + '/';
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    if (m_tls == Tls::StartTls)
+        curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    // Connect, greeting and capabilities together; then every answer of the server.
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(std::max(15, m_timeout)));
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(m_timeout));
+    // One session for the whole scan: never let curl drop it and log in again (message numbers
+    // and deletion marks belong to the session).
+    curl_easy_setopt(c, CURLOPT_MAXAGE_CONN, 24L * 3600L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Pop3Client::onBody);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &Pop3Client::onHeader);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &Pop3Client::onDebug);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Pop3Client::onProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    // Log in with USER and PASS as plain commands: with a user name set, libcurl would prefer
+    // SASL when the server offers it.
+    const bool ok = perform("/", "USER " + m_user.toUtf8(), true, nullptr) &&
+                    perform("/", "PASS " + m_password.toUtf8(), true, nullptr);
+    if (!ok) {
+        const QString error = m_error;
+        abandon();
+        m_error = error;
+        return false;
+    }
+    emit status(QStringLiteral("Connected."));
+    return true;
+}
+
+bool Pop3Client::perform(const QByteArray& path, const QByteArray& command, bool noBody, QByteArray* body)
+{
+    if (!m_curl) {
+        m_error = QStringLiteral("Not connected.");
+        return false;
+    }
+    if (m_busy) {
+        m_error = QStringLiteral("The client is busy.");
+        return false;
+    }
+    CURL* c = handle(m_curl);
+    const QByteArray url = QByteArray(m_tls == Tls::Implicit ? "pop3s" : "pop3") + "://" + m_host.toUtf8() + ':' +
+                           QByteArray::number(m_port) + path;
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, command.isEmpty() ? nullptr : command.constData());
+    curl_easy_setopt(c, CURLOPT_NOBODY, noBody ? 1L : 0L);
+    m_body = body;
+    m_headerLine.clear();
+    m_busy = true;
+    const CURLcode rc = curl_easy_perform(c);
+    m_busy = false;
+    m_body = nullptr;
+    if (rc != CURLE_OK) {
+        m_error = QString::fromUtf8(curl_easy_strerror(rc));
+        emit status(m_error);
+        return false;
+    }
+    return true;
+}
+
+int Pop3Client::messageCount()
+{
+    if (!perform("/", "STAT", true, nullptr))
+        return -1;
+    // "+OK n size"
+    const QList<QByteArray> words = m_headerLine.trimmed().split(' ');
+    bool ok = false;
+    const int n = words.size() >= 2 ? words[1].toInt(&ok) : -1;
+    return ok ? n : -1;
+}
+
+QByteArray Pop3Client::list()
+{
+    QByteArray out;
+    if (!perform("/", QByteArray(), false, &out))
+        return {};
+    return out;
+}
+
+bool Pop3Client::retrieve(int number, QByteArray& message)
+{
+    message.clear();
+    emit status(QStringLiteral("Retrieving message %1.").arg(number));
+    return perform("/" + QByteArray::number(number), QByteArray(), false, &message);
+}
+
+bool Pop3Client::remove(int number)
+{
+    return perform("/" + QByteArray::number(number), "DELE", true, nullptr);
+}
+
+void Pop3Client::disconnect()
+{
+    if (!m_curl)
+        return;
+    emit status(QStringLiteral("Disconnecting."));
+    curl_easy_cleanup(handle(m_curl));  // sends QUIT: the server applies the deletions
+    m_curl = nullptr;
+    emit status(QStringLiteral("Disconnected."));
+}
+
+void Pop3Client::abandon()
+{
+    if (!m_curl)
+        return;
+    // The socket is shut before the clean-up, so no QUIT reaches the server: it keeps every message.
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(handle(m_curl), CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK && socket != CURL_SOCKET_BAD)
+        ::shutdown(socket, SHUT_RDWR);
+    curl_easy_cleanup(handle(m_curl));
+    m_curl = nullptr;
+    emit status(QStringLiteral("Disconnected."));
+}
+
+size_t Pop3Client::onBody(char* data, size_t size, size_t count, void* self)
+{
+    auto* client = static_cast<Pop3Client*>(self);
+    if (client->m_body)
+        client->m_body->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+size_t Pop3Client::onHeader(char* data, size_t size, size_t count, void* self)
+{
+    static_cast<Pop3Client*>(self)->m_headerLine = QByteArray(data, qsizetype(size * count));
+    return size * count;
+}
+
+int Pop3Client::onDebug(void*, int type, char* data, size_t size, void* self)
+{
+    auto* client = static_cast<Pop3Client*>(self);
+    if (client->m_logPath.isEmpty())
+        return 0;
+    if (type == CURLINFO_HEADER_OUT)
+        client->writeLog("Sent", data, size);
+    else if (type == CURLINFO_HEADER_IN)
+        client->writeLog("Recv", data, size);
+    else if (type == CURLINFO_TEXT)
+        client->writeLog("Stat", data, size);
+    return 0;
+}
+
+void Pop3Client::writeLog(const char* direction, const char* data, size_t size)
+{
+    QByteArray text(data, qsizetype(size));
+    while (text.endsWith('\n') || text.endsWith('\r'))
+        text.chop(1);
+    // Credentials never reach the log.
+    if (qstrcmp(direction, "Sent") == 0) {
+        const QByteArray upper = text.toUpper();
+        if (m_maskNextLine) {
+            text = "****";
+            m_maskNextLine = false;
+        } else if (upper.startsWith("PASS")) {
+            text = "PASS ****";
+        } else if (upper.startsWith("AUTH PLAIN") || upper.startsWith("AUTH LOGIN")) {
+            m_maskNextLine = upper.trimmed() == "AUTH PLAIN" || upper.startsWith("AUTH LOGIN");
+            text = text.left(10) + (text.trimmed().size() > 10 ? " ****" : "");
+        } else if (upper.startsWith("APOP")) {
+            text = "APOP ****";
+        }
+    }
+    if (!m_password.isEmpty())
+        text.replace(m_password.toUtf8(), "****");
+    QFile f(m_logPath);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    f.write(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")).toUtf8() + ' ' + direction + ": " +
+            text + "\r\n");
+}
+
+int Pop3Client::onProgress(void* self, long long, long long, long long, long long)
+{
+    auto* client = static_cast<Pop3Client*>(self);
+    if (client->m_pump)
+        client->m_pump();
+    return 0;
+}
+
+} // namespace mail
