@@ -2,6 +2,7 @@
 // then the message loop. Closing the main window ends the program; the data module, and with
 // it the connection, goes last.
 
+#include "app/Windows.h"
 #include "core/Localization.h"
 #include "core/uFuncoes.h"
 #include "core/uGauge.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
         TMainForm mainForm(context);
         MainForm = &mainForm;
         services.setParentWindow(&mainForm);
+        registerWindows(mainForm, context);
         TFGauge gauge(context.languages, &mainForm);
         FGauge = &gauge;
         mainForm.show();

@@ -39,8 +39,7 @@ bool Pop3Client::connectToServer()
     CURL* c = curl_easy_init();
     m_curl = c;
     const QByteArray scheme = m_tls == Tls::Implicit ? "pop3s" : "pop3";
-    const QByteArray url = scheme + "://" + m_host.toUtf8() + ':' + QByteArray::number(m_port) + '/';
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    m_sessionUrl = scheme + "://" + m_host.toUtf8() + ':' + QByteArray::number(m_port);
     if (m_tls == Tls::StartTls)
         curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
     // Connect, greeting and capabilities together; then every answer of the server.
@@ -85,8 +84,7 @@ bool Pop3Client::perform(const QByteArray& path, const QByteArray& command, bool
         return false;
     }
     CURL* c = handle(m_curl);
-    const QByteArray url = QByteArray(m_tls == Tls::Implicit ? "pop3s" : "pop3") + "://" + m_host.toUtf8() + ':' +
-                           QByteArray::number(m_port) + path;
+    const QByteArray url = m_sessionUrl + path;
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, command.isEmpty() ? nullptr : command.constData());
     curl_easy_setopt(c, CURLOPT_NOBODY, noBody ? 1L : 0L);

@@ -75,6 +75,7 @@ private:
     int m_timeout = 30;
     std::function<void()> m_pump;
     QString m_logPath;
+    QByteArray m_sessionUrl;  // fixed when the session opens: settings changed later apply to the next one
     void* m_curl = nullptr;
     QByteArray* m_body = nullptr;
     QByteArray m_headerLine;

@@ -1,0 +1,406 @@
+#include "maillink/uMenu.h"
+
+#include "core/uMainDataModule.h"
+#include "platform/db/DbError.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/GuardedApplication.h"
+#include "platform/ui/Services.h"
+
+#include "ui_uMenu.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+
+namespace {
+
+const QString kPop3 = QStringLiteral("Pop3");
+const QString kTimer = QStringLiteral("Timer");
+const QString kDefaultHost = QStringLiteral("pop.suaagencia.com.br");
+const QString kDefaultPassword = QStringLiteral("qz81604927qz");
+constexpr int kMinute = 60000;
+
+/// A whole number read the way the configuration expects it; throws the conversion error.
+int toWholeNumber(const QString& text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw std::runtime_error(("'" + text + "' is not a valid integer value").toStdString());
+    return v;
+}
+
+mail::Pop3Client::Tls tlsFromSetting(const QString& s)
+{
+    if (s.compare(QLatin1String("pop3s"), Qt::CaseInsensitive) == 0)
+        return mail::Pop3Client::Tls::Implicit;
+    if (s.compare(QLatin1String("stls"), Qt::CaseInsensitive) == 0)
+        return mail::Pop3Client::Tls::StartTls;
+    return mail::Pop3Client::Tls::None;
+}
+
+/// The message identifier as a file name: nothing that leaves the program's folder or that a
+/// file system refuses.
+QString safeFileName(const QString& id)
+{
+    QString name;
+    for (QChar c : id)
+        name += (c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c)) ? QLatin1Char('_') : c;
+    while (name.contains(QLatin1String("..")))
+        name.replace(QLatin1String(".."), QLatin1String("_"));
+    name = name.left(180);
+    return name.isEmpty() ? QStringLiteral("sem-identificador") : name;
+}
+
+} // namespace
+
+TfMenu::TfMenu(AppContext context, const QStringList& arguments, QWidget* parent)
+    : QDialog(parent), m_context(context), m_ui(std::make_unique<Ui::TfMenu>())
+{
+    m_ui->setupUi(this);
+    setObjectName(QStringLiteral("fMenu"));
+    for (int width : {200, 50, 200}) {
+        auto* panel = new QLabel(this);
+        panel->setMinimumWidth(width);
+        m_ui->sbMsg->addWidget(panel, width == 50 ? 0 : 1);
+        m_panels << panel;
+    }
+    m_ui->Splitter1->setStretchFactor(0, 1);
+    m_ui->Splitter1->setStretchFactor(1, 1);
+
+    m_client.setPump([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); });
+    connect(&m_client, &mail::Pop3Client::status, this, [this](const QString& text) {
+        setStatus(2, text);  // MailReceiveStatus
+        QCoreApplication::processEvents();
+    });
+    m_timer.setSingleShot(false);
+    connect(&m_timer, &QTimer::timeout, this, [this] { ui::guarded(m_context.services, [this] { tmVarreduraTimer(); }); });
+    m_clock.setInterval(1000);
+    connect(&m_clock, &QTimer::timeout, this, [this] { m_ui->RxClock1->setText(now("hh:mm:ss")); });
+    m_clock.start();
+    m_ui->RxClock1->setText(now("hh:mm:ss"));
+
+    auto guard = [this](auto handler) { return [this, handler] { ui::guarded(m_context.services, [this, handler] { (this->*handler)(); }); }; };
+    connect(m_ui->SpeedButton1, &QPushButton::clicked, this, guard(&TfMenu::SpeedButton1Click));
+    connect(m_ui->SpeedButton3, &QPushButton::clicked, this, guard(&TfMenu::SpeedButton3Click));
+    connect(m_ui->SpeedButton2, &QPushButton::clicked, this, guard(&TfMenu::SpeedButton2Click));
+    connect(m_ui->cbxGravarLog, &QCheckBox::clicked, this, guard(&TfMenu::cbxGravarLogClick));
+
+    m_tray = new QSystemTrayIcon(QApplication::windowIcon(), this);
+    m_tray->setObjectName(QStringLiteral("txtiKRV"));
+    m_tray->setToolTip(windowTitle());
+    m_trayMenu = new QMenu(this);
+    m_trayMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    QAction* exibir = m_trayMenu->addAction(QStringLiteral("Exibir"));
+    exibir->setObjectName(QStringLiteral("miExibir"));
+    connect(exibir, &QAction::triggered, this, [this] { miExibirClick(); });
+    m_tray->setContextMenu(m_trayMenu);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::DoubleClick)  // txtiKRVDblClick
+            miExibirClick();
+    });
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        m_tray->show();
+
+    // FormCreate
+    m_messages = std::make_unique<TXLEmail>(m_context.dm);
+    ui::guarded(m_context.services, [this] { CarregaConfiguracao(); });
+    if (!arguments.value(1).isEmpty() && arguments.value(1).toUpper() == QLatin1String("-AUTO"))
+        ui::guarded(m_context.services, [this] { SpeedButton1Click(); });
+}
+
+TfMenu::~TfMenu()
+{
+    m_timer.stop();
+    disconnectClient();
+}
+
+QString TfMenu::now(const char* format) const
+{
+    return m_context.services.now().toString(QString::fromLatin1(format));
+}
+
+void TfMenu::CarregaConfiguracao()
+{
+    ini::IniFile ini(iniPath());
+    m_client.setHost(ini.readString(kPop3, QStringLiteral("ServerName"), kDefaultHost));
+    m_ui->POPServer->setText(m_client.host());
+    m_client.setPort(toWholeNumber(ini.readString(kPop3, QStringLiteral("ServerPort"), QStringLiteral("110"))));
+    m_ui->POPPort->setText(QString::number(m_client.port()));
+    m_client.setUserName(ini.readString(kPop3, QStringLiteral("ServerUser"), QStringLiteral("seu_login")));
+    m_ui->Account->setText(m_client.userName());
+    // The password is a setting of its own; it is never shown.
+    m_client.setPassword(ini.readString(kPop3, QStringLiteral("ServerPassword"), kDefaultPassword));
+    m_client.setTls(tlsFromSetting(ini.readString(kPop3, QStringLiteral("Tls"), QStringLiteral("none"))));
+    m_ui->POPTls->setCurrentIndex(int(m_client.tls()));
+    const QString period = ini.readString(kTimer, QStringLiteral("Varredura"), QStringLiteral("1"));
+    m_ui->edVarredura->setText(period);
+    m_timer.setInterval(toWholeNumber(period) * kMinute);
+}
+
+void TfMenu::SpeedButton1Click()
+{
+    if (m_scanning)
+        return;  // one scan at a time: a press during a scan is dropped
+    setStatus(1, QStringLiteral("Inativo"));
+    if (!ConectaBD() || !ConectaServidor())
+        return;
+    ExecutaVarredura();
+    disconnectClient();
+    m_timer.start();
+    setStatus(1, QStringLiteral("Ativo"));
+    if (m_deactivateAfterScan)
+        SpeedButton3Click();
+}
+
+void TfMenu::tmVarreduraTimer()
+{
+    if (m_scanning)
+        return;  // the previous scan is still running: this period is dropped
+    setStatus(1, QStringLiteral("Ativo"));
+    if (!ConectaBD() || !ConectaServidor())
+        return;
+    ExecutaVarredura();
+    disconnectClient();
+    if (m_deactivateAfterScan)
+        SpeedButton3Click();
+}
+
+void TfMenu::SpeedButton3Click()
+{
+    m_timer.stop();
+    if (m_scanning) {
+        m_deactivateAfterScan = true;  // the running scan ends first
+        return;
+    }
+    m_deactivateAfterScan = false;
+    disconnectClient();
+    setStatus(1, QStringLiteral("Inativo"));
+}
+
+void TfMenu::SpeedButton2Click()
+{
+    ini::IniFile ini(iniPath());
+    ini.writeString(kPop3, QStringLiteral("ServerName"), m_ui->POPServer->text());
+    m_client.setHost(m_ui->POPServer->text());
+    ini.writeString(kPop3, QStringLiteral("ServerPort"), m_ui->POPPort->text());
+    bool ok = false;
+    const int port = m_ui->POPPort->text().trimmed().toInt(&ok);
+    m_client.setPort(ok ? port : 110);
+    ini.writeString(kPop3, QStringLiteral("ServerUser"), m_ui->Account->text());
+    m_client.setUserName(m_ui->Account->text());
+    if (!m_ui->POPPassword->text().isEmpty()) {
+        // Written only when the operator typed a new one, and readable by the owner alone.
+        ini.writeString(kPop3, QStringLiteral("ServerPassword"), m_ui->POPPassword->text());
+        QFile::setPermissions(iniPath(), QFile::ReadOwner | QFile::WriteOwner);
+        m_client.setPassword(m_ui->POPPassword->text());
+        m_ui->POPPassword->clear();
+    }
+    static const char* const tlsNames[] = {"none", "pop3s", "stls"};
+    ini.writeString(kPop3, QStringLiteral("Tls"), QString::fromLatin1(tlsNames[std::clamp(m_ui->POPTls->currentIndex(), 0, 2)]));
+    m_client.setTls(mail::Pop3Client::Tls(std::clamp(m_ui->POPTls->currentIndex(), 0, 2)));
+    ini.writeString(kTimer, QStringLiteral("Varredura"), m_ui->edVarredura->text());
+    m_timer.setInterval(toWholeNumber(m_ui->edVarredura->text()) * kMinute);
+}
+
+void TfMenu::cbxGravarLogClick()
+{
+    // IdLogFile1: the conversation goes to KRVLink.txt in the current folder while checked.
+    m_client.setConversationLog(m_ui->cbxGravarLog->isChecked() ? QStringLiteral("KRVLink.txt") : QString());
+}
+
+bool TfMenu::ConectaBD()
+{
+    try {
+        m_context.dm.DtbAP001.open();
+        return m_context.dm.DtbAP001.isOpen();
+    } catch (const std::exception&) {
+        m_ui->mmMsg->clear();
+        addMemoLine(QStringLiteral("Erro: ") + now("dd/MM hh:mm:ss") + QStringLiteral(": Não foi possível estabelecer conexão com o BD. "));
+        return false;
+    }
+}
+
+bool TfMenu::ConectaServidor()
+{
+    if (m_client.isConnected() || m_client.connectToServer())
+        return true;
+    m_ui->mmMsg->clear();
+    addMemoLine(now("dd/MM hh:mm:ss"));
+    addMemoLine(QStringLiteral("Não foi possível estabelecer conexão com o servidor. Verifique se sua conexão externa está "
+                               "funcionando ou se a configuração está correta ou se o servidor esta online."));
+    return false;
+}
+
+QString TfMenu::keptAttachmentPath(const QString& messageId) const
+{
+    return m_context.appDir + QStringLiteral("KorvaneWeb_") + safeFileName(messageId);
+}
+
+void TfMenu::ExecutaVarredura()
+{
+    m_scanning = true;
+    m_messages->Limpa();
+    const int n = m_client.messageCount();
+    m_ui->lbUltVarredura->setText(now("dd/MM hh:mm:ss"));
+    m_ui->lbQtdeCV->setText(QString::number(std::max(n, 0)));
+    m_client.list();
+    db::Transaction& transaction = m_context.dm.IBTransactionAP001;
+    for (int i = n; i >= 1; --i) {
+        setStatus(0, QStringLiteral("Atualizando %1 / %2").arg(i).arg(n));
+        QCoreApplication::processEvents();
+        m_message.clear();
+        QByteArray raw;
+        if (!m_client.retrieve(i, raw) || !m_message.parse(raw)) {
+            m_context.services.showError(QStringLiteral("Ocorreu erro ao tentar ler a mensagem!"));
+            return endScan();
+        }
+        addMemoLine(m_message.messageId());
+        TXEmail* email = m_messages->Novo();
+        email->IdMensagem = m_message.messageId();
+        QByteArray attachment;
+        bool hasAttachment = false;
+        for (const mail::MimeMessage::Part& part : m_message.parts()) {
+            if (!part.attachment)
+                continue;
+            email->Linhas = part.lines();
+            attachment = part.content;
+            hasAttachment = true;
+        }
+        const bool imported = email->AtualizaBD();
+        // The message leaves the server only once its CV is committed: a crash in between leaves
+        // it there for the next scan, and importing it again updates the same rows.
+        try {
+            if (transaction.isActive())
+                transaction.commit();
+        } catch (const db::DbError& e) {
+            if (transaction.isActive())
+                transaction.rollback();
+            addMemoLine(QStringLiteral("Erro: ") + now("dd/MM hh:mm:ss") + QStringLiteral(": ") + e.message());
+            continue;
+        }
+        if (!imported && hasAttachment) {
+            QFile kept(keptAttachmentPath(email->IdMensagem));
+            if (!kept.open(QIODevice::WriteOnly | QIODevice::Truncate) || kept.write(attachment) != attachment.size()) {
+                m_context.services.showError(
+                    QStringLiteral("ocorreu erro ao receber email e ao tentar gravar em disco o cv.\rA aplicação será "
+                                   "finalizada, tente reiniciar-la, caso o erro persistir contate o suporte."));
+                m_closeAfterScan = true;
+                continue;  // this message stays on the server
+            }
+        }
+        m_client.remove(i);  // a refused deletion is not reported
+    }
+    setStatus(0, QString());
+    if (m_ui->cbxExibirLog->isChecked())
+        for (int k = 0; k < m_messages->Quantidade(); ++k)
+            for (const QString& line : std::as_const(m_messages->Item(k)->Log.Linhas))
+                addMemoLine(line);
+    if (m_ui->cbxGravarLog->isChecked())
+        for (int k = 0; k < m_messages->Quantidade(); ++k)
+            m_messages->Item(k)->Log.GravaArquivo();
+    endScan();
+}
+
+void TfMenu::endScan()
+{
+    m_scanning = false;
+    emit scanFinished();
+    if (m_closeAfterScan) {
+        m_closeAfterScan = false;
+        disconnectClient();
+        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    }
+}
+
+void TfMenu::disconnectClient()
+{
+    if (m_client.isConnected() && !m_client.busy())
+        m_client.disconnect();
+}
+
+void TfMenu::setStatus(int panel, const QString& text)
+{
+    m_panels[panel]->setText(text);
+    if (panel == 0)
+        emit progressShown(text);
+}
+
+QString TfMenu::statusPanel(int index) const { return m_panels.value(index) ? m_panels[index]->text() : QString(); }
+
+void TfMenu::addMemoLine(const QString& line) { m_ui->mmMsg->appendPlainText(line); }
+
+QStringList TfMenu::memoLines() const
+{
+    const QString text = m_ui->mmMsg->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+void TfMenu::miExibirClick()
+{
+    // Restores the program: the main window back on the task bar, this window in front.
+    if (QWidget* main = parentWidget())
+        main->show();
+    showNormal();
+    raise();
+    activateWindow();
+    ApplicationEvents1Restore();
+}
+
+void TfMenu::ApplicationEvents1Minimize()
+{
+    // Only the tray icon remains: the program's task-bar button goes with its main window.
+    if (QWidget* main = parentWidget())
+        main->hide();
+}
+
+void TfMenu::ApplicationEvents1Restore()
+{
+    if (QWidget* main = parentWidget(); main && !main->isVisible())
+        main->show();
+}
+
+void TfMenu::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        if (windowState() & Qt::WindowMinimized)
+            ApplicationEvents1Minimize();
+        else
+            ApplicationEvents1Restore();
+    }
+}
+
+void TfMenu::FormClose()
+{
+    m_timer.stop();
+    m_messages->Limpa();
+    disconnectClient();
+}
+
+void TfMenu::closeEvent(QCloseEvent* event)
+{
+    if (m_scanning) {
+        m_closeAfterScan = true;  // the message list is never freed under a running scan
+        m_timer.stop();
+        event->ignore();
+        return;
+    }
+    FormClose();
+    QDialog::closeEvent(event);
+}
+
+void TfMenu::done(int result)
+{
+    if (m_scanning) {
+        m_closeAfterScan = true;
+        m_timer.stop();
+        return;
+    }
+    FormClose();
+    QDialog::done(result);
+}
