@@ -108,6 +108,9 @@ bool TXEmail::AtualizaBD()
     try {
         query = m_dm.NewQuery();
         m_query = query.get();
+        // The query is of no use without its database: a database that cannot be reached fails
+        // the message as a whole (its attachment is then kept by the mail link).
+        m_query->transaction()->ensureStarted();
         m_table.clear();
         m_columns = TFieldTableArray{};
         m_realColumns.clear();

@@ -59,6 +59,12 @@ bool Pop3Client::connectToServer()
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Pop3Client::onProgress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    // libcurl would silently open a new session when the server drops this one; message numbers
+    // and deletion marks belong to the session, so after the login a new connection is refused.
+    m_sessionOpen = false;
+    m_listedSizes.clear();
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETFUNCTION, &Pop3Client::onOpenSocket);
+    curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, this);
     // Log in with USER and PASS as plain commands: with a user name set, libcurl would prefer
     // SASL when the server offers it.
     const bool ok = perform("/", "USER " + m_user.toUtf8(), true, nullptr) &&
@@ -69,8 +75,17 @@ bool Pop3Client::connectToServer()
         m_error = error;
         return false;
     }
+    m_sessionOpen = true;
     emit status(QStringLiteral("Connected."));
     return true;
+}
+
+int Pop3Client::onOpenSocket(void* self, int, void* address)
+{
+    if (static_cast<Pop3Client*>(self)->m_sessionOpen)
+        return CURL_SOCKET_BAD;
+    const auto* a = static_cast<curl_sockaddr*>(address);
+    return ::socket(a->family, a->socktype, a->protocol);
 }
 
 bool Pop3Client::perform(const QByteArray& path, const QByteArray& command, bool noBody, QByteArray* body)
@@ -116,8 +131,17 @@ int Pop3Client::messageCount()
 QByteArray Pop3Client::list()
 {
     QByteArray out;
+    m_listedSizes.clear();
     if (!perform("/", QByteArray(), false, &out))
         return {};
+    for (const QByteArray& line : out.split('\n')) {
+        const QList<QByteArray> words = line.trimmed().split(' ');
+        bool okNumber = false, okSize = false;
+        const int number = words.value(0).toInt(&okNumber);
+        const qint64 size = words.value(1).toLongLong(&okSize);
+        if (okNumber && okSize)
+            m_listedSizes.insert(number, size);
+    }
     return out;
 }
 
@@ -125,7 +149,17 @@ bool Pop3Client::retrieve(int number, QByteArray& message)
 {
     message.clear();
     emit status(QStringLiteral("Retrieving message %1.").arg(number));
-    return perform("/" + QByteArray::number(number), QByteArray(), false, &message);
+    if (!perform("/" + QByteArray::number(number), QByteArray(), false, &message))
+        return false;
+    // A connection that dies in the middle of a message ends the transfer without an error:
+    // a message shorter than the listing announced was cut off.
+    const auto listed = m_listedSizes.constFind(number);
+    if (listed != m_listedSizes.constEnd() && message.size() < *listed) {
+        m_error = QStringLiteral("Message %1 arrived incomplete (%2 of %3 octets).").arg(number).arg(message.size()).arg(*listed);
+        emit status(m_error);
+        return false;
+    }
+    return true;
 }
 
 bool Pop3Client::remove(int number)
@@ -140,6 +174,7 @@ void Pop3Client::disconnect()
     emit status(QStringLiteral("Disconnecting."));
     curl_easy_cleanup(handle(m_curl));  // sends QUIT: the server applies the deletions
     m_curl = nullptr;
+    m_sessionOpen = false;
     emit status(QStringLiteral("Disconnected."));
 }
 
@@ -153,6 +188,7 @@ void Pop3Client::abandon()
         ::shutdown(socket, SHUT_RDWR);
     curl_easy_cleanup(handle(m_curl));
     m_curl = nullptr;
+    m_sessionOpen = false;
     emit status(QStringLiteral("Disconnected."));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -66,6 +67,7 @@ private:
     static size_t onHeader(char* data, size_t size, size_t count, void* self);
     static int onDebug(void* handle, int type, char* data, size_t size, void* self);
     static int onProgress(void* self, long long, long long, long long, long long);
+    static int onOpenSocket(void* self, int purpose, void* address);
 
     QString m_host = QStringLiteral("localhost");
     int m_port = 110;
@@ -75,7 +77,9 @@ private:
     int m_timeout = 30;
     std::function<void()> m_pump;
     QString m_logPath;
-    QByteArray m_sessionUrl;  // fixed when the session opens: settings changed later apply to the next one
+    QByteArray m_sessionUrl;
+    QHash<int, qint64> m_listedSizes;  // message number -> octets, from the last LIST
+    bool m_sessionOpen = false;        // logged in: from now on no new connection is allowed  // fixed when the session opens: settings changed later apply to the next one
     void* m_curl = nullptr;
     QByteArray* m_body = nullptr;
     QByteArray m_headerLine;

@@ -1,0 +1,330 @@
+#include "core/Localization.h"
+#include "core/uMainDataModule.h"
+#include "maillink/uMenu.h"
+#include "platform/i18n/LanguageManager.h"
+#include "platform/ini/IniFile.h"
+#include "schema/PrepareDatabase.h"
+#include "tests/support/DovecotServer.h"
+#include "tests/support/FakeServices.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QSystemTrayIcon>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+QByteArray cvText(int i, const QString& name)
+{
+    return (QStringLiteral("A0#SCPF#SNOME#DTDATANASC\nA1#%1#%2#10/05/1980\n").arg(schema::cpfFromNineDigits(QStringLiteral("%1").arg(200000000 + i)), name)).toUtf8();
+}
+
+} // namespace
+
+/// The mail link window against a real Dovecot POP3 server on loopback.
+class MailLinkTest : public ::testing::Test {
+protected:
+    MailLinkTest()
+    {
+        writeFile(appDir + QStringLiteral("AP001.INI"),
+                  (QStringLiteral("[DataBase]\nPathDataBase=") + database.path() + QLatin1Char('\n')).toUtf8());
+        previousFolder = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        dm = std::make_unique<TDmAP001>(appDir, &services);
+        if (!server.start())
+            ADD_FAILURE() << server.error().toStdString();
+        configure(server.port());
+    }
+    ~MailLinkTest() override
+    {
+        window.reset();
+        dm.reset();
+        QDir::setCurrent(previousFolder);
+    }
+    void configure(int port, const QString& extra = {})
+    {
+        writeFile(appDir + QStringLiteral("KRVLink.ini"),
+                  (QStringLiteral("[Pop3]\nServerName=127.0.0.1\nServerPort=%1\nServerUser=seu_login\n%2[Timer]\nVarredura=5\n")
+                       .arg(port).arg(extra)).toUtf8());
+    }
+    TfMenu& open(const QStringList& arguments = {QStringLiteral("korvane")})
+    {
+        window = std::make_unique<TfMenu>(AppContext{*dm, services, languages, appDir}, arguments, &mainWindow);
+        return *window;
+    }
+    QString label(const char* name) { return window->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
+    int candidates() { return database.scalar(QStringLiteral("select count(*) from TCANDIDATO")).toInt(); }
+    QString names() { return database.scalar(QStringLiteral("select list(SNOME, '|') from (select SNOME from TCANDIDATO order by SNOME)")).toString(); }
+
+    TestDatabase database;
+    QTemporaryDir dir;
+    QString appDir = dir.path() + QLatin1Char('/');
+    QString previousFolder;
+    FakeServices services;
+    i18n::LanguageManager languages{kBaseLanguage, baseConstants()};
+    std::unique_ptr<TDmAP001> dm;
+    DovecotServer server;
+    QMainWindow mainWindow;
+    std::unique_ptr<TfMenu> window;
+};
+
+TEST_F(MailLinkTest, AnEmptyMailboxIsScannedAndTheLinkStaysActive)
+{
+    TfMenu& w = open();
+    w.SpeedButton1Click();
+    EXPECT_EQ(label("lbQtdeCV"), QStringLiteral("0"));
+    EXPECT_EQ(label("lbUltVarredura"), QStringLiteral("13/12 09:30:00"));
+    EXPECT_EQ(w.statusPanel(1), QStringLiteral("Ativo"));
+    EXPECT_TRUE(w.timer().isActive());
+    EXPECT_EQ(w.timer().interval(), 300000);
+    EXPECT_FALSE(w.client().isConnected());
+    EXPECT_TRUE(services.errors.isEmpty());
+}
+
+TEST_F(MailLinkTest, ThreeMessagesAreHandledLastFirstImportedAndDeleted)
+{
+    server.deliver(cvMessage(QStringLiteral("<1@web>"), cvText(1, QStringLiteral("Ana"))));
+    server.deliver(cvMessage(QStringLiteral("<2@web>"), cvText(2, QStringLiteral("Bruno"))));
+    server.deliver(cvMessage(QStringLiteral("<3@web>"), cvText(3, QStringLiteral("Carla"))));
+    TfMenu& w = open();
+    QStringList progress;
+    QObject::connect(&w, &TfMenu::progressShown, [&](const QString& t) { progress << t; });
+    w.findChild<QCheckBox*>(QStringLiteral("cbxExibirLog"))->setChecked(true);
+    w.SpeedButton1Click();
+    EXPECT_EQ(progress, (QStringList{QStringLiteral("Atualizando 3 / 3"), QStringLiteral("Atualizando 2 / 3"),
+                                     QStringLiteral("Atualizando 1 / 3"), QString()}));
+    EXPECT_EQ(label("lbQtdeCV"), QStringLiteral("3"));
+    EXPECT_EQ(names(), QStringLiteral("Ana|Bruno|Carla"));
+    EXPECT_EQ(server.messageCount(), 0);
+    const QStringList memo = w.memoLines();
+    ASSERT_EQ(memo.size(), 6) << memo.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(memo.mid(0, 3), (QStringList{QStringLiteral("<3@web>"), QStringLiteral("<2@web>"), QStringLiteral("<1@web>")}));
+    EXPECT_TRUE(memo[3].startsWith(QStringLiteral("INSERT into TCANDIDATO")));
+    EXPECT_TRUE(memo[3].contains(QStringLiteral("'Carla'")));
+}
+
+TEST_F(MailLinkTest, MessagesWithoutAttachmentOrInLatin1)
+{
+    QByteArray latin = cvText(4, QStringLiteral("Márcia Gonçalves"));
+    latin = QString::fromUtf8(latin).toLatin1();
+    QByteArray latin2 = QString::fromUtf8(cvText(5, QStringLiteral("João Conceição"))).toLatin1();
+    server.deliver(plainMessage(QStringLiteral("<sem-anexo@web>")));
+    server.deliver(cvMessage(QStringLiteral("<qp@web>"), latin, "iso-8859-1", "quoted-printable"));
+    server.deliver(cvMessage(QStringLiteral("<b64@web>"), latin2, "iso-8859-1", "base64"));
+    open().SpeedButton1Click();
+    EXPECT_EQ(names(), QStringLiteral("João Conceição|Márcia Gonçalves"));
+    EXPECT_EQ(server.messageCount(), 0);
+}
+
+TEST_F(MailLinkTest, ConversationLogHoldsTheDialogueButNeverThePassword)
+{
+    server.deliver(cvMessage(QStringLiteral("<1@web>"), cvText(1, QStringLiteral("Ana"))));
+    TfMenu& w = open();
+    w.findChild<QCheckBox*>(QStringLiteral("cbxGravarLog"))->click();
+    w.SpeedButton1Click();
+    const QByteArray log = readFile(dir.path() + QStringLiteral("/KRVLink.txt"));
+    EXPECT_TRUE(log.contains("Sent: USER seu_login")) << log.toStdString();
+    EXPECT_TRUE(log.contains("Sent: PASS ****"));
+    EXPECT_TRUE(log.contains("Sent: STAT"));
+    EXPECT_TRUE(log.contains("Sent: DELE 1"));
+    EXPECT_FALSE(log.contains("qz81604927qz"));
+    EXPECT_TRUE(readFile(dir.path() + QStringLiteral("/KRVLinkDB.txt")).contains("INSERT into TCANDIDATO"));
+}
+
+TEST_F(MailLinkTest, AnImportFailingAsAWholeKeepsTheAttachmentAndDeletes)
+{
+    const QByteArray cv = cvText(7, QStringLiteral("Guardada"));
+    server.deliver(cvMessage(QStringLiteral("<../../etc/x@web>"), cv));
+    TfMenu& w = open();
+    // The database goes away once the mailbox is open: the import fails as a whole.
+    QObject::connect(&w.client(), &mail::Pop3Client::status, [&](const QString& s) {
+        if (s == QLatin1String("Connected.")) {
+            dm->DtbAP001.close();
+            dm->DtbAP001.setDatabaseName(dir.path() + QStringLiteral("/no-such-database.fdb"));
+        }
+    });
+    w.SpeedButton1Click();
+    const QString kept = appDir + QStringLiteral("KorvaneWeb______etc_x@web_");
+    EXPECT_EQ(w.keptAttachmentPath(QStringLiteral("<../../etc/x@web>")), kept);
+    EXPECT_EQ(readFile(kept), cv);
+    EXPECT_EQ(server.messageCount(), 0);
+    EXPECT_TRUE(w.messages().Item(0)->Log.Linhas.join(QLatin1Char('\n')).contains(QStringLiteral("Ocorreu erro 002")));
+}
+
+TEST_F(MailLinkTest, AKeptCopyThatCannotBeWrittenLeavesTheMessageOnTheServer)
+{
+    server.deliver(cvMessage(QStringLiteral("<falha@web>"), cvText(8, QStringLiteral("Fica"))));
+    server.deliver(cvMessage(QStringLiteral("<ok@web>"), cvText(9, QStringLiteral("Vai"))));
+    TfMenu& w = open();
+    QDir().mkpath(w.keptAttachmentPath(QStringLiteral("<falha@web>")));  // a folder where the file should go
+    bool broken = false;
+    QObject::connect(&w, &TfMenu::progressShown, [&](const QString& t) {
+        if (t == QLatin1String("Atualizando 1 / 2") && !broken) {  // the first message (<falha@web>) is next
+            broken = true;
+            dm->DtbAP001.close();
+            dm->DtbAP001.setDatabaseName(dir.path() + QStringLiteral("/no-such-database.fdb"));
+        }
+    });
+    w.show();
+    w.SpeedButton1Click();
+    ASSERT_EQ(services.errors.size(), 1);
+    EXPECT_TRUE(services.errors[0].startsWith(QStringLiteral("ocorreu erro ao receber email e ao tentar gravar em disco o cv.\r")));
+    EXPECT_EQ(server.messageCount(), 1);  // <falha@web> stays; <ok@web> was imported and deleted
+    EXPECT_EQ(names(), QStringLiteral("Vai"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.isVisible());  // the window closes after the scan
+}
+
+TEST_F(MailLinkTest, ServerDownOrWrongPasswordLeaveTheLinkInactive)
+{
+    configure(server.port() == 1 ? 2 : 1);  // nothing listens on port 1
+    TfMenu& down = open();
+    down.SpeedButton1Click();
+    EXPECT_EQ(down.memoLines(), (QStringList{QStringLiteral("13/12 09:30:00"),
+                                             QStringLiteral("Não foi possível estabelecer conexão com o servidor. Verifique se sua conexão "
+                                                            "externa está funcionando ou se a configuração está correta ou se o servidor "
+                                                            "esta online.")}));
+    EXPECT_EQ(down.statusPanel(1), QStringLiteral("Inativo"));
+    EXPECT_FALSE(down.timer().isActive());
+
+    configure(server.port(), QStringLiteral("ServerPassword=errada\n"));
+    TfMenu& wrong = open();
+    wrong.SpeedButton1Click();
+    EXPECT_EQ(wrong.memoLines().size(), 2);
+    EXPECT_FALSE(wrong.timer().isActive());
+}
+
+TEST_F(MailLinkTest, ADatabaseThatCannotBeOpenedIsReported)
+{
+    dm->DtbAP001.setDatabaseName(dir.path() + QStringLiteral("/no-such-database.fdb"));
+    TfMenu& w = open();
+    w.SpeedButton1Click();
+    EXPECT_EQ(w.memoLines(), QStringList{QStringLiteral("Erro: 13/12 09:30:00: Não foi possível estabelecer conexão com o BD. ")});
+    EXPECT_FALSE(w.timer().isActive());
+}
+
+TEST_F(MailLinkTest, AConnectionDroppedDuringARetrievalEndsTheScanAndDeletesNothing)
+{
+    // A small server that answers the login and the listing, then hangs up in the middle of RETR.
+    QTcpServer fake;
+    ASSERT_TRUE(fake.listen(QHostAddress::LocalHost, 0));
+    QStringList commands;
+    QObject::connect(&fake, &QTcpServer::newConnection, [&] {
+        QTcpSocket* s = fake.nextPendingConnection();
+        s->write("+OK fake ready\r\n");
+        QObject::connect(s, &QTcpSocket::readyRead, [&, s] {
+            while (s->canReadLine()) {
+                const QByteArray line = s->readLine().trimmed();
+                commands << QString::fromLatin1(line);
+                if (line == "CAPA")
+                    s->write("+OK\r\nUSER\r\n.\r\n");
+                else if (line == "STAT")
+                    s->write("+OK 2 400\r\n");
+                else if (line == "LIST")
+                    s->write("+OK\r\n1 200\r\n2 200\r\n.\r\n");
+                else if (line.startsWith("RETR")) {
+                    s->write("+OK\r\nFrom: x@y\r\nSubject: meio\r\n");
+                    s->flush();
+                    s->disconnectFromHost();
+                } else
+                    s->write("+OK\r\n");
+            }
+        });
+    });
+    configure(fake.serverPort());
+    TfMenu& w = open();
+    w.SpeedButton1Click();
+    EXPECT_EQ(services.errors, QStringList{QStringLiteral("Ocorreu erro ao tentar ler a mensagem!")});
+    EXPECT_TRUE(commands.contains(QStringLiteral("RETR 2"))) << commands.join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(commands.join(QLatin1Char(',')).contains(QStringLiteral("DELE")));
+    EXPECT_EQ(candidates(), 0);
+}
+
+TEST_F(MailLinkTest, SettingsFromKRVLinkIni)
+{
+    QFile::remove(appDir + QStringLiteral("KRVLink.ini"));
+    TfMenu& defaults = open();
+    EXPECT_EQ(defaults.timer().interval(), 60000);
+    EXPECT_EQ(defaults.client().port(), 110);
+    EXPECT_EQ(defaults.client().userName(), QStringLiteral("seu_login"));
+    EXPECT_EQ(defaults.findChild<QLineEdit*>(QStringLiteral("edVarredura"))->text(), QStringLiteral("1"));
+
+    defaults.findChild<QLineEdit*>(QStringLiteral("POPPort"))->setText(QStringLiteral("abc"));
+    defaults.SpeedButton2Click();
+    ini::IniFile ini(appDir + QStringLiteral("KRVLink.ini"));
+    EXPECT_EQ(ini.readString(QStringLiteral("Pop3"), QStringLiteral("ServerPort"), QString()), QStringLiteral("abc"));
+    EXPECT_EQ(defaults.client().port(), 110);
+    EXPECT_FALSE(ini.valueExists(QStringLiteral("Pop3"), QStringLiteral("ServerPassword")));  // not typed: not written
+
+    defaults.findChild<QLineEdit*>(QStringLiteral("POPPassword"))->setText(QStringLiteral("nova-senha"));
+    defaults.SpeedButton2Click();
+    EXPECT_EQ(ini.readString(QStringLiteral("Pop3"), QStringLiteral("ServerPassword"), QString()), QStringLiteral("nova-senha"));
+    EXPECT_TRUE(defaults.findChild<QLineEdit*>(QStringLiteral("POPPassword"))->text().isEmpty());  // never shown again
+}
+
+TEST_F(MailLinkTest, AutoSwitchInAnyCaseActivatesAtCreation)
+{
+    EXPECT_TRUE(open({QStringLiteral("korvane"), QStringLiteral("-auto")}).timer().isActive());
+    EXPECT_TRUE(open({QStringLiteral("korvane"), QStringLiteral("-AUTO")}).timer().isActive());
+    EXPECT_FALSE(open({QStringLiteral("korvane"), QStringLiteral("-autox")}).timer().isActive());
+    EXPECT_FALSE(open({QStringLiteral("korvane")}).timer().isActive());
+}
+
+TEST_F(MailLinkTest, DeactivatingAndClosingStopThePolling)
+{
+    TfMenu& w = open();
+    w.SpeedButton1Click();
+    ASSERT_TRUE(w.timer().isActive());
+    w.SpeedButton3Click();
+    EXPECT_FALSE(w.timer().isActive());
+    EXPECT_EQ(w.statusPanel(1), QStringLiteral("Inativo"));
+    w.SpeedButton1Click();
+    w.show();
+    w.close();
+    EXPECT_FALSE(w.timer().isActive());
+}
+
+TEST_F(MailLinkTest, MinimisingLeavesOnlyTheTrayIconAndExibirBringsTheProgramBack)
+{
+    mainWindow.show();
+    TfMenu& w = open();
+    w.show();
+    w.ApplicationEvents1Minimize();
+    EXPECT_FALSE(mainWindow.isVisible());
+    ASSERT_NE(w.trayIcon(), nullptr);
+    EXPECT_EQ(w.trayIcon()->objectName(), QStringLiteral("txtiKRV"));
+    w.findChild<QAction*>(QStringLiteral("miExibir"))->trigger();
+    EXPECT_TRUE(mainWindow.isVisible());
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(MailLinkTest, TimerPeriodsAndPressesDuringAScanAreDropped)
+{
+    for (int i = 1; i <= 3; ++i)
+        server.deliver(cvMessage(QStringLiteral("<%1@web>").arg(i), cvText(i, QStringLiteral("N%1").arg(i))));
+    TfMenu& w = open();
+    int reentered = 0;
+    QObject::connect(&w, &TfMenu::progressShown, [&](const QString& t) {
+        if (t.isEmpty())
+            return;
+        // In the middle of a scan: another period, another press, a close.
+        w.tmVarreduraTimer();
+        w.SpeedButton1Click();
+        reentered += w.scanning() ? 1 : 0;
+    });
+    w.SpeedButton1Click();
+    EXPECT_EQ(reentered, 3);
+    EXPECT_EQ(candidates(), 3);
+    EXPECT_EQ(server.messageCount(), 0);
+}
