@@ -1,13 +1,67 @@
 #include "app/Windows.h"
 
+#include "catalogs/CatalogReport.h"
+#include "catalogs/uAP001_001.h"
+#include "catalogs/uAP001_003.h"
+#include "catalogs/uAP001_006.h"
+#include "catalogs/uAP001_008.h"
+#include "catalogs/uFrmAP001_009.h"
 #include "core/AppContext.h"
+#include "core/Localization.h"
 #include "core/uMainForm.h"
 #include "maillink/uMenu.h"
+#include "maintenance/ucdDiversos.h"
+#include "maintenance/udlgRecriaTabelas.h"
 
 #include <QCoreApplication>
 
+namespace {
+
+/// The list editor on one list, with its caption (the calling order every caller follows).
+std::unique_ptr<TfcdDiversos> listEditor(AppContext& context, const char* caption, const char* table, const char* key,
+                                         const char* extra, const char* text)
+{
+    auto editor = std::make_unique<TfcdDiversos>(context);
+    editor->setCaption(ConstantText(QString::fromLatin1(caption)));
+    editor->OpenList(QString::fromLatin1(table), QString::fromLatin1(key), QString::fromLatin1(extra), QString::fromLatin1(text));
+    return editor;
+}
+
+template <typename Window>
+void registerWindow(TMainForm& mainForm, AppContext& context, const char* entry)
+{
+    mainForm.setWindowOpener(QString::fromLatin1(entry),
+                             [&mainForm, &context] { mainForm.openModal(std::make_unique<Window>(context)); });
+}
+
+template <typename Listing>
+void registerListing(TMainForm& mainForm, AppContext& context, const char* entry)
+{
+    mainForm.setWindowOpener(QString::fromLatin1(entry), [&mainForm, &context] {
+        Listing listing(context);
+        listing.preview(&mainForm, context.services);
+    });
+}
+
+} // namespace
+
 void registerWindows(TMainForm& mainForm, AppContext& context)
 {
+    registerWindow<TFrmAP001_001>(mainForm, context, "ActCadFuncoes");
+    registerWindow<TFrmAP001_003>(mainForm, context, "ActCadPreTeste");
+    registerWindow<TFrmAP001_006>(mainForm, context, "ActFormasReceb");
+    registerWindow<TFrmAP001_008>(mainForm, context, "ActListaDocumentos");
+    registerWindow<TFrmAP001_009>(mainForm, context, "ActListaDoc");
+    registerWindow<TfdlgRecriaTabelas>(mainForm, context, "actRecriaTabela");
+    registerListing<TQrAP001_001>(mainForm, context, "ActRelAP001_001");
+    registerListing<TQrAP001_004>(mainForm, context, "ActRelAP001_004");
+    registerListing<TQrAP001_006>(mainForm, context, "ActRelAP001_006");
+    mainForm.setWindowOpener(QStringLiteral("actTipoAnuncio"), [&mainForm, &context] {
+        mainForm.openModal(listEditor(context, "TXTLSTTPANU", "TTPANUNCIO", "wTpAnuncio", "", "sTpAnuncio"));
+    });
+    mainForm.setWindowOpener(QStringLiteral("GruposInfdinamicas1Click"), [&mainForm, &context] {
+        mainForm.openModal(listEditor(context, "TXTLSTGIDIN", "TGRUPOINFDIN", "DWGRUPOINFDIN", "sEXIBIR", "SNOMEGRUPO"));
+    });
     mainForm.setWindowOpener(QStringLiteral("ObtemCVdaweb1Click"), [&mainForm, &context] {
         auto window = std::make_unique<TfMenu>(context, QCoreApplication::arguments(), &mainForm);
         window->setVisible(false);  // designed visible; shown modally below

@@ -48,6 +48,13 @@ void DBGrid::setColumns(const QList<DataSetModel::Column>& columns)
             setColumnWidth(i, fontMetrics().averageCharWidth() * columns[i].width + 12);
 }
 
+void DBGrid::setEditable(bool on)
+{
+    m_model->setEditable(on);
+    setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                       : QAbstractItemView::NoEditTriggers);
+}
+
 void DBGrid::followDataSet()
 {
     if (!m_source || !m_source->dataSet())

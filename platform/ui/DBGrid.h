@@ -19,6 +19,8 @@ public:
     DataSource* dataSource() const;
     void setColumns(const QList<DataSetModel::Column>& columns);
     DataSetModel* dataModel() const { return m_model; }
+    /// Lets the operator type into the cells (the list editor).
+    void setEditable(bool on);
 
 signals:
     /// Double click or Enter on a row.

@@ -84,9 +84,33 @@ int DataSetModel::columnCount(const QModelIndex& parent) const
     return m_columns.isEmpty() ? int(m_fieldIndexes.size()) : int(m_columns.size());
 }
 
+Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (m_editable && fieldIndex(index.column()) >= 0)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!m_editable || role != Qt::EditRole || !m_dataSet || !index.isValid())
+        return false;
+    const int fi = fieldIndex(index.column());
+    if (fi < 0)
+        return false;
+    if (m_dataSet->recNo() != index.row())
+        m_dataSet->setRecNo(index.row());
+    if (!m_dataSet->isEditing())
+        m_dataSet->edit();
+    m_dataSet->field(fi).setValue(value);
+    emit dataChanged(index, index);
+    return true;
+}
+
 QVariant DataSetModel::data(const QModelIndex& index, int role) const
 {
-    if (!m_dataSet || !index.isValid() || (role != Qt::DisplayRole && role != Qt::TextAlignmentRole))
+    if (!m_dataSet || !index.isValid() || (role != Qt::DisplayRole && role != Qt::TextAlignmentRole && role != Qt::EditRole))
         return {};
     const int fi = fieldIndex(index.column());
     if (fi < 0)

@@ -28,6 +28,10 @@ public:
     void setColumns(const QList<Column>& columns);
     const QList<Column>& columns() const { return m_columns; }
     int fieldIndex(int column) const;
+    /// Cells can be edited: typing puts the dataset into edit state on that row.
+    void setEditable(bool on) { m_editable = on; }
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     static constexpr int kFetchBatch = 100;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -44,6 +48,7 @@ private:
     QList<int> m_fieldIndexes;
     QList<QMetaObject::Connection> m_links;
     int m_rows = 0;
+    bool m_editable = false;
 };
 
 } // namespace ui

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "catalogs/CatalogWindow.h"
+
+/// Cadastro de Funções: the catalog window of TFUNCAO.
+class TFrmAP001_001 final : public TfrmCatalogo {
+    Q_OBJECT
+public:
+    explicit TFrmAP001_001(AppContext context, QWidget* parent = nullptr);};

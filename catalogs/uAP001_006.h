@@ -1,0 +1,9 @@
+#pragma once
+
+#include "catalogs/CatalogWindow.h"
+
+/// Formas de Recebimento: the catalog window of TFORMARECEB.
+class TFrmAP001_006 final : public TfrmCatalogo {
+    Q_OBJECT
+public:
+    explicit TFrmAP001_006(AppContext context, QWidget* parent = nullptr);};

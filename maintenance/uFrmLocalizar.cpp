@@ -1,0 +1,191 @@
+#include "maintenance/uFrmLocalizar.h"
+
+#include "core/Localization.h"
+#include "core/uMainDataModule.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBNavigator.h"
+#include "platform/ui/DataSource.h"
+#include "platform/ui/GuardedApplication.h"
+#include "platform/ui/Services.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFrmMainDlgBusca::TFrmMainDlgBusca(AppContext context, QWidget* parent)
+    : QDialog(parent), m_context(context), DsLocalizar(new ui::DataSource(&QryLocalizar, this))
+{
+    setObjectName(QStringLiteral("TFrmMainDlgBusca"));
+    setWindowTitle(QStringLiteral("Procura Rápida"));
+    QryLocalizar.setObjectName(QStringLiteral("QryLocalizar"));
+    QryLocalizar.setConnection(&m_context.dm.DtbAP001);
+    QryLocalizar.setTransaction(&m_context.dm.IBTransactionAP001);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    auto* top = new QHBoxLayout(panel);
+    auto* left = new QVBoxLayout;
+    LblLocalizar = new QLabel(QStringLiteral("Localizar por"), panel);
+    LblLocalizar->setObjectName(QStringLiteral("LblLocalizar"));
+    EdtLocalizar = new QLineEdit(panel);
+    EdtLocalizar->setObjectName(QStringLiteral("EdtLocalizar"));
+    left->addWidget(LblLocalizar);
+    left->addWidget(EdtLocalizar);
+    m_options = new QVBoxLayout;
+    left->addLayout(m_options);
+    auto* group = new QGroupBox(QStringLiteral("Opções"), panel);
+    group->setObjectName(QStringLiteral("GroupBox1"));
+    auto* groupLayout = new QHBoxLayout(group);
+    CkbPalavra = new QCheckBox(QStringLiteral("Palavra inteira"), group);
+    CkbPalavra->setObjectName(QStringLiteral("CkbPalavra"));
+    CkbSensitivo = new QCheckBox(QStringLiteral("Sensitivo"), group);
+    CkbSensitivo->setObjectName(QStringLiteral("CkbSensitivo"));
+    groupLayout->addWidget(CkbPalavra);
+    groupLayout->addWidget(CkbSensitivo);
+    left->addWidget(group);
+    top->addLayout(left, 1);
+    auto* buttons = new QVBoxLayout;
+    auto button = [&](const char* name, const QString& text) {
+        auto* b = new QPushButton(text, panel);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+        return b;
+    };
+    BitBtn1 = button("BitBtn1", QStringLiteral("&Localizar"));
+    BitBtn2 = button("BitBtn2", QStringLiteral("&Fechar"));
+    BitBtn3 = button("BitBtn3", QStringLiteral("Fechar e &Posicionar"));
+    BitBtn1->setDefault(true);
+    DBNavigator1 = new ui::DBNavigator(panel);
+    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    DBNavigator1->setDataSource(DsLocalizar);
+    buttons->addWidget(DBNavigator1);
+    buttons->addStretch(1);
+    top->addLayout(buttons);
+    layout->addWidget(panel);
+    DBGrid1 = new ui::DBGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setDataSource(DsLocalizar);
+    layout->addWidget(DBGrid1, 1);
+    resize(560, 420);
+
+    auto guard = [this](void (TFrmMainDlgBusca::*handler)()) {
+        return [this, handler] { ui::guarded(m_context.services, [this, handler] { (this->*handler)(); }); };
+    };
+    connect(BitBtn1, &QPushButton::clicked, this, guard(&TFrmMainDlgBusca::ActLocalizarExecute));
+    connect(EdtLocalizar, &QLineEdit::returnPressed, this, guard(&TFrmMainDlgBusca::ActLocalizarExecute));
+    connect(BitBtn2, &QPushButton::clicked, this, guard(&TFrmMainDlgBusca::ActFecharExecute));
+    connect(BitBtn3, &QPushButton::clicked, this, guard(&TFrmMainDlgBusca::ActFecharPosicExecute));
+    connect(DBGrid1, &ui::DBGrid::rowActivated, this, guard(&TFrmMainDlgBusca::ActFecharPosicExecute));
+    setColumns({QStringLiteral("Cod"), QStringLiteral("Descr.")}, {});
+    EdtLocalizar->setFocus();
+}
+
+void TFrmMainDlgBusca::setColumns(const QStringList& titles, const QStringList& fields)
+{
+    m_fields = fields;
+    QList<ui::DataSetModel::Column> columns;
+    for (int i = 0; i < titles.size(); ++i)
+        columns << ui::DataSetModel::Column{fields.value(i), titles[i], i == 0 ? 8 : 40};
+    // Without field names the grid shows the first columns of the result, in order.
+    if (!fields.isEmpty())
+        DBGrid1->setColumns(columns);
+    else
+        DBGrid1->setColumns({});
+}
+
+QString TFrmMainDlgBusca::condition(const QString& c, bool wholeWord, bool caseSensitive)
+{
+    static const QString text = QStringLiteral("CAST(:TEXTO AS VARCHAR(1000))");
+    if (wholeWord && caseSensitive)
+        return c + QStringLiteral(" = ") + text;
+    if (caseSensitive)
+        return c + QStringLiteral(" LIKE ") + text;
+    if (wholeWord)
+        return c + QStringLiteral(" = UPPER(") + text + QLatin1Char(')');
+    return QStringLiteral("UPPER( ") + c + QStringLiteral(") LIKE UPPER(") + text + QLatin1Char(')');
+}
+
+QString TFrmMainDlgBusca::searchValue(const QString& text, bool wholeWord)
+{
+    return wholeWord ? text : QLatin1Char('%') + text + QLatin1Char('%');
+}
+
+QStringList TFrmMainDlgBusca::queryLines(const QString& cond) const
+{
+    return {QStringLiteral("SELECT * FROM ") + SearchTable, QStringLiteral("WHERE"), cond};
+}
+
+void TFrmMainDlgBusca::ActLocalizarExecute()
+{
+    QryLocalizar.close();
+    QryLocalizar.setSelectSql(queryLines(condition(SearchField, CkbPalavra->isChecked(), CkbSensitivo->isChecked())));
+    QryLocalizar.paramByName(QStringLiteral("TEXTO")).setAsString(searchValue(EdtLocalizar->text(), CkbPalavra->isChecked()));
+    bindExtra(QryLocalizar);
+    QryLocalizar.open();
+    m_searched = true;
+    if (m_fields.isEmpty() && QryLocalizar.fieldCount() >= 2) {
+        // The catalog dialogs show the table's first two columns: the key and the description.
+        DBGrid1->setColumns({{QryLocalizar.field(0).name(), QStringLiteral("Cod"), 8},
+                             {QryLocalizar.field(1).name(), QStringLiteral("Descr."), 40}});
+    }
+}
+
+void TFrmMainDlgBusca::ActFecharExecute() { done(QDialog::Rejected); }
+
+void TFrmMainDlgBusca::ActFecharPosicExecute()
+{
+    if (!closesWithoutSearch() && !m_searched) {
+        m_context.services.showError(ConstantText(QStringLiteral("TXTLOCALREG")));
+        EdtLocalizar->setFocus();
+        return;
+    }
+    done(QDialog::Accepted);
+}
+
+int TFrmMainDlgBusca::SelectedKey() const
+{
+    if (!QryLocalizar.isActive() || QryLocalizar.isEmpty() || QryLocalizar.fieldCount() == 0)
+        return 0;
+    return const_cast<db::DataSet&>(QryLocalizar).field(0).asInteger();
+}
+
+QString TFrmMainDlgBusca::SelectedText() const
+{
+    if (!QryLocalizar.isActive() || QryLocalizar.isEmpty())
+        return {};
+    db::Field* f = QryLocalizar.findField(SearchField);
+    return f ? f->asString() : QString();
+}
+
+namespace {
+void catalog(TFrmMainDlgBusca& d, const char* name, const char* caption, const char* table, const char* field)
+{
+    d.setObjectName(QString::fromLatin1(name));
+    d.setWindowTitle(QString::fromUtf8(caption));
+    d.SearchTable = QString::fromLatin1(table);
+    d.SearchField = QString::fromLatin1(field);
+}
+} // namespace
+
+TFrmProcurarFuncoes::TFrmProcurarFuncoes(AppContext context, QWidget* parent) : TFrmMainDlgBusca(context, parent)
+{
+    catalog(*this, "TFrmProcurarFuncoes", "Procura Rápida", "TFUNCAO", "SDESCRFUNCAO");
+}
+TFrmProcurarPreTeste::TFrmProcurarPreTeste(AppContext context, QWidget* parent) : TFrmMainDlgBusca(context, parent)
+{
+    catalog(*this, "TFrmProcurarPreTeste", "Busca Rápida", "TPRETESTE", "SDESCRPRETESE");
+}
+TFrmProcurarFormaReceb::TFrmProcurarFormaReceb(AppContext context, QWidget* parent) : TFrmMainDlgBusca(context, parent)
+{
+    catalog(*this, "TFrmProcurarFormaReceb", "Busca Rápida", "TFORMARECEB", "SDESCRFORMARECEB");
+}
+TFrmProcurarListaDoc::TFrmProcurarListaDoc(AppContext context, QWidget* parent) : TFrmMainDlgBusca(context, parent)
+{
+    catalog(*this, "TFrmProcurarListaDoc", "Busca Rápida", "TLISTADOC", "SDESCRLISTADOC");
+}

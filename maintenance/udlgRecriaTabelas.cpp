@@ -1,0 +1,130 @@
+#include "maintenance/udlgRecriaTabelas.h"
+
+#include "core/Localization.h"
+#include "core/uMainDataModule.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/ui/GuardedApplication.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString messageOf(const std::exception& e)
+{
+    if (const auto* d = dynamic_cast<const db::DbError*>(&e))
+        return d->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+TfdlgRecriaTabelas::TfdlgRecriaTabelas(AppContext context, QWidget* parent) : QDialog(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("TfdlgRecriaTabelas"));
+    setWindowTitle(QStringLiteral("Recriar Tabelas Auxiliares"));
+    auto* layout = new QVBoxLayout(this);
+    auto* memo = new QPlainTextEdit(this);
+    memo->setObjectName(QStringLiteral("Memo1"));
+    memo->setReadOnly(true);
+    memo->setPlainText(QStringLiteral("Esta janela tem por finalidade recriar o conteudo das tabelas abaixo citado com \n"
+                                      "os dados já registrados no banco de dados.\nTabelas: \n"
+                                      "- Bairro, Indicado Por, Forma Recebimento, Tipo de Vaga, Tipo de Anuncio, \n"
+                                      "Segmentos e Situação das Vagas\nFazer esta operação, uma única vez."));
+    memo->setMaximumHeight(120);
+    layout->addWidget(memo);
+    lbResumo = new QListWidget(this);
+    lbResumo->setObjectName(QStringLiteral("lbResumo"));
+    layout->addWidget(lbResumo, 1);
+    auto* buttons = new QHBoxLayout;
+    auto* rebuildButton = new QPushButton(QStringLiteral("Recriar Tabelas"), this);
+    rebuildButton->setObjectName(QStringLiteral("BitBtn1"));
+    auto* closeButton = new QPushButton(QStringLiteral("Fechar"), this);
+    closeButton->setObjectName(QStringLiteral("BitBtn2"));
+    buttons->addStretch(1);
+    buttons->addWidget(rebuildButton);
+    buttons->addWidget(closeButton);
+    layout->addLayout(buttons);
+    connect(rebuildButton, &QPushButton::clicked, this, [this] { ui::guarded(m_context.services, [this] { BitBtn1Click(); }); });
+    connect(closeButton, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    resize(560, 420);
+}
+
+QStringList TfdlgRecriaTabelas::summary() const
+{
+    QStringList lines;
+    for (int i = 0; i < lbResumo->count(); ++i)
+        lines << lbResumo->item(i)->text();
+    return lines;
+}
+
+void TfdlgRecriaTabelas::BitBtn1Click()
+{
+    rebuild(QStringLiteral("TCANDIDATO"), QStringLiteral("SAREAPRETEND"), QStringLiteral("TAREAPRETEND"));
+    rebuild(QStringLiteral("TCANDIDATO"), QStringLiteral("SBAIRRO"), QStringLiteral("TBAIRRO"));
+    rebuild(QStringLiteral("TCANDIDATO"), QStringLiteral("SINDICADOPOR"), QStringLiteral("TINDICADOPOR"));
+    rebuild(QStringLiteral("TVAGA"), QStringLiteral("SSITUACAO"), QStringLiteral("TSTATUS"));
+    rebuild(QStringLiteral("TVAGA"), QStringLiteral("STIPOVAGA"), QStringLiteral("TTPVAGA"));
+    rebuild(QStringLiteral("TVAGA"), QStringLiteral("SFORMAANUNCIO"), QStringLiteral("TTPANUNCIO"));
+    rebuild(QStringLiteral("TVAGA"), QStringLiteral("SSEGMENTO"), QStringLiteral("TSEGMENTO"));
+}
+
+void TfdlgRecriaTabelas::rebuild(const QString& source, const QString& column, const QString& list)
+{
+    db::Query qConsulta(&m_context.dm.DtbAP001, &m_context.dm.IBTransactionAP001);
+    db::Query qInsert(&m_context.dm.DtbAP001, &m_context.dm.IBTransactionAP001);
+    try {
+        qConsulta.setSql(QStringLiteral("Delete from ") + list);
+        qConsulta.execSql();
+    } catch (const std::exception& e) {
+        lbResumo->addItem(ConstantText(QStringLiteral("ERREXCLUREG")) + QStringLiteral(" : ") + list + QStringLiteral(" : ") + messageOf(e));
+    }
+    int n = 0;
+    try {
+        qConsulta.close();
+        qConsulta.setSql(QStringLiteral("Select distinct ") + column + QStringLiteral(" from ") + source + QStringLiteral(" order by ") + column);
+        qConsulta.open();
+        if (!qConsulta.eof() && !qConsulta.field(0).isNull()) {
+            qInsert.setSql(QStringLiteral("Insert INTO ") + list + QStringLiteral(" values (:codigo, :descricao)"));
+            for (; !qConsulta.eof(); qConsulta.next()) {
+                ++n;
+                try {
+                    qInsert.paramByName(QStringLiteral("codigo")).setAsInteger(n);
+                    qInsert.paramByName(QStringLiteral("descricao")).setAsString(qConsulta.field(0).asString());
+                    qInsert.prepare();
+                    qInsert.execSql();
+                } catch (const std::exception& e) {
+                    lbResumo->addItem(ConstantText(QStringLiteral("ERRADICIREG")) + QStringLiteral(" : ") + list + QStringLiteral(" : ") + messageOf(e));
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        lbResumo->addItem(ConstantText(QStringLiteral("ERRSELECREG")) + QStringLiteral(" : ") + source + QStringLiteral(" : ") + messageOf(e));
+    }
+    qConsulta.close();
+    lbResumo->addItem(ConstantText(QStringLiteral("MSGADICSUCE")) + QStringLiteral(" : ") + list);
+    keepCounterAbove(list, n);
+}
+
+void TfdlgRecriaTabelas::keepCounterAbove(const QString& list, int highest)
+{
+    // The codes 1..n are in use now: the list's counter must not hand any of them out again.
+    if (highest <= 0)
+        return;
+    try {
+        db::Transaction own(&m_context.dm.DtbAP001);
+        db::Query q(&m_context.dm.DtbAP001, &own);
+        q.setSql(QStringLiteral("UPDATE TCONTREG SET WPROX_%1 = :n WHERE COALESCE(WPROX_%1, 0) < :n").arg(list));
+        q.paramByName(QStringLiteral("n")).setAsInteger(highest);
+        q.execSql();
+        own.commit();
+    } catch (const std::exception& e) {
+        lbResumo->addItem(list + QStringLiteral(" : ") + messageOf(e));
+    }
+}
+
+void TfdlgRecriaTabelas::BitBtn2Click() { close(); }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/AppContext.h"
+
+#include <QDialog>
+
+class QListWidget;
+
+/// Refills seven auxiliary lists from the texts stored in candidates and vacancies.
+class TfdlgRecriaTabelas final : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfdlgRecriaTabelas(AppContext context, QWidget* parent = nullptr);
+
+    void BitBtn1Click();  // Recriar Tabelas
+    void BitBtn2Click();  // Fechar
+    QStringList summary() const;
+
+private:
+    void rebuild(const QString& source, const QString& column, const QString& list);
+    void keepCounterAbove(const QString& list, int highest);
+
+    AppContext m_context;
+    QListWidget* lbResumo;
+};
