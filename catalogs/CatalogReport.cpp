@@ -15,6 +15,7 @@ CatalogReport::CatalogReport(AppContext context, const QString& title, const QSt
     m_query.setConnection(&m_context.dm.DtbAP001);
     m_query.setTransaction(&m_context.dm.IBTransactionAP001);
     m_query.setSelectSql(sql);
+    setDataSet(&m_query);
     beforePrint = [this] {
         m_query.close();
         m_query.open();

@@ -61,7 +61,7 @@ TfrmCatalogo::TfrmCatalogo(AppContext context, CatalogSpec spec, QWidget* parent
         memo->setDataField(str(m.field));
         addRow(str(m.label), memo);
     }
-    resize(560, m_spec.memos.isEmpty() ? 170 : 420);
+    resize(760, m_spec.memos.isEmpty() ? 190 : 440);
 }
 
 void TfrmCatalogo::addRow(const QString& label, QWidget* control)
@@ -78,7 +78,7 @@ void TfrmCatalogo::FormShow()
     IniSection = str(m_spec.iniSection);
     IniKey = QStringLiteral("GerarCodigoAuto");
     TfrmMainManut::FormShow();
-    EdtCodigo->setReadOnly(AutoCode);
+    EdtCodigo->setAlwaysReadOnly(AutoCode);
     QPalette p = EdtCodigo->palette();
     p.setColor(QPalette::Base, palette().color(AutoCode ? QPalette::Button : QPalette::Base));
     EdtCodigo->setPalette(p);

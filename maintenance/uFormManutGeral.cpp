@@ -67,7 +67,7 @@ TfrmMainManut::TfrmMainManut(AppContext context, QWidget* parent)
         b->setDefaultAction(a);
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setAutoRaise(true);
-        b->setMinimumWidth(77);
+        b->setMinimumWidth(std::max(77, b->sizeHint().width()));
         barLayout->addWidget(b);
     }
     // Before a navigator move: save or discard a pending edit (DBNavigatorBeforeAction).

@@ -24,10 +24,16 @@ void DBEdit::setDataSource(DataSource* source) { m_link->setDataSource(source); 
 void DBEdit::setDataField(const QString& name) { m_link->setDataField(name); }
 QString DBEdit::dataField() const { return m_link->dataField(); }
 
+void DBEdit::setAlwaysReadOnly(bool on)
+{
+    m_alwaysReadOnly = on;
+    setReadOnly(on || !m_link->field());
+}
+
 void DBEdit::showValue()
 {
     db::Field* f = m_link->field();
-    setReadOnly(!f);
+    setReadOnly(m_alwaysReadOnly || !f);
     if (f && (f->type() == db::FieldType::String) && f->def().size > 0)
         setMaxLength(f->def().size);
     setText(f ? f->displayText() : QString());
@@ -55,7 +61,7 @@ DBDateEdit::DBDateEdit(QWidget* parent) : DBEdit(parent)
 void DBDateEdit::showValue()
 {
     db::Field* f = link()->field();
-    setReadOnly(!f);
+    setReadOnly(m_alwaysReadOnly || !f);
     const QDate d = f ? f->asDate() : QDate();
     setText(d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString());
 }

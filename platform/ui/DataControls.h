@@ -21,9 +21,12 @@ public:
     void setDataSource(DataSource* source);
     void setDataField(const QString& name);
     QString dataField() const;
+    /// Read-only whatever the dataset allows (a code the counter gives).
+    void setAlwaysReadOnly(bool on);
 
 protected:
     FieldLink* link() const { return m_link; }
+    bool m_alwaysReadOnly = false;
     virtual void showValue();
     virtual void writeValue();
     void focusOutEvent(QFocusEvent* e) override;

@@ -81,6 +81,7 @@ void TestDatabase::exec(const QString& sql)
 {
     db::Transaction t(m_connection.get());
     db::Query q(m_connection.get(), &t);
+    q.setParamCheck(false);  // statements may be PSQL blocks with variables of their own
     q.setSql(sql);
     q.execSql();
     t.commit();
