@@ -21,6 +21,7 @@ CatalogSpec spec()
 TFrmAP001_003::TFrmAP001_003(AppContext context, QWidget* parent) : TfrmCatalogo(context, spec(), parent)
 {
     auto* row = new QWidget(contentArea());
+    row->setObjectName(QStringLiteral("pnlArquivo"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     EdtArquivo = new ui::DBEdit(row);

@@ -3,6 +3,7 @@
 #include "catalogs/CatalogReport.h"
 #include "core/uMainDataModule.h"
 #include "platform/db/Query.h"
+#include "platform/i18n/Translator.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/Services.h"
 
@@ -41,6 +42,7 @@ TFrmAP001_009::TFrmAP001_009(AppContext context, QWidget* parent)
     add("actSair", QStringLiteral("&Sair"), [this] { actSairExecute(); });
     layout->addLayout(bar);
     resize(380, 140);
+    new i18n::Translator(this, objectName(), m_context.languages);
 }
 
 void TFrmAP001_009::showEvent(QShowEvent* event)

@@ -2,6 +2,7 @@
 
 #include "core/Localization.h"
 #include "core/uMainDataModule.h"
+#include "platform/i18n/Translator.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/DBNavigator.h"
 #include "platform/ui/DataSource.h"
@@ -214,6 +215,7 @@ void TfrmMainManut::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
+    new i18n::Translator(this, objectName(), m_context.languages);
     guarded([this] { FormShow(); });
 }
 

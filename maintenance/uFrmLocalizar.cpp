@@ -2,6 +2,7 @@
 
 #include "core/Localization.h"
 #include "core/uMainDataModule.h"
+#include "platform/i18n/Translator.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBNavigator.h"
 #include "platform/ui/DataSource.h"
@@ -84,6 +85,15 @@ TFrmMainDlgBusca::TFrmMainDlgBusca(AppContext context, QWidget* parent)
     connect(DBGrid1, &ui::DBGrid::rowActivated, this, guard(&TFrmMainDlgBusca::ActFecharPosicExecute));
     setColumns({QStringLiteral("Cod"), QStringLiteral("Descr.")}, {});
     EdtLocalizar->setFocus();
+}
+
+void TFrmMainDlgBusca::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_translated) {
+        m_translated = true;
+        new i18n::Translator(this, objectName(), m_context.languages);
+    }
 }
 
 void TFrmMainDlgBusca::setColumns(const QStringList& titles, const QStringList& fields)

@@ -57,6 +57,7 @@ protected:
     /// Extra values the statement binds (besides :TEXTO).
     virtual void bindExtra(db::DataSet&) const {}
     void setColumns(const QStringList& titles, const QStringList& fields);
+    void showEvent(QShowEvent* event) override;
     QVBoxLayout* optionsArea() const { return m_options; }
     QPushButton* okButton() const { return BitBtn3; }
 
@@ -74,6 +75,7 @@ protected:
 private:
     QVBoxLayout* m_options;
     bool m_searched = false;
+    bool m_translated = false;
 };
 
 /// The catalog search dialogs: each names its table and column.

@@ -2,6 +2,7 @@
 
 #include "core/Localization.h"
 #include "core/uMainDataModule.h"
+#include "platform/i18n/Translator.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/GuardedApplication.h"
@@ -65,6 +66,7 @@ TfcdDiversos::TfcdDiversos(AppContext context, QWidget* parent)
     }
     layout->addWidget(bar);
     resize(460, 380);
+    new i18n::Translator(this, objectName(), m_context.languages);
 }
 
 TfcdDiversos::~TfcdDiversos()

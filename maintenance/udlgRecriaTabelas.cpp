@@ -4,6 +4,7 @@
 #include "core/uMainDataModule.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/i18n/Translator.h"
 #include "platform/ui/GuardedApplication.h"
 
 #include <QHBoxLayout>
@@ -52,6 +53,7 @@ TfdlgRecriaTabelas::TfdlgRecriaTabelas(AppContext context, QWidget* parent) : QD
     connect(rebuildButton, &QPushButton::clicked, this, [this] { ui::guarded(m_context.services, [this] { BitBtn1Click(); }); });
     connect(closeButton, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
     resize(560, 420);
+    new i18n::Translator(this, objectName(), m_context.languages);
 }
 
 QStringList TfdlgRecriaTabelas::summary() const

@@ -7,6 +7,8 @@
 #include "tests/maintenance/MaintenanceFixture.h"
 
 #include <QAction>
+#include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -169,4 +171,19 @@ TEST_F(MaintenanceWindowTest, ChoosingAPreTestFileEditsTheRecordUntilConfirmOrCa
     EXPECT_EQ(w->EdtArquivo->text(), QStringLiteral("/docs/teste-portugues.doc"));
     w->action(QStringLiteral("actCancelar"))->trigger();
     EXPECT_EQ(w->EdtArquivo->text(), before);
+}
+
+TEST_F(MaintenanceWindowTest, TheWindowFollowsTheLanguage)
+{
+    QFile::copy(QStringLiteral(KORVANE_SOURCE_DIR "/lang/Korvane_English.lng"), appDir + QStringLiteral("Korvane_English.lng"));
+    languages.registerFolder(appDir);
+    TFrmAP001_001& w = show();
+    languages.setCurrentLanguage(1033);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Job Functions"));
+    EXPECT_EQ(w.action(QStringLiteral("actAdicionar"))->text(), QStringLiteral("&Add"));
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lbMemRequisitos"))->text(), QStringLiteral("Requirements"));
+    languages.setCurrentLanguage(1046);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Cadastro de Funções"));
+    EXPECT_EQ(w.action(QStringLiteral("actAdicionar"))->text(), QStringLiteral("&Adicionar"));
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lbMemRequisitos"))->text(), QStringLiteral("Requisitos"));
 }
