@@ -5,6 +5,7 @@
 #include "core/uConfig.h"
 #include "platform/db/DbError.h"
 #include "platform/ini/IniFile.h"
+#include "platform/text/TextDecoding.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,18 +17,6 @@ TDmAP001* DmAP001 = nullptr;
 namespace {
 
 const QString kDataBase = QStringLiteral("DataBase");
-
-/// Reads a script or language file: UTF-8 when it is valid UTF-8, else ISO-8859-1.
-QString decodeText(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = QString::fromLatin1(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text;
-}
 
 } // namespace
 
@@ -150,12 +139,7 @@ bool TDmAP001::loadScriptFile(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    IBSQL1 = decodeText(f.readAll()).split(QLatin1Char('\n'));
-    for (QString& line : IBSQL1)
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    if (!IBSQL1.isEmpty() && IBSQL1.last().isEmpty())
-        IBSQL1.removeLast();
+    IBSQL1 = text::splitLines(text::decodeUtf8OrLatin1(f.readAll()));
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "maillink/uClasseEmail.h"
 #include "platform/db/DbError.h"
 #include "platform/services/MessageService.h"
+#include "platform/text/TextDecoding.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -21,25 +22,6 @@ class PrintedMessages final : public MessageService {
 public:
     void showMessage(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
 };
-
-/// UTF-8 when the bytes are valid UTF-8, ISO-8859-1 otherwise.
-QString decode(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
-}
-
-QStringList linesOf(const QString& text)
-{
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString& l : lines)
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
 
 } // namespace
 
@@ -76,7 +58,7 @@ int main(int argc, char** argv)
         }
         TXEmail message(dm);
         message.IdMensagem = QFileInfo(path).fileName();
-        message.Linhas = linesOf(decode(f.readAll()));
+        message.Linhas = text::splitLines(text::decodeUtf8OrLatin1(f.readAll()));
         bool ok = message.AtualizaBD();
         try {
             if (dm.IBTransactionAP001.isActive())

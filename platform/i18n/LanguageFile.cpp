@@ -1,22 +1,12 @@
 #include "platform/i18n/LanguageFile.h"
 
+#include "platform/text/TextDecoding.h"
+
 #include <QFile>
-#include <QStringDecoder>
 
 namespace i18n {
 
 namespace {
-
-QString decode(const QByteArray& bytes)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError())
-        text = QString::fromLatin1(bytes);
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return text;
-}
 
 QString windowKey(const QString& window, const QString& objectProperty)
 {
@@ -57,7 +47,7 @@ std::optional<LanguageFile> LanguageFile::parse(const QByteArray& bytes)
 {
     LanguageFile file;
     QString section;
-    const QStringList lines = decode(bytes).split(QLatin1Char('\n'));
+    const QStringList lines = text::decodeUtf8OrLatin1(bytes).split(QLatin1Char('\n'));
     for (QString line : lines) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);

@@ -1,5 +1,7 @@
 #include "platform/mail/MimeMessage.h"
 
+#include "platform/text/TextDecoding.h"
+
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -68,20 +70,12 @@ QString MimeMessage::Part::text() const
         if (declared.isValid())
             return declared.decode(content);
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(content);
-    return utf8.hasError() ? QString::fromLatin1(content) : text;
+    return text::decodeUtf8OrLatin1(content);
 }
 
 QStringList MimeMessage::Part::lines() const
 {
-    QStringList lines = text().split(QLatin1Char('\n'));
-    for (QString& l : lines)
-        if (l.endsWith(QLatin1Char('\r')))
-            l.chop(1);
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    return text::splitLines(text());
 }
 
 void MimeMessage::clear()

@@ -20,6 +20,17 @@ bool sameValue(const QVariant& stored, const QVariant& choice)
     return db::formatValue(stored) == db::formatValue(choice);
 }
 
+/// The operator chose something: into edit state and into the row at once; when the dataset
+/// cannot be edited the control shows the row's value again.
+void writeChoice(FieldLink* link, const std::function<void()>& showAgain)
+{
+    if (!link->beginEdit()) {
+        showAgain();
+        return;
+    }
+    link->writePending();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- DBCheckBox
@@ -69,14 +80,7 @@ DBComboBox::DBComboBox(QWidget* parent)
               f->setValue(i < m_values.size() ? m_values[i] : QVariant(itemText(i)));
       }))
 {
-    connect(this, qOverload<int>(&QComboBox::activated), this, [this] {
-        if (!m_link->beginEdit()) {
-            show();
-            return;
-        }
-        m_link->setModified(true);
-        m_link->writePending();
-    });
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this] { writeChoice(m_link, [this] { show(); }); });
 }
 
 void DBComboBox::setDataSource(DataSource* source) { m_link->setDataSource(source); }
@@ -119,14 +123,7 @@ DBLookupComboBox::DBLookupComboBox(QWidget* parent)
               f->setValue(currentIndex() < 0 ? QVariant() : itemData(currentIndex()));
       }))
 {
-    connect(this, qOverload<int>(&QComboBox::activated), this, [this] {
-        if (!m_link->beginEdit()) {
-            show();
-            return;
-        }
-        m_link->setModified(true);
-        m_link->writePending();
-    });
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this] { writeChoice(m_link, [this] { show(); }); });
 }
 
 void DBLookupComboBox::setDataSource(DataSource* source) { m_link->setDataSource(source); }
@@ -182,14 +179,7 @@ DBRadioGroup::DBRadioGroup(QWidget* parent)
       m_group(new QButtonGroup(this))
 {
     new QVBoxLayout(this);
-    connect(m_group, &QButtonGroup::idClicked, this, [this] {
-        if (!m_link->beginEdit()) {
-            show();
-            return;
-        }
-        m_link->setModified(true);
-        m_link->writePending();
-    });
+    connect(m_group, &QButtonGroup::idClicked, this, [this] { writeChoice(m_link, [this] { show(); }); });
 }
 
 void DBRadioGroup::setDataSource(DataSource* source) { m_link->setDataSource(source); }
