@@ -16,16 +16,16 @@ namespace {
 QString str(const char* s) { return QString::fromUtf8(s); }
 } // namespace
 
-TfrmCatalogo::TfrmCatalogo(AppContext context, CatalogSpec spec, QWidget* parent)
-    : TfrmMainManut(context, parent), m_spec(std::move(spec))
+TfrmCatalogo::TfrmCatalogo(AppContext context, CatalogDefinition definition, QWidget* parent)
+    : TfrmMainManut(context, parent), m_definition(std::move(definition))
 {
-    setObjectName(str(m_spec.className));
-    setWindowTitle(str(m_spec.caption));
+    setObjectName(str(m_definition.className));
+    setWindowTitle(str(m_definition.caption));
     new QFormLayout(contentArea());
 
     // The dataset: every column of the table, the key by its old value in modify and delete.
     db::Query describe(&m_context.dm.DtbAP001, &m_context.dm.IBTransactionAP001);
-    describe.setSql(QStringLiteral("select * from ") + str(m_spec.table) + QStringLiteral(" where 0 = 1"));
+    describe.setSql(QStringLiteral("select * from ") + str(m_definition.table) + QStringLiteral(" where 0 = 1"));
     describe.prepare();
     QStringList columns, params, sets;
     for (int i = 0; i < describe.fieldCount(); ++i) {
@@ -34,7 +34,7 @@ TfrmCatalogo::TfrmCatalogo(AppContext context, CatalogSpec spec, QWidget* parent
         params << QLatin1Char(':') + c;
         sets << c + QStringLiteral(" = :") + c;
     }
-    const QString table = str(m_spec.table), key = str(m_spec.keyField);
+    const QString table = str(m_definition.table), key = str(m_definition.keyField);
     QryCadastro.setSelectSql(QStringLiteral("select * from ") + table);
     QryCadastro.setInsertSql(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
     QryCadastro.setModifySql(QStringLiteral("update %1 set %2 where %3 = :OLD_%3").arg(table, sets.join(QStringLiteral(", ")), key));
@@ -46,22 +46,22 @@ TfrmCatalogo::TfrmCatalogo(AppContext context, CatalogSpec spec, QWidget* parent
     EdtCodigo->setDataSource(DSCadastro);
     EdtCodigo->setDataField(key);
     EdtCodigo->setMaximumWidth(100);
-    addRow(str(m_spec.keyLabel), EdtCodigo);
+    addRow(str(m_definition.keyLabel), EdtCodigo);
     EdtDescricao = new ui::DBEdit(contentArea());
     EdtDescricao->setObjectName(QStringLiteral("EdtDescricao"));
     EdtDescricao->setDataSource(DSCadastro);
-    EdtDescricao->setDataField(str(m_spec.descriptionField));
+    EdtDescricao->setDataField(str(m_definition.descriptionField));
     EdtDescricao->setContextMenuPolicy(Qt::ActionsContextMenu);
     EdtDescricao->addAction(action(QStringLiteral("ActLocalizar")));  // the pop-up menu's one item
     addRow(QStringLiteral("Descrição"), EdtDescricao);
-    for (const CatalogSpec::Memo& m : m_spec.memos) {
+    for (const CatalogDefinition::Memo& m : m_definition.memos) {
         auto* memo = new ui::DBMemo(contentArea());
         memo->setObjectName(str(m.name));
         memo->setDataSource(DSCadastro);
         memo->setDataField(str(m.field));
         addRow(str(m.label), memo);
     }
-    resize(760, m_spec.memos.isEmpty() ? 190 : 440);
+    resize(760, m_definition.memos.isEmpty() ? 190 : 440);
 }
 
 void TfrmCatalogo::addRow(const QString& label, QWidget* control)
@@ -73,9 +73,9 @@ void TfrmCatalogo::addRow(const QString& label, QWidget* control)
 
 void TfrmCatalogo::FormShow()
 {
-    KeyField = str(m_spec.keyField);
-    CounterName = str(m_spec.table);
-    IniSection = str(m_spec.iniSection);
+    KeyField = str(m_definition.keyField);
+    CounterName = str(m_definition.table);
+    IniSection = str(m_definition.iniSection);
     IniKey = QStringLiteral("GerarCodigoAuto");
     TfrmMainManut::FormShow();
     EdtCodigo->setAlwaysReadOnly(AutoCode);
@@ -101,7 +101,7 @@ void TfrmCatalogo::actAdicionarExecute()
 void TfrmCatalogo::ActLocalizarExecute()
 {
     TfrmMainManut::ActLocalizarExecute();
-    std::unique_ptr<TFrmMainDlgBusca> dialog = m_spec.searchDialog(m_context);
+    std::unique_ptr<TFrmMainDlgBusca> dialog = m_definition.searchDialog(m_context);
     dialog->setParent(this, dialog->windowFlags() | Qt::Dialog);
     if (m_context.services.runModal(*dialog) == QDialog::Accepted)
         LocateKey(dialog->SelectedKey());

@@ -12,7 +12,7 @@ class DBMemo;
 } // namespace ui
 
 /// What makes one catalog window: its table, columns, numbering and search dialog.
-struct CatalogSpec {
+struct CatalogDefinition {
     const char* className;
     const char* caption;
     const char* table;
@@ -34,7 +34,7 @@ struct CatalogSpec {
 class TfrmCatalogo : public TfrmMainManut {
     Q_OBJECT
 public:
-    TfrmCatalogo(AppContext context, CatalogSpec spec, QWidget* parent = nullptr);
+    TfrmCatalogo(AppContext context, CatalogDefinition definition, QWidget* parent = nullptr);
 
     void actAdicionarExecute() override;
     void ActLocalizarExecute() override;
@@ -48,5 +48,5 @@ protected:
     void addRow(const QString& label, QWidget* control);
 
 private:
-    CatalogSpec m_spec;
+    CatalogDefinition m_definition;
 };

@@ -3,7 +3,7 @@
 #include "maintenance/uFrmLocalizar.h"
 
 namespace {
-CatalogSpec spec()
+CatalogDefinition definition()
 {
     return {"TFrmAP001_001", "Cadastro de Funções", "TFUNCAO", "WFUNCAO", "Codigo", "SDESCRFUNCAO",
         {{"MemResponsab", "MRESPONSAB", "Responsabilidades"},
@@ -13,6 +13,6 @@ CatalogSpec spec()
 }
 } // namespace
 
-TFrmAP001_001::TFrmAP001_001(AppContext context, QWidget* parent) : TfrmCatalogo(context, spec(), parent)
+TFrmAP001_001::TFrmAP001_001(AppContext context, QWidget* parent) : TfrmCatalogo(context, definition(), parent)
 {
 }

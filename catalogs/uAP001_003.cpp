@@ -9,7 +9,7 @@
 #include <QToolButton>
 
 namespace {
-CatalogSpec spec()
+CatalogDefinition definition()
 {
     return {"TFrmAP001_003", "Cadastro de Pré-Testes", "TPRETESTE", "WPRETESTE", "Código", "SDESCRPRETESE",
         {},
@@ -18,7 +18,7 @@ CatalogSpec spec()
 }
 } // namespace
 
-TFrmAP001_003::TFrmAP001_003(AppContext context, QWidget* parent) : TfrmCatalogo(context, spec(), parent)
+TFrmAP001_003::TFrmAP001_003(AppContext context, QWidget* parent) : TfrmCatalogo(context, definition(), parent)
 {
     auto* row = new QWidget(contentArea());
     row->setObjectName(QStringLiteral("pnlArquivo"));

@@ -3,7 +3,7 @@
 #include "maintenance/uFrmLocalizar.h"
 
 namespace {
-CatalogSpec spec()
+CatalogDefinition definition()
 {
     return {"TFrmAP001_006", "Formas de Recebimento", "TFORMARECEB", "WFORMARECEB", "Código", "SDESCRFORMARECEB",
         {},
@@ -12,6 +12,6 @@ CatalogSpec spec()
 }
 } // namespace
 
-TFrmAP001_006::TFrmAP001_006(AppContext context, QWidget* parent) : TfrmCatalogo(context, spec(), parent)
+TFrmAP001_006::TFrmAP001_006(AppContext context, QWidget* parent) : TfrmCatalogo(context, definition(), parent)
 {
 }

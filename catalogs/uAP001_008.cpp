@@ -3,7 +3,7 @@
 #include "maintenance/uFrmLocalizar.h"
 
 namespace {
-CatalogSpec spec()
+CatalogDefinition definition()
 {
     return {"TFrmAP001_008", "Lista de Documentos", "TLISTADOC", "WLISTADOC", "Codigo", "SDESCRLISTADOC",
         {{"MemResponsab", "MDOCUMENTOS", "Documentos"}},
@@ -12,6 +12,6 @@ CatalogSpec spec()
 }
 } // namespace
 
-TFrmAP001_008::TFrmAP001_008(AppContext context, QWidget* parent) : TfrmCatalogo(context, spec(), parent)
+TFrmAP001_008::TFrmAP001_008(AppContext context, QWidget* parent) : TfrmCatalogo(context, definition(), parent)
 {
 }

@@ -22,7 +22,7 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
-struct ActionSpec {
+struct ActionRow {
     const char* name;
     const char* caption;
     const char* hint;
@@ -30,7 +30,7 @@ struct ActionSpec {
 };
 
 // ActionList1: the actions the menu items and tool buttons run.
-constexpr ActionSpec kActions[] = {
+constexpr ActionRow kActions[] = {
     {"ActCadCandidatos", "Cadastro de Candidatos", "Cadastro de Candidatos", "F2"},
     {"actTipoAnuncio", "actTipoAnuncio", "", ""},
     {"ActCadFuncoes", "Funções", "Cadastro de Funções", "Ctrl+F"},
@@ -74,14 +74,14 @@ constexpr std::pair<const char*, const char*> kMenuHandlers[] = {
     {"AtualizarEstruturaBD1", "AtualizarEstruturaBD1Click"}, {"Sobre1", "Sobre1Click"},
 };
 
-struct ToolButtonSpec {
+struct ToolButtonRow {
     const char* name;
     const char* runs;  // action or handler; null for a separator
     const char* hint;
     QStyle::StandardPixmap icon;
 };
 
-constexpr ToolButtonSpec kToolButtons[] = {
+constexpr ToolButtonRow kToolButtons[] = {
     {"ToolButton1", "ActCadFuncoes", "Cadastro de Funções\nCtrl+F", QStyle::SP_FileDialogDetailedView},
     {"ToolButton2", "ActCadPreTeste", "Cadastro de Pré-Teste\nCtrl+T", QStyle::SP_FileDialogContentsView},
     {"ToolButton3", "ActFormasReceb", "Cadastro Forma Recebimento\nCtrl+R", QStyle::SP_DriveNetIcon},
@@ -129,15 +129,15 @@ TMainForm::~TMainForm() = default;
 
 void TMainForm::createActions()
 {
-    for (const ActionSpec& spec : kActions) {
-        auto* a = new QAction(str(spec.caption), ActionList1);
-        a->setObjectName(str(spec.name));
-        if (*spec.hint)
-            a->setToolTip(str(spec.hint));
+    for (const ActionRow& row : kActions) {
+        auto* a = new QAction(str(row.caption), ActionList1);
+        a->setObjectName(str(row.name));
+        if (*row.hint)
+            a->setToolTip(str(row.hint));
         // The shortcut is listed with the action; the menu item that shows it carries it, so that
         // one key never belongs to two actions in the window.
-        if (*spec.shortcut)
-            a->setShortcut(QKeySequence(str(spec.shortcut)));
+        if (*row.shortcut)
+            a->setShortcut(QKeySequence(str(row.shortcut)));
         a->setEnabled(false);
         connect(a, &QAction::triggered, this, [this, name = a->objectName()] { runEntry(name); });
         m_actions.insert(a->objectName(), a);
@@ -165,21 +165,21 @@ void TMainForm::linkMenuItems()
 
 void TMainForm::createToolBar()
 {
-    for (const ToolButtonSpec& spec : kToolButtons) {
-        if (!spec.runs) {
+    for (const ToolButtonRow& row : kToolButtons) {
+        if (!row.runs) {
             QAction* sep = m_ui->ToolBar1->addSeparator();
-            sep->setObjectName(str(spec.name));
+            sep->setObjectName(str(row.name));
             continue;
         }
         auto* b = new QToolButton(m_ui->ToolBar1);
-        b->setObjectName(str(spec.name));
+        b->setObjectName(str(row.name));
         b->setAutoRaise(true);
         b->setFixedSize(39, 38);
-        b->setIcon(style()->standardIcon(spec.icon));
-        b->setToolTip(str(spec.hint));
+        b->setIcon(style()->standardIcon(row.icon));
+        b->setToolTip(str(row.hint));
         b->setEnabled(false);
         m_ui->ToolBar1->addWidget(b);
-        const QString runs = str(spec.runs);
+        const QString runs = str(row.runs);
         connect(b, &QToolButton::clicked, this, [this, runs] {
             if (QAction* a = m_actions.value(runs))
                 a->trigger();

@@ -43,7 +43,7 @@ TfrmMainManut::TfrmMainManut(AppContext context, QWidget* parent)
     barLayout->addStretch(1);
     layout->addWidget(bar);
 
-    struct Spec {
+    struct ButtonRow {
         const char* button;
         const char* name;
         const char* caption;
@@ -52,7 +52,7 @@ TfrmMainManut::TfrmMainManut(AppContext context, QWidget* parent)
         void (TfrmMainManut::*handler)();
         QStyle::StandardPixmap icon;
     };
-    const Spec specs[] = {
+    const ButtonRow rows[] = {
         {"ToolButton1", "actAdicionar", "&Adicionar", "Adicionar um novo registro\nCtrl+F5", "Ctrl+F5", &TfrmMainManut::actAdicionarExecute, QStyle::SP_FileDialogNewFolder},
         {"ToolButton2", "actApagar", "A&pagar", "Apagar registro atual", "", &TfrmMainManut::actApagarExecute, QStyle::SP_TrashIcon},
         {"ToolButton3", "actCancelar", "&Cancelar", "", "", &TfrmMainManut::actCancelarExecute, QStyle::SP_DialogCancelButton},
@@ -60,7 +60,7 @@ TfrmMainManut::TfrmMainManut(AppContext context, QWidget* parent)
         {"ToolButton6", "ActLocalizar", "&Localizar", "Localizar Registro\nCtrl+F10", "Ctrl+F10", &TfrmMainManut::ActLocalizarExecute, QStyle::SP_FileDialogContentsView},
         {"ToolButton5", "actSair", "&Sair", "", "", &TfrmMainManut::actSairExecute, QStyle::SP_DialogCloseButton},
     };
-    for (const Spec& s : specs) {
+    for (const ButtonRow& s : rows) {
         QAction* a = makeAction(s.name, QString::fromUtf8(s.caption), QString::fromUtf8(s.hint), QString::fromUtf8(s.shortcut), s.handler);
         a->setIcon(style()->standardIcon(s.icon));
         auto* b = new QToolButton(bar);

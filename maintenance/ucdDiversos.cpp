@@ -42,18 +42,18 @@ TfcdDiversos::TfcdDiversos(AppContext context, QWidget* parent)
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(0, 0, 0, 0);
     barLayout->addStretch(1);
-    struct Spec {
+    struct ButtonRow {
         const char* name;
         const char* hint;
         QStyle::StandardPixmap icon;
         void (TfcdDiversos::*handler)();
     };
-    const Spec specs[] = {{"ToolButton1", "Adicionar", QStyle::SP_FileDialogNewFolder, &TfcdDiversos::ToolButton1Click},
+    const ButtonRow rows[] = {{"ToolButton1", "Adicionar", QStyle::SP_FileDialogNewFolder, &TfcdDiversos::ToolButton1Click},
                           {"ToolButton2", "Apagar", QStyle::SP_TrashIcon, &TfcdDiversos::ToolButton2Click},
                           {"ToolButton3", "Cancelar", QStyle::SP_DialogCancelButton, &TfcdDiversos::ToolButton3Click},
                           {"ToolButton4", "Confirmar", QStyle::SP_DialogSaveButton, &TfcdDiversos::ToolButton4Click},
                           {"ToolButton5", "Fechar", QStyle::SP_DialogCloseButton, &TfcdDiversos::ToolButton5Click}};
-    for (const Spec& s : specs) {
+    for (const ButtonRow& s : rows) {
         auto* b = new QToolButton(bar);
         b->setObjectName(QString::fromLatin1(s.name));
         b->setIcon(style()->standardIcon(s.icon));

@@ -1,5 +1,6 @@
 #include "catalogs/CatalogReport.h"
 #include "catalogs/uFrmAP001_009.h"
+#include "platform/db/Transaction.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 
 #include <QComboBox>
@@ -39,9 +40,15 @@ TEST_F(ListingsTest, FunctionListingOfFiveHundredFunctionsSpansPages)
     ASSERT_GT(pages.size(), 10);
     expectFrame(pages, QStringLiteral("Relatório de Cadastro de Funções"));
     const QString all = pages.join(QLatin1Char('\n'));
-    for (int n = 101; n <= 580; n += 53)
-        EXPECT_TRUE(all.contains(QStringLiteral("Função número %1").arg(n))) << n;
-    EXPECT_TRUE(all.contains(QStringLiteral("Motorista")));
+    for (int n = 101; n <= 580; ++n)
+        EXPECT_TRUE(all.contains(QStringLiteral("Função número %1\n").arg(n)) || all.contains(QStringLiteral("Função número %1 ").arg(n))) << n;
+    db::DataSet functions;
+    functions.setConnection(&database.connection());
+    db::Transaction t(&database.connection());
+    functions.setTransaction(&t);
+    functions.setSelectSql(QStringLiteral("select SDESCRFUNCAO from TFUNCAO where WFUNCAO <= 20"));
+    for (functions.open(); !functions.eof(); functions.next())
+        EXPECT_TRUE(all.contains(functions.field(0).asString())) << functions.field(0).asString().toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("Responsabilidades")));
     EXPECT_EQ(all.count(QStringLiteral("Requisitos")), 500);
 }
