@@ -10,6 +10,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QMenu>
+#include <QProcess>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -254,4 +255,26 @@ TEST_F(MainFormTest, SairClosesTheWindow)
     show();
     form->findAction(QStringLiteral("Fim1"))->trigger();
     EXPECT_FALSE(form->isVisible());
+}
+
+// The real program, started headless from a folder of its own: it comes up, writes AP001.INI
+// beside itself, registers the shipped language file and keeps running until stopped.
+TEST(ProgramSmokeTest, StartsHeadlessAndStaysUp)
+{
+    QTemporaryDir folder;
+    const QString program = folder.path() + QStringLiteral("/korvane");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KORVANE_EXECUTABLE), program));
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::copy(QStringLiteral(KORVANE_SOURCE_DIR "/lang/Korvane_English.lng"), folder.path() + QStringLiteral("/Korvane_English.lng"));
+    QProcess korvane;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    korvane.setProcessEnvironment(env);
+    korvane.start(program, {});
+    ASSERT_TRUE(korvane.waitForStarted(10000));
+    EXPECT_FALSE(korvane.waitForFinished(3000)) << korvane.readAllStandardError().toStdString();
+    EXPECT_TRUE(readFile(folder.path() + QStringLiteral("/AP001.INI")).contains("PathDataBase=" + folder.path().toUtf8() + "/ApBanco.gdb"));
+    EXPECT_TRUE(readFile(folder.path() + QStringLiteral("/AP001.INI")).contains("[Idioma]\nUltimo=1046"));
+    korvane.kill();
+    korvane.waitForFinished(5000);
 }
