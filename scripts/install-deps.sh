@@ -8,7 +8,7 @@ $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends \
     build-essential cmake ninja-build ccache pkg-config \
     qt6-base-dev qt6-charts-dev libgl-dev \
-    firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils \
+    firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils \
     libgtest-dev libgmock-dev googletest libbenchmark-dev \
     libcurl4-openssl-dev libgmime-3.0-dev dovecot-core dovecot-pop3d \
     poppler-utils xvfb xauth
