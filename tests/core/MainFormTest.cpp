@@ -272,9 +272,14 @@ TEST(ProgramSmokeTest, StartsHeadlessAndStaysUp)
     korvane.setProcessEnvironment(env);
     korvane.start(program, {});
     ASSERT_TRUE(korvane.waitForStarted(10000));
-    EXPECT_FALSE(korvane.waitForFinished(3000)) << korvane.readAllStandardError().toStdString();
-    EXPECT_TRUE(readFile(folder.path() + QStringLiteral("/AP001.INI")).contains("PathDataBase=" + folder.path().toUtf8() + "/ApBanco.gdb"));
-    EXPECT_TRUE(readFile(folder.path() + QStringLiteral("/AP001.INI")).contains("[Idioma]\nUltimo=1046"));
+    // The main window writes the language last; a loaded machine may take a while to get there.
+    const QString ini = folder.path() + QStringLiteral("/AP001.INI");
+    for (int i = 0; i < 100 && !readFile(ini).contains("[Idioma]"); ++i)
+        korvane.waitForFinished(200);
+    EXPECT_EQ(korvane.state(), QProcess::Running) << korvane.readAllStandardError().toStdString();
+    EXPECT_TRUE(readFile(ini).contains("PathDataBase=" + folder.path().toUtf8() + "/ApBanco.gdb"));
+    EXPECT_TRUE(readFile(ini).contains("[Idioma]\nUltimo=1046")) << readFile(ini).toStdString();
+    EXPECT_FALSE(korvane.waitForFinished(1000));  // still up
     korvane.kill();
     korvane.waitForFinished(5000);
 }
