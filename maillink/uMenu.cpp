@@ -136,6 +136,7 @@ void TfMenu::CarregaConfiguracao()
     // The password is a setting of its own; it is never shown.
     m_client.setPassword(ini.readString(kPop3, QStringLiteral("ServerPassword"), kDefaultPassword));
     m_client.setTls(tlsFromSetting(ini.readString(kPop3, QStringLiteral("Tls"), QStringLiteral("none"))));
+    m_client.setCaFile(ini.readString(kPop3, QStringLiteral("CaFile"), QString()));
     m_ui->POPTls->setCurrentIndex(int(m_client.tls()));
     const QString period = ini.readString(kTimer, QStringLiteral("Varredura"), QStringLiteral("1"));
     m_ui->edVarredura->setText(period);

@@ -42,6 +42,9 @@ bool Pop3Client::connectToServer()
     m_sessionUrl = scheme + "://" + m_host.toUtf8() + ':' + QByteArray::number(m_port);
     if (m_tls == Tls::StartTls)
         curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    const QByteArray caFile = QFile::encodeName(m_caFile);
+    if (!caFile.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
     // Connect, greeting and capabilities together; then every answer of the server.
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(std::max(15, m_timeout)));
     curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(m_timeout));

@@ -32,6 +32,9 @@ public:
     void setPassword(const QString& password) { m_password = password; }
     void setTls(Tls tls) { m_tls = tls; }
     Tls tls() const { return m_tls; }
+    /// Certificates that vouch for the server (a PEM file); empty: the system's. The server's
+    /// certificate and name are always verified when TLS is on.
+    void setCaFile(const QString& path) { m_caFile = path; }
     /// Seconds allowed for connecting and logging in, and for each answer of the server.
     void setTimeout(int seconds) { m_timeout = seconds; }
     void setPump(std::function<void()> pump) { m_pump = std::move(pump); }
@@ -77,6 +80,7 @@ private:
     int m_timeout = 30;
     std::function<void()> m_pump;
     QString m_logPath;
+    QString m_caFile;
     QByteArray m_sessionUrl;
     QHash<int, qint64> m_listedSizes;  // message number -> octets, from the last LIST
     bool m_sessionOpen = false;        // logged in: from now on no new connection is allowed  // fixed when the session opens: settings changed later apply to the next one

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QProcess>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -327,4 +328,55 @@ TEST_F(MailLinkTest, TimerPeriodsAndPressesDuringAScanAreDropped)
     EXPECT_EQ(reentered, 3);
     EXPECT_EQ(candidates(), 3);
     EXPECT_EQ(server.messageCount(), 0);
+}
+
+namespace {
+
+/// A self-signed certificate for 127.0.0.1, made with openssl.
+bool makeCertificate(const QString& folder)
+{
+    return QProcess::execute(QStringLiteral("openssl"),
+                             {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                              QStringLiteral("-nodes"), QStringLiteral("-keyout"), folder + QStringLiteral("/key.pem"),
+                              QStringLiteral("-out"), folder + QStringLiteral("/cert.pem"), QStringLiteral("-days"), QStringLiteral("2"),
+                              QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                              QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost")}) == 0;
+}
+
+} // namespace
+
+// TLS, off by default: POP3S on its own port and STLS on the plain one, the server's certificate
+// verified against the configured CA file.
+TEST_F(MailLinkTest, TlsSettingsReachAServerThatRequiresIt)
+{
+    QTemporaryDir certs;
+    ASSERT_TRUE(makeCertificate(certs.path()));
+    DovecotServer tlsServer;
+    tlsServer.enableTls(certs.path() + QStringLiteral("/cert.pem"), certs.path() + QStringLiteral("/key.pem"));
+    ASSERT_TRUE(tlsServer.start()) << tlsServer.error().toStdString();
+    tlsServer.deliver(cvMessage(QStringLiteral("<tls@web>"), cvText(31, QStringLiteral("Por POP3S"))));
+    const QString ca = QStringLiteral("CaFile=") + certs.path() + QStringLiteral("/cert.pem\n");
+
+    configure(tlsServer.tlsPort(), QStringLiteral("Tls=pop3s\n") + ca);
+    TfMenu& pop3s = open();
+    EXPECT_EQ(pop3s.client().tls(), mail::Pop3Client::Tls::Implicit);
+    pop3s.SpeedButton1Click();
+    EXPECT_EQ(names(), QStringLiteral("Por POP3S"));
+    EXPECT_EQ(tlsServer.messageCount(), 0);
+
+    tlsServer.deliver(cvMessage(QStringLiteral("<stls@web>"), cvText(32, QStringLiteral("Por STLS"))));
+    configure(tlsServer.port(), QStringLiteral("Tls=stls\n") + ca);
+    TfMenu& stls = open();
+    stls.findChild<QCheckBox*>(QStringLiteral("cbxGravarLog"))->click();
+    stls.SpeedButton1Click();
+    EXPECT_EQ(names(), QStringLiteral("Por POP3S|Por STLS"));
+    EXPECT_TRUE(readFile(dir.path() + QStringLiteral("/KRVLink.txt")).contains("Sent: STLS"));
+
+    // Without the CA file the self-signed certificate is not trusted: no connection.
+    tlsServer.deliver(cvMessage(QStringLiteral("<nao@web>"), cvText(33, QStringLiteral("Sem CA"))));
+    configure(tlsServer.tlsPort(), QStringLiteral("Tls=pop3s\n"));
+    TfMenu& untrusted = open();
+    untrusted.SpeedButton1Click();
+    EXPECT_FALSE(untrusted.timer().isActive());
+    EXPECT_EQ(tlsServer.messageCount(), 1);
 }

@@ -20,7 +20,7 @@ int freePort()
     return probe.serverPort();
 }
 
-QString configuration(const QString& dir, int port)
+QString configuration(const QString& dir, int port, int tlsPort, const QString& certificate, const QString& key)
 {
     const bool root = geteuid() == 0;
     QString userSettings;
@@ -34,17 +34,20 @@ QString configuration(const QString& dir, int port)
     }
     return QStringLiteral(
                "base_dir = @DIR@/run\nstate_dir = @DIR@/state\ninstance_name = korvane-pop3-test-%1\n"
-               "log_path = @DIR@/dovecot.log\nprotocols = pop3\nlisten = 127.0.0.1\nssl = no\n"
+               "log_path = @DIR@/dovecot.log\nprotocols = pop3\nlisten = 127.0.0.1\n%4"
                "disable_plaintext_auth = no\nauth_mechanisms = plain\n%2"
                "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN username_format=%u @DIR@/users\n}\n"
                "userdb {\n  driver = passwd-file\n  args = username_format=%u @DIR@/users\n}\n"
                "mail_location = maildir:~/Maildir\npop3_uidl_format = %08Xu%08Xv\n"
                "service pop3-login {\n%3  inet_listener pop3 {\n    address = 127.0.0.1\n    port = %1\n  }\n"
-               "  inet_listener pop3s {\n    port = 0\n  }\n}\n"
+               "  inet_listener pop3s {\n    address = 127.0.0.1\n    port = %5\n  }\n}\n"
                "service imap-login {\n  inet_listener imap {\n    port = 0\n  }\n  inet_listener imaps {\n    port = 0\n  }\n}\n"
                "auth_failure_delay = 0\nservice anvil {\n%3  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n")
         .arg(port)
-        .arg(userSettings, chroot)
+        .arg(userSettings, chroot,
+             certificate.isEmpty() ? QStringLiteral("ssl = no\n")
+                                   : QStringLiteral("ssl = yes\nssl_cert = <%1\nssl_key = <%2\n").arg(certificate, key))
+        .arg(tlsPort)
         .replace(QStringLiteral("@DIR@"), dir);
 }
 
@@ -63,10 +66,17 @@ DovecotServer::~DovecotServer() { stop(); }
 
 QString DovecotServer::maildir() const { return m_dir.path() + QStringLiteral("/mail/seu_login/Maildir"); }
 
+void DovecotServer::enableTls(const QString& certificate, const QString& key)
+{
+    m_certificate = certificate;
+    m_key = key;
+}
+
 bool DovecotServer::start()
 {
     const QString dir = m_dir.path();
     m_port = freePort();
+    m_tlsPort = m_certificate.isEmpty() ? 0 : freePort();
     for (const char* sub : {"run", "state", "mail/seu_login/Maildir/new", "mail/seu_login/Maildir/cur", "mail/seu_login/Maildir/tmp"})
         QDir().mkpath(dir + QLatin1Char('/') + QString::fromLatin1(sub));
     const bool root = geteuid() == 0;
@@ -74,7 +84,7 @@ bool DovecotServer::start()
     const QString gid = root ? QStringLiteral("65534") : QString::number(getgid());
     write(dir + QStringLiteral("/users"),
           QStringLiteral("seu_login:{PLAIN}qz81604927qz:%1:%2::%3/mail/seu_login::\n").arg(uid, gid, dir).toUtf8());
-    write(dir + QStringLiteral("/dovecot.conf"), configuration(dir, m_port).toUtf8());
+    write(dir + QStringLiteral("/dovecot.conf"), configuration(dir, m_port, m_tlsPort, m_certificate, m_key).toUtf8());
     if (root)
         QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("65534:65534"), dir + QStringLiteral("/mail")});
     // The test folder must be reachable by the unprivileged helpers.

@@ -14,6 +14,9 @@ public:
     DovecotServer();
     ~DovecotServer();
 
+    /// Serves TLS as well: STLS on the plain port and POP3S on tlsPort(), with this certificate.
+    void enableTls(const QString& certificate, const QString& key);
+    int tlsPort() const { return m_tlsPort; }
     bool start();
     void stop();
     int port() const { return m_port; }
@@ -29,6 +32,8 @@ private:
     QTemporaryDir m_dir;
     QProcess m_process;
     int m_port = 0;
+    int m_tlsPort = 0;
+    QString m_certificate, m_key;
     int m_delivered = 0;
     QString m_error;
 };
