@@ -10,10 +10,13 @@
 #include "core/uMainForm.h"
 #include "platform/ui/DesktopServices.h"
 #include "platform/ui/GuardedApplication.h"
+#include "platform/ui/TerminationSignals.h"
 #include "platform/ui/WidgetTexts.h"
 
 int main(int argc, char** argv)
 {
+    // Before any thread starts: a logout or kill ends the program as closing its window does.
+    ui::routeTerminationSignalsToQuit();
     ui::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvane"));
     QApplication::setApplicationDisplayName(QStringLiteral("Korvane"));

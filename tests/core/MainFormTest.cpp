@@ -6,6 +6,7 @@
 #include "platform/db/DbError.h"
 #include "platform/i18n/LanguageManager.h"
 #include "platform/ini/IniFile.h"
+#include "schema/PrepareDatabase.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/TestDatabase.h"
 
@@ -282,4 +283,35 @@ TEST(ProgramSmokeTest, StartsHeadlessAndStaysUp)
     EXPECT_FALSE(korvane.waitForFinished(1000));  // still up
     korvane.kill();
     korvane.waitForFinished(5000);
+}
+
+// A logout or a kill (SIGTERM) while the program holds its embedded database ends it as closing
+// the main window does: it exits at once and leaves the database free for the next start.
+TEST(ProgramSmokeTest, TerminationSignalClosesTheDatabaseAndExits)
+{
+    QTemporaryDir folder;
+    const QString program = folder.path() + QStringLiteral("/korvane");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KORVANE_EXECUTABLE), program));
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString database = folder.path() + QStringLiteral("/ApBanco.gdb");
+    schema::prepareDatabase(database, QStringLiteral("SYSDBA"), TDmAP001::defaultPassword());
+    // The language script makes the program attach its database at start.
+    writeFile(folder.path() + QStringLiteral("/KorvaneBD_PTB.lng"), "update TCONTREG set WPROX_TCOR = WPROX_TCOR + 1@");
+    QProcess korvane;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    korvane.setProcessEnvironment(env);
+    korvane.start(program, {});
+    ASSERT_TRUE(korvane.waitForStarted(10000));
+    const QString ini = folder.path() + QStringLiteral("/AP001.INI");
+    for (int i = 0; i < 100 && !readFile(ini).contains("[Idioma]"); ++i)
+        korvane.waitForFinished(200);
+    ASSERT_EQ(korvane.state(), QProcess::Running);
+    korvane.terminate();  // SIGTERM
+    ASSERT_TRUE(korvane.waitForFinished(10000)) << "the program ignored SIGTERM";
+    EXPECT_EQ(korvane.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(korvane.exitCode(), 0);
+    db::Connection again;  // the embedded database is free again
+    again.setDatabaseName(database);
+    EXPECT_NO_THROW(again.open());
 }
