@@ -146,29 +146,29 @@ void TfMenu::CarregaConfiguracao()
 void TfMenu::SpeedButton1Click()
 {
     if (m_scanning)
-        return;  // one scan at a time: a press during a scan is dropped
+        return;  // one run at a time: a press while connecting or scanning is dropped
+    m_scanning = true;
     setStatus(1, QStringLiteral("Inativo"));
-    if (!ConectaBD() || !ConectaServidor())
-        return;
-    ExecutaVarredura();
-    disconnectClient();
-    m_timer.start();
-    setStatus(1, QStringLiteral("Ativo"));
-    if (m_deactivateAfterScan)
-        SpeedButton3Click();
+    if (ConectaBD() && ConectaServidor()) {
+        ExecutaVarredura();
+        disconnectClient();
+        m_timer.start();
+        setStatus(1, QStringLiteral("Ativo"));
+    }
+    endRun();
 }
 
 void TfMenu::tmVarreduraTimer()
 {
     if (m_scanning)
-        return;  // the previous scan is still running: this period is dropped
+        return;  // the previous period is still running: this one is dropped
+    m_scanning = true;
     setStatus(1, QStringLiteral("Ativo"));
-    if (!ConectaBD() || !ConectaServidor())
-        return;
-    ExecutaVarredura();
-    disconnectClient();
-    if (m_deactivateAfterScan)
-        SpeedButton3Click();
+    if (ConectaBD() && ConectaServidor()) {
+        ExecutaVarredura();
+        disconnectClient();
+    }
+    endRun();
 }
 
 void TfMenu::SpeedButton3Click()
@@ -244,7 +244,6 @@ QString TfMenu::keptAttachmentPath(const QString& messageId) const
 
 void TfMenu::ExecutaVarredura()
 {
-    m_scanning = true;
     m_messages->Limpa();
     const int n = m_client.messageCount();
     m_ui->lbUltVarredura->setText(now("dd/MM hh:mm:ss"));
@@ -258,7 +257,8 @@ void TfMenu::ExecutaVarredura()
         QByteArray raw;
         if (!m_client.retrieve(i, raw) || !m_message.parse(raw)) {
             m_context.services.showError(QStringLiteral("Ocorreu erro ao tentar ler a mensagem!"));
-            return endScan();
+            emit scanFinished();
+            return;
         }
         addMemoLine(m_message.messageId());
         TXEmail* email = m_messages->Novo();
@@ -304,13 +304,15 @@ void TfMenu::ExecutaVarredura()
     if (m_ui->cbxGravarLog->isChecked())
         for (int k = 0; k < m_messages->Quantidade(); ++k)
             m_messages->Item(k)->Log.GravaArquivo();
-    endScan();
+    emit scanFinished();
 }
 
-void TfMenu::endScan()
+void TfMenu::endRun()
 {
+    // What was asked while the run was busy happens now that it is over.
     m_scanning = false;
-    emit scanFinished();
+    if (m_deactivateAfterScan)
+        SpeedButton3Click();
     if (m_closeAfterScan) {
         m_closeAfterScan = false;
         disconnectClient();

@@ -47,6 +47,7 @@ public:
     QString statusPanel(int index) const;
     QStringList memoLines() const;
     QSystemTrayIcon* trayIcon() const { return m_tray; }
+    /// True while an activation or a timer period connects, scans and disconnects.
     bool scanning() const { return m_scanning; }
     /// Where the attachment of a message whose import failed is kept.
     QString keptAttachmentPath(const QString& messageId) const;
@@ -68,7 +69,7 @@ private:
     void setStatus(int panel, const QString& text);
     void addMemoLine(const QString& line);
     void disconnectClient();
-    void endScan();
+    void endRun();
     QString now(const char* format) const;
     QString iniPath() const { return m_context.appDir + QStringLiteral("KRVLink.ini"); }
 

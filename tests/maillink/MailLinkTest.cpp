@@ -324,8 +324,17 @@ TEST_F(MailLinkTest, TimerPeriodsAndPressesDuringAScanAreDropped)
         w.SpeedButton1Click();
         reentered += w.scanning() ? 1 : 0;
     });
+    int connects = 0;
+    QObject::connect(&w.client(), &mail::Pop3Client::status, [&](const QString& s) {
+        if (!s.startsWith(QLatin1String("Connecting")))
+            return;
+        ++connects;
+        w.SpeedButton1Click();  // pressed again while connecting
+        w.tmVarreduraTimer();
+    });
     w.SpeedButton1Click();
     EXPECT_EQ(reentered, 3);
+    EXPECT_EQ(connects, 1);
     EXPECT_EQ(candidates(), 3);
     EXPECT_EQ(server.messageCount(), 0);
 }
