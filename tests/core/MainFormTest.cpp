@@ -258,55 +258,58 @@ TEST_F(MainFormTest, SairClosesTheWindow)
     EXPECT_FALSE(form->isVisible());
 }
 
-// The real program, started headless from a folder of its own: it comes up, writes AP001.INI
-// beside itself, registers the shipped language file and keeps running until stopped.
-TEST(ProgramSmokeTest, StartsHeadlessAndStaysUp)
-{
+/// The real program copied into a folder of its own (its program folder) and started headless;
+/// returns when it has finished starting (the main window has written the language).
+class ProgramSmokeTest : public ::testing::Test {
+protected:
+    void start()
+    {
+        const QString program = folder.path() + QStringLiteral("/korvane");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KORVANE_EXECUTABLE), program));
+        QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        korvane.setProcessEnvironment(env);
+        korvane.start(program, {});
+        ASSERT_TRUE(korvane.waitForStarted(10000));
+        // A loaded machine may take a while to get to the end of the start-up.
+        for (int i = 0; i < 100 && !readFile(ini()).contains("[Idioma]"); ++i)
+            korvane.waitForFinished(200);
+        ASSERT_EQ(korvane.state(), QProcess::Running) << korvane.readAllStandardError().toStdString();
+    }
+    QString ini() const { return folder.path() + QStringLiteral("/AP001.INI"); }
+    ~ProgramSmokeTest() override
+    {
+        if (korvane.state() != QProcess::NotRunning) {
+            korvane.kill();
+            korvane.waitForFinished(5000);
+        }
+    }
+
     QTemporaryDir folder;
-    const QString program = folder.path() + QStringLiteral("/korvane");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KORVANE_EXECUTABLE), program));
-    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile::copy(QStringLiteral(KORVANE_SOURCE_DIR "/lang/Korvane_English.lng"), folder.path() + QStringLiteral("/Korvane_English.lng"));
     QProcess korvane;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    korvane.setProcessEnvironment(env);
-    korvane.start(program, {});
-    ASSERT_TRUE(korvane.waitForStarted(10000));
-    // The main window writes the language last; a loaded machine may take a while to get there.
-    const QString ini = folder.path() + QStringLiteral("/AP001.INI");
-    for (int i = 0; i < 100 && !readFile(ini).contains("[Idioma]"); ++i)
-        korvane.waitForFinished(200);
-    EXPECT_EQ(korvane.state(), QProcess::Running) << korvane.readAllStandardError().toStdString();
-    EXPECT_TRUE(readFile(ini).contains("PathDataBase=" + folder.path().toUtf8() + "/ApBanco.gdb"));
-    EXPECT_TRUE(readFile(ini).contains("[Idioma]\nUltimo=1046")) << readFile(ini).toStdString();
+};
+
+// It comes up, writes AP001.INI beside itself, registers the shipped language file and keeps
+// running until stopped.
+TEST_F(ProgramSmokeTest, StartsHeadlessAndStaysUp)
+{
+    QFile::copy(QStringLiteral(KORVANE_SOURCE_DIR "/lang/Korvane_English.lng"), folder.path() + QStringLiteral("/Korvane_English.lng"));
+    start();
+    EXPECT_TRUE(readFile(ini()).contains("PathDataBase=" + folder.path().toUtf8() + "/ApBanco.gdb"));
+    EXPECT_TRUE(readFile(ini()).contains("[Idioma]\nUltimo=1046")) << readFile(ini()).toStdString();
     EXPECT_FALSE(korvane.waitForFinished(1000));  // still up
-    korvane.kill();
-    korvane.waitForFinished(5000);
 }
 
 // A logout or a kill (SIGTERM) while the program holds its embedded database ends it as closing
 // the main window does: it exits at once and leaves the database free for the next start.
-TEST(ProgramSmokeTest, TerminationSignalClosesTheDatabaseAndExits)
+TEST_F(ProgramSmokeTest, TerminationSignalClosesTheDatabaseAndExits)
 {
-    QTemporaryDir folder;
-    const QString program = folder.path() + QStringLiteral("/korvane");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KORVANE_EXECUTABLE), program));
-    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString database = folder.path() + QStringLiteral("/ApBanco.gdb");
     schema::prepareDatabase(database, QStringLiteral("SYSDBA"), TDmAP001::defaultPassword());
     // The language script makes the program attach its database at start.
     writeFile(folder.path() + QStringLiteral("/KorvaneBD_PTB.lng"), "update TCONTREG set WPROX_TCOR = WPROX_TCOR + 1@");
-    QProcess korvane;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    korvane.setProcessEnvironment(env);
-    korvane.start(program, {});
-    ASSERT_TRUE(korvane.waitForStarted(10000));
-    const QString ini = folder.path() + QStringLiteral("/AP001.INI");
-    for (int i = 0; i < 100 && !readFile(ini).contains("[Idioma]"); ++i)
-        korvane.waitForFinished(200);
-    ASSERT_EQ(korvane.state(), QProcess::Running);
+    start();
     korvane.terminate();  // SIGTERM
     ASSERT_TRUE(korvane.waitForFinished(10000)) << "the program ignored SIGTERM";
     EXPECT_EQ(korvane.exitStatus(), QProcess::NormalExit);
