@@ -91,6 +91,8 @@ TXEmail::TXEmail(TDmAP001& dm, Clock clock) : m_dm(dm), m_clock(std::move(clock)
         m_clock = [] { return QDateTime::currentDateTime(); };
 }
 
+TXEmail::~TXEmail() = default;
+
 QString TXEmail::quoted(const QString& value)
 {
     QString v = value;
@@ -132,9 +134,11 @@ bool TXEmail::AtualizaBD()
     } catch (const std::exception& e) {
         logError(QStringLiteral(": Ocorreu erro 002 : ") + messageOf(e));
         m_query = nullptr;
+        m_lookups.clear();
         return false;
     }
     m_query = nullptr;
+    m_lookups.clear();
     return true;
 }
 
@@ -189,21 +193,37 @@ bool TXEmail::isRealColumn(const QString& name) const
     return !name.isEmpty() && m_realColumns.contains(name, Qt::CaseInsensitive);
 }
 
+db::Query& TXEmail::lookup(const QStringList& sql)
+{
+    // The same look-ups come back for every line of a message (the candidate of each course and
+    // job line, the existence checks): each statement is prepared once per message.
+    const QString key = sql.join(QLatin1Char('\n'));
+    auto it = m_lookups.find(key);
+    if (it == m_lookups.end()) {
+        it = m_lookups.emplace(key, m_dm.NewQuery()).first;
+        it->second->setSql(sql);
+    }
+    it->second->close();
+    return *it->second;
+}
+
 bool TXEmail::ExisteRegistro(const QString& table, const QString& column1, const QString& value1,
                              const QString& column2, const QString& value2)
 {
+    QStringList sql{QStringLiteral("Select * from ") + table + QStringLiteral(" where ") + column1 + QStringLiteral(" = :pCampo1")};
+    if (!column2.isEmpty())
+        sql << QStringLiteral("and ") + column2 + QStringLiteral(" = :pCampo2");
     try {
-        auto q = m_dm.NewQuery();
-        QStringList sql{QStringLiteral("Select * from ") + table + QStringLiteral(" where ") + column1 + QStringLiteral(" = :pCampo1")};
+        db::Query& q = lookup(sql);
+        q.paramByName(QStringLiteral("pCampo1")).setAsString(value1);
         if (!column2.isEmpty())
-            sql << QStringLiteral("and ") + column2 + QStringLiteral(" = :pCampo2");
-        q->setSql(sql);
-        q->paramByName(QStringLiteral("pCampo1")).setAsString(value1);
-        if (!column2.isEmpty())
-            q->paramByName(QStringLiteral("pCampo2")).setAsString(value2);
-        q->open();
-        return !q->eof();
+            q.paramByName(QStringLiteral("pCampo2")).setAsString(value2);
+        q.open();
+        const bool found = !q.eof();
+        q.close();
+        return found;
     } catch (const std::exception& e) {
+        m_lookups.erase(sql.join(QLatin1Char('\n')));
         logError(QStringLiteral(": Ocorreu erro 003 : ") + messageOf(e));
         return false;
     }
@@ -211,14 +231,15 @@ bool TXEmail::ExisteRegistro(const QString& table, const QString& column1, const
 
 QString TXEmail::BuscaValor(const QString& table, const QString& column, const QString& condition)
 {
+    const QStringList sql{QStringLiteral("Select ") + column + QStringLiteral(" from ") + table + QStringLiteral(" where ") + condition};
     try {
-        auto q = m_dm.NewQuery();
-        q->setSql(QStringLiteral("Select ") + column + QStringLiteral(" from ") + table + QStringLiteral(" where ") + condition);
-        q->open();
-        if (q->eof())
-            return QStringLiteral("0");
-        return q->field(0).asString();
+        db::Query& q = lookup(sql);
+        q.open();
+        const QString value = q.eof() ? QStringLiteral("0") : q.field(0).asString();
+        q.close();
+        return value;
     } catch (const std::exception& e) {
+        m_lookups.erase(sql.first());
         logError(QStringLiteral(": Ocorreu erro 004 : ") + messageOf(e));
         return {};
     }

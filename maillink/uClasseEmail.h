@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,9 @@ class TXEmail final {
 public:
     using Clock = std::function<QDateTime()>;
     explicit TXEmail(TDmAP001& dm, Clock clock = {});
+    ~TXEmail();
+    TXEmail(const TXEmail&) = delete;
+    TXEmail& operator=(const TXEmail&) = delete;
 
     QString IdMensagem;
     QStringList Linhas;
@@ -77,6 +81,7 @@ private:
     QVariant parameterValue(const TFieldTable& column, const QString& field) const;
     QString candidateKey(const QString& cpf);
     QString courseKey(const QString& name);
+    db::Query& lookup(const QStringList& sql);
 
     TDmAP001& m_dm;
     Clock m_clock;
@@ -84,6 +89,7 @@ private:
     QString m_table;
     TFieldTableArray m_columns;
     QStringList m_realColumns;  // the target table's columns, as the database names them
+    std::map<QString, std::unique_ptr<db::Query>> m_lookups;  // prepared look-ups of this message
 };
 
 /// The messages of one scan; owns them.
