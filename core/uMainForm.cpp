@@ -267,8 +267,7 @@ void TMainForm::rebuildLanguageMenu()
     const QList<QAction*> old = m_ui->miIdioma->actions();
     m_ui->miIdioma->clear();
     for (QAction* a : old)
-        if (a->parent() == m_ui->miIdioma || a == m_ui->miPortuguesPTB)
-            a->deleteLater();
+        a->deleteLater();  // the design item and the items of an earlier build of the menu
     for (int i = 0; i < languages.count(); ++i) {
         auto* item = new QAction(languages.languageName(i), m_ui->MainMenu1);
         item->setObjectName(QStringLiteral("iMenu") + QString::number(languages.languageId(i)));

@@ -5,6 +5,7 @@
 #include "platform/db/FbClient.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace db {
 
@@ -65,20 +66,18 @@ ITransaction* Transaction::handle()
 
 void Transaction::closeUsers()
 {
-    const auto users = m_users;
+    // Taken out of the list first: a user that unregisters while closing finds nothing to
+    // remove, and so never starts the commit of an idle transaction under us.
+    const auto users = std::exchange(m_users, {});
     for (TransactionUser* u : users)
         u->transactionEnding();
-    m_users.clear();
 }
 
 void Transaction::commit()
 {
     if (!isActive())
         throw DbError(QStringLiteral("Transaction is not active"));
-    const bool wasIdleCommit = m_commitWhenIdle;
-    m_commitWhenIdle = false;  // closing the users below must not commit a second time
     closeUsers();
-    m_commitWhenIdle = wasIdleCommit;
     fb::Status st;
     try {
         m_handle->commit(&st);
@@ -92,10 +91,7 @@ void Transaction::rollback()
 {
     if (!isActive())
         throw DbError(QStringLiteral("Transaction is not active"));
-    const bool wasIdleCommit = m_commitWhenIdle;
-    m_commitWhenIdle = false;
     closeUsers();
-    m_commitWhenIdle = wasIdleCommit;
     fb::Status st;
     try {
         m_handle->rollback(&st);

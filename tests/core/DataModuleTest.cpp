@@ -11,6 +11,7 @@ using testing_support::readFile;
 using testing_support::RecordingMessages;
 using testing_support::TestDatabase;
 using testing_support::writeFile;
+using testing_support::writeProgramIni;
 
 namespace {
 const QString kErrAtualiBD = QStringLiteral(" erro(s) ocorreu(ram) ao tentar atualizar a BD do sistema. Avise o suporte!");
@@ -46,8 +47,7 @@ class DataModuleTest : public ::testing::Test {
 protected:
     DataModuleTest()
     {
-        writeFile(appDir + QStringLiteral("AP001.INI"),
-                  (QStringLiteral("[DataBase]\nPathDataBase=") + database.path() + QLatin1Char('\n')).toUtf8());
+        writeProgramIni(appDir, database.path());
         previousFolder = QDir::currentPath();
         QDir::setCurrent(dir.path());
         dm = std::make_unique<TDmAP001>(appDir, &messages);

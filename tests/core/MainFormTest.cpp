@@ -22,6 +22,7 @@ using testing_support::FakeServices;
 using testing_support::readFile;
 using testing_support::TestDatabase;
 using testing_support::writeFile;
+using testing_support::writeProgramIni;
 
 namespace {
 
@@ -50,8 +51,7 @@ class MainFormTest : public ::testing::Test {
 protected:
     MainFormTest()
     {
-        writeFile(appDir + QStringLiteral("AP001.INI"),
-                  (QStringLiteral("[DataBase]\nPathDataBase=") + database.path() + QLatin1Char('\n')).toUtf8());
+        writeProgramIni(appDir, database.path());
         // Portuguese counts its runs in WPROX_TCOR; English records in WPROX_TBAIRRO how many
         // Portuguese runs came before it, so the order of the two shows.
         writeFile(appDir + QStringLiteral("KorvaneBD_PTB.lng"), "update TCONTREG set WPROX_TCOR = WPROX_TCOR + 1@");

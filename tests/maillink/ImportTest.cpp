@@ -10,14 +10,14 @@
 using testing_support::readFile;
 using testing_support::TestDatabase;
 using testing_support::writeFile;
+using testing_support::writeProgramIni;
 
 /// The import of CV data texts into a fresh database, with the clock fixed at 13/12 09:30.
 class ImportTest : public ::testing::Test {
 protected:
     ImportTest()
     {
-        writeFile(appDir + QStringLiteral("AP001.INI"),
-                  (QStringLiteral("[DataBase]\nPathDataBase=") + database.path() + QLatin1Char('\n')).toUtf8());
+        writeProgramIni(appDir, database.path());
         dm = std::make_unique<TDmAP001>(appDir, nullptr);
     }
     ~ImportTest() override { dm.reset(); }

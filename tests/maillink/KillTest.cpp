@@ -19,7 +19,7 @@ TEST(MailLinkKillTest, AKilledScanLosesNoCv)
     ASSERT_TRUE(server.start()) << server.error().toStdString();
     QTemporaryDir dir;
     const QString appDir = dir.path() + QLatin1Char('/');
-    writeFile(appDir + QStringLiteral("AP001.INI"), (QStringLiteral("[DataBase]\nPathDataBase=") + database.path() + QLatin1Char('\n')).toUtf8());
+    writeProgramIni(appDir, database.path());
     writeFile(appDir + QStringLiteral("KRVLink.ini"),
               QStringLiteral("[Pop3]\nServerName=127.0.0.1\nServerPort=%1\nServerUser=seu_login\n").arg(server.port()).toUtf8());
     QStringList cpfs;

@@ -38,8 +38,7 @@ class MailLinkTest : public ::testing::Test {
 protected:
     MailLinkTest()
     {
-        writeFile(appDir + QStringLiteral("AP001.INI"),
-                  (QStringLiteral("[DataBase]\nPathDataBase=") + database.path() + QLatin1Char('\n')).toUtf8());
+        writeProgramIni(appDir, database.path());
         previousFolder = QDir::currentPath();
         QDir::setCurrent(dir.path());
         dm = std::make_unique<TDmAP001>(appDir, &services);

@@ -14,8 +14,7 @@ class MaintenanceFixture : public ::testing::Test {
 protected:
     MaintenanceFixture()
     {
-        testing_support::writeFile(appDir + QStringLiteral("AP001.INI"),
-                                   (QStringLiteral("[DataBase]\nPathDataBase=") + database.path() + QLatin1Char('\n')).toUtf8());
+        testing_support::writeProgramIni(appDir, database.path());
         dm = std::make_unique<TDmAP001>(appDir, &services);
     }
     ~MaintenanceFixture() override { dm.reset(); }

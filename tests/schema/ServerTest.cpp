@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using testing_support::writeFile;
+using testing_support::writeProgramIni;
 
 /// A Firebird server of our own on a free loopback port, with the SYSDBA password the Debian
 /// package generated. Several operators share one database through it.
@@ -104,7 +105,7 @@ TEST_F(ServerTest, TheDataModuleReachesTheServerByTheConfiguredName)
 {
     schema::prepareDatabase(name, QStringLiteral("SYSDBA"), password);
     const QString appDir = dir.path() + QLatin1Char('/');
-    writeFile(appDir + QStringLiteral("AP001.INI"), (QStringLiteral("[DataBase]\nPathDataBase=") + name + QLatin1Char('\n')).toUtf8());
+    writeProgramIni(appDir, name);
     qputenv("KORVANE_DB_PASSWORD", password.toUtf8());
     TDmAP001 a(appDir, nullptr);
     TDmAP001 b(appDir, nullptr);  // a second operator on another workstation

@@ -96,6 +96,12 @@ QString writeFile(const QString& path, const QByteArray& content)
     return path;
 }
 
+void writeProgramIni(const QString& appDir, const QString& databaseName)
+{
+    writeFile(appDir + QStringLiteral("AP001.INI"),
+              (QStringLiteral("[DataBase]\nPathDataBase=") + databaseName + QLatin1Char('\n')).toUtf8());
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile f(path);

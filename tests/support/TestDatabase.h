@@ -47,6 +47,8 @@ public:
 };
 
 QString writeFile(const QString& path, const QByteArray& content);
+/// AP001.INI of a program folder (ending with a separator) naming the database to use.
+void writeProgramIni(const QString& appDir, const QString& databaseName);
 QByteArray readFile(const QString& path);
 
 } // namespace testing_support
