@@ -36,7 +36,7 @@ void writeChoice(FieldLink* link, const std::function<void()>& showAgain)
 // ---------------------------------------------------------------- DBCheckBox
 
 DBCheckBox::DBCheckBox(QWidget* parent)
-    : QCheckBox(parent), m_link(new FieldLink(
+    : QCheckBox(parent), DataBound(new FieldLink(
                              this,
                              [this] {
                                  db::Field* f = m_link->field();
@@ -57,9 +57,6 @@ DBCheckBox::DBCheckBox(QWidget* parent)
     });
 }
 
-void DBCheckBox::setDataSource(DataSource* source) { m_link->setDataSource(source); }
-void DBCheckBox::setDataField(const QString& name) { m_link->setDataField(name); }
-QString DBCheckBox::dataField() const { return m_link->dataField(); }
 void DBCheckBox::setValues(const QString& checked, const QString& unchecked)
 {
     m_checked = checked;
@@ -69,7 +66,7 @@ void DBCheckBox::setValues(const QString& checked, const QString& unchecked)
 // ---------------------------------------------------------------- DBComboBox
 
 DBComboBox::DBComboBox(QWidget* parent)
-    : QComboBox(parent), m_link(new FieldLink(this, [this] { show(); }, [this] {
+    : QComboBox(parent), DataBound(new FieldLink(this, [this] { show(); }, [this] {
           db::Field* f = m_link->field();
           const int i = currentIndex();
           if (!f)
@@ -82,10 +79,6 @@ DBComboBox::DBComboBox(QWidget* parent)
 {
     connect(this, qOverload<int>(&QComboBox::activated), this, [this] { writeChoice(m_link, [this] { show(); }); });
 }
-
-void DBComboBox::setDataSource(DataSource* source) { m_link->setDataSource(source); }
-void DBComboBox::setDataField(const QString& name) { m_link->setDataField(name); }
-QString DBComboBox::dataField() const { return m_link->dataField(); }
 
 void DBComboBox::setItems(const QStringList& texts, const QVariantList& values)
 {
@@ -118,17 +111,13 @@ void DBComboBox::show()
 // ---------------------------------------------------------------- DBLookupComboBox
 
 DBLookupComboBox::DBLookupComboBox(QWidget* parent)
-    : QComboBox(parent), m_link(new FieldLink(this, [this] { show(); }, [this] {
+    : QComboBox(parent), DataBound(new FieldLink(this, [this] { show(); }, [this] {
           if (db::Field* f = m_link->field())
               f->setValue(currentIndex() < 0 ? QVariant() : itemData(currentIndex()));
       }))
 {
     connect(this, qOverload<int>(&QComboBox::activated), this, [this] { writeChoice(m_link, [this] { show(); }); });
 }
-
-void DBLookupComboBox::setDataSource(DataSource* source) { m_link->setDataSource(source); }
-void DBLookupComboBox::setDataField(const QString& name) { m_link->setDataField(name); }
-QString DBLookupComboBox::dataField() const { return m_link->dataField(); }
 
 void DBLookupComboBox::setList(db::DataSet* list, const QString& keyField, const QString& listField)
 {
@@ -169,7 +158,7 @@ void DBLookupComboBox::show()
 // ---------------------------------------------------------------- DBRadioGroup
 
 DBRadioGroup::DBRadioGroup(QWidget* parent)
-    : QGroupBox(parent), m_link(new FieldLink(this, [this] { show(); }, [this] {
+    : QGroupBox(parent), DataBound(new FieldLink(this, [this] { show(); }, [this] {
           db::Field* f = m_link->field();
           const int i = itemIndex();
           if (!f || i < 0)
@@ -181,10 +170,6 @@ DBRadioGroup::DBRadioGroup(QWidget* parent)
     new QVBoxLayout(this);
     connect(m_group, &QButtonGroup::idClicked, this, [this] { writeChoice(m_link, [this] { show(); }); });
 }
-
-void DBRadioGroup::setDataSource(DataSource* source) { m_link->setDataSource(source); }
-void DBRadioGroup::setDataField(const QString& name) { m_link->setDataField(name); }
-QString DBRadioGroup::dataField() const { return m_link->dataField(); }
 
 void DBRadioGroup::setItems(const QStringList& texts, const QVariantList& values)
 {

@@ -3,6 +3,8 @@
 // Data-aware choice controls: a check box, a combo box of fixed items, a combo box over a list
 // dataset, and a group of radio buttons.
 
+#include "platform/ui/FieldLink.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -15,84 +17,67 @@ namespace db {
 class DataSet;
 }
 
+
 namespace ui {
 
-class DataSource;
-class FieldLink;
 
 /// Checked when the column holds valueChecked ("S"), unchecked otherwise; writes "S" or "N".
-class DBCheckBox final : public QCheckBox {
+class DBCheckBox final : public QCheckBox, public DataBound {
     Q_OBJECT
     Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
 public:
     explicit DBCheckBox(QWidget* parent = nullptr);
-    void setDataSource(DataSource* source);
-    void setDataField(const QString& name);
-    QString dataField() const;
     void setValues(const QString& checked, const QString& unchecked);
 
 private:
-    FieldLink* m_link;
     QString m_checked = QStringLiteral("S");
     QString m_unchecked = QStringLiteral("N");
 };
 
 /// Fixed items; the column stores the chosen item's value (its text when no values are given).
-class DBComboBox final : public QComboBox {
+class DBComboBox final : public QComboBox, public DataBound {
     Q_OBJECT
     Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
 public:
     explicit DBComboBox(QWidget* parent = nullptr);
-    void setDataSource(DataSource* source);
-    void setDataField(const QString& name);
-    QString dataField() const;
     /// The texts shown and, in the same order, the values stored (may be empty).
     void setItems(const QStringList& texts, const QVariantList& values = {});
     QStringList itemTexts() const;
 
 private:
     void show();
-    FieldLink* m_link;
     QVariantList m_values;
 };
 
 /// The rows of a list dataset: shows listField, stores keyField in the bound column.
-class DBLookupComboBox final : public QComboBox {
+class DBLookupComboBox final : public QComboBox, public DataBound {
     Q_OBJECT
     Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
 public:
     explicit DBLookupComboBox(QWidget* parent = nullptr);
-    void setDataSource(DataSource* source);
-    void setDataField(const QString& name);
-    QString dataField() const;
     void setList(db::DataSet* list, const QString& keyField, const QString& listField);
     /// Reads the list dataset again (after its table was edited).
     void reloadList();
 
 private:
     void show();
-    FieldLink* m_link;
     QPointer<db::DataSet> m_list;
     QString m_keyField, m_listField;
 };
 
 /// A group of radio buttons; the column stores the chosen button's value (its text when no
 /// values are given).
-class DBRadioGroup final : public QGroupBox {
+class DBRadioGroup final : public QGroupBox, public DataBound {
     Q_OBJECT
     Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
 public:
     explicit DBRadioGroup(QWidget* parent = nullptr);
-    void setDataSource(DataSource* source);
-    void setDataField(const QString& name);
-    QString dataField() const;
     void setItems(const QStringList& texts, const QVariantList& values = {});
     int itemIndex() const;
     void setItemIndex(int index);
 
 private:
     void show();
-    FieldLink* m_link;
     QButtonGroup* m_group;
     QStringList m_texts;
     QVariantList m_values;

@@ -9,7 +9,7 @@ namespace ui {
 // ---------------------------------------------------------------- DBEdit
 
 DBEdit::DBEdit(QWidget* parent)
-    : QLineEdit(parent), m_link(new FieldLink(this, [this] { showValue(); }, [this] { writeValue(); }))
+    : QLineEdit(parent), DataBound(new FieldLink(this, [this] { showValue(); }, [this] { writeValue(); }))
 {
     connect(this, &QLineEdit::textEdited, this, [this] {
         if (m_link->beginEdit())
@@ -19,10 +19,6 @@ DBEdit::DBEdit(QWidget* parent)
     });
     connect(this, &QLineEdit::returnPressed, m_link, &FieldLink::writePending);
 }
-
-void DBEdit::setDataSource(DataSource* source) { m_link->setDataSource(source); }
-void DBEdit::setDataField(const QString& name) { m_link->setDataField(name); }
-QString DBEdit::dataField() const { return m_link->dataField(); }
 
 void DBEdit::setAlwaysReadOnly(bool on)
 {
@@ -85,7 +81,7 @@ void DBDateEdit::writeValue()
 
 DBMemo::DBMemo(QWidget* parent)
     : QPlainTextEdit(parent),
-      m_link(new FieldLink(
+      DataBound(new FieldLink(
           this,
           [this] {
               m_showing = true;
@@ -107,10 +103,6 @@ DBMemo::DBMemo(QWidget* parent)
     });
 }
 
-void DBMemo::setDataSource(DataSource* source) { m_link->setDataSource(source); }
-void DBMemo::setDataField(const QString& name) { m_link->setDataField(name); }
-QString DBMemo::dataField() const { return m_link->dataField(); }
-
 void DBMemo::focusOutEvent(QFocusEvent* e)
 {
     QPlainTextEdit::focusOutEvent(e);
@@ -120,7 +112,7 @@ void DBMemo::focusOutEvent(QFocusEvent* e)
 // ---------------------------------------------------------------- DBText
 
 DBText::DBText(QWidget* parent)
-    : QLabel(parent), m_link(new FieldLink(
+    : QLabel(parent), DataBound(new FieldLink(
                           this,
                           [this] {
                               db::Field* f = m_link->field();
@@ -129,9 +121,5 @@ DBText::DBText(QWidget* parent)
                           [] {}))
 {
 }
-
-void DBText::setDataSource(DataSource* source) { m_link->setDataSource(source); }
-void DBText::setDataField(const QString& name) { m_link->setDataField(name); }
-QString DBText::dataField() const { return m_link->dataField(); }
 
 } // namespace ui

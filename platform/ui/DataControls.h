@@ -3,24 +3,22 @@
 // Data-aware text controls: each shows one column of the current row of its data source and
 // writes what the operator types back into it (typing puts the dataset into edit state).
 
+#include "platform/ui/FieldLink.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+
 namespace ui {
 
-class DataSource;
-class FieldLink;
 
 /// One-line text of a column; its length is limited to the column's size.
-class DBEdit : public QLineEdit {
+class DBEdit : public QLineEdit, public DataBound {
     Q_OBJECT
     Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
 public:
     explicit DBEdit(QWidget* parent = nullptr);
-    void setDataSource(DataSource* source);
-    void setDataField(const QString& name);
-    QString dataField() const;
     /// Read-only whatever the dataset allows (a code the counter gives).
     void setAlwaysReadOnly(bool on);
 
@@ -32,7 +30,6 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
-    FieldLink* m_link;
 };
 
 /// A date typed and shown as dd/mm/yyyy; an empty date shows "  /  /    " and stores null.
@@ -48,35 +45,27 @@ protected:
 };
 
 /// Multi-line text of a column (memos).
-class DBMemo final : public QPlainTextEdit {
+class DBMemo final : public QPlainTextEdit, public DataBound {
     Q_OBJECT
     Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
 public:
     explicit DBMemo(QWidget* parent = nullptr);
-    void setDataSource(DataSource* source);
-    void setDataField(const QString& name);
-    QString dataField() const;
 
 protected:
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
-    FieldLink* m_link;
     bool m_showing = false;
 };
 
 /// The value of a column as a label.
-class DBText final : public QLabel {
+class DBText final : public QLabel, public DataBound {
     Q_OBJECT
     Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
 public:
     explicit DBText(QWidget* parent = nullptr);
-    void setDataSource(DataSource* source);
-    void setDataField(const QString& name);
-    QString dataField() const;
 
 private:
-    FieldLink* m_link;
 };
 
 } // namespace ui

@@ -76,4 +76,8 @@ void FieldLink::refresh()
         m_show();
 }
 
+void DataBound::setDataSource(DataSource* source) { m_link->setDataSource(source); }
+void DataBound::setDataField(const QString& name) { m_link->setDataField(name); }
+QString DataBound::dataField() const { return m_link->dataField(); }
+
 } // namespace ui

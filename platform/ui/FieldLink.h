@@ -49,4 +49,18 @@ private:
     QList<QMetaObject::Connection> m_links;
 };
 
+/// What every data-aware control offers its window: the data source and the column it shows.
+/// Mixed into each control beside its widget class.
+class DataBound {
+public:
+    void setDataSource(DataSource* source);
+    void setDataField(const QString& name);
+    QString dataField() const;
+
+protected:
+    explicit DataBound(FieldLink* link) : m_link(link) {}
+    ~DataBound() = default;
+    FieldLink* m_link;
+};
+
 } // namespace ui
