@@ -17,9 +17,7 @@ namespace db {
 class DataSet;
 }
 
-
 namespace ui {
-
 
 /// Checked when the column holds valueChecked ("S"), unchecked otherwise; writes "S" or "N".
 class DBCheckBox final : public QCheckBox, public DataBound {

@@ -9,9 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-
 namespace ui {
-
 
 /// One-line text of a column; its length is limited to the column's size.
 class DBEdit : public QLineEdit, public DataBound {
