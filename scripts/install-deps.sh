@@ -11,4 +11,4 @@ $SUDO apt-get install -y --no-install-recommends \
     firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils \
     libgtest-dev libgmock-dev googletest libbenchmark-dev \
     libcurl4-openssl-dev libgmime-3.0-dev dovecot-core dovecot-pop3d \
-    poppler-utils xvfb xauth openssl
+    poppler-utils xvfb xauth openssl libreoffice-writer-nogui
