@@ -1,7 +1,9 @@
-// The web CV import against the same inserts through prepared statements, on fresh embedded
-// databases: 1,000 CVs, each a candidate with 3 courses and 3 jobs, committed one by one as the
-// mail link commits each message. Two smaller measurements show where the import's time goes:
-// a counter allocation (its own transaction and commit) and a statement prepared afresh.
+// The web CV import against the same inserts through prepared statements: 1,000 CVs (or
+// KORVANE_BENCH_CVS), each a candidate with 3 courses and 3 jobs, committed one by one as the
+// mail link commits each message. Each runs on a fresh database, or on a copy of the database
+// named by KORVANE_BENCH_BASE (for example one made by korvane-prepare-db --demo --candidates N),
+// so the rate can be measured at any size. Two smaller measurements show what a counter
+// allocation and a statement prepared afresh cost.
 
 #include "core/uMainDataModule.h"
 #include "maillink/uClasseEmail.h"
@@ -15,22 +17,41 @@
 
 namespace {
 
-constexpr int kCVs = 1000;
+int cvCount()
+{
+    const int n = qEnvironmentVariableIntValue("KORVANE_BENCH_CVS");
+    return n > 0 ? n : 1000;
+}
 
-/// A program folder with a fresh database and its data module.
+/// A program folder with a database (fresh, or a copy of the base) and its data module.
 struct Fixture {
     Fixture()
     {
         appDir = dir.path() + QLatin1Char('/');
-        schema::prepareDatabase(appDir + QStringLiteral("ApBanco.gdb"), QStringLiteral("SYSDBA"), TDmAP001::defaultPassword());
+        const QString database = appDir + QStringLiteral("ApBanco.gdb");
+        const QString base = qEnvironmentVariable("KORVANE_BENCH_BASE");
+        if (base.isEmpty())
+            schema::prepareDatabase(database, QStringLiteral("SYSDBA"), TDmAP001::defaultPassword());
+        else if (!QFile::copy(base, database))
+            throw std::runtime_error("cannot copy the base database");
         dm = std::make_unique<TDmAP001>(appDir, nullptr);
+    }
+    int highest(const QString& sql)
+    {
+        auto q = dm->NewQuery();
+        q->setSql(sql);
+        q->open();
+        const int value = q->field(0).asInteger();
+        q->close();
+        dm->IBTransactionAP001.commit();
+        return value;
     }
     QTemporaryDir dir;
     QString appDir;
     std::unique_ptr<TDmAP001> dm;
 };
 
-QString cpf(int i) { return schema::cpfFromNineDigits(QStringLiteral("%1").arg(100000000 + i, 9, 10, QLatin1Char('0'))); }
+QString cpf(int i) { return schema::cpfFromNineDigits(QStringLiteral("%1").arg(900000000 + i, 9, 10, QLatin1Char('0'))); }
 
 QStringList cvText(int i)
 {
@@ -48,27 +69,31 @@ QStringList cvText(int i)
 
 void BM_ImportCVs(benchmark::State& state)
 {
+    const int cvs = cvCount();
     for (auto _ : state) {
         state.PauseTiming();
         Fixture f;
         state.ResumeTiming();
-        for (int i = 0; i < kCVs; ++i) {
-            TXEmail message(*f.dm);
+        ImportSession session(*f.dm);  // as the mail link keeps one while its window is open
+        for (int i = 0; i < cvs; ++i) {
+            TXEmail message(*f.dm, {}, &session);
             message.Linhas = cvText(i);
-            if (!message.AtualizaBD() || message.Log.Linhas.size() != 7)
+            if (!message.AtualizaBD() || message.Log.Linhas.size() != 7)  // each CV commits itself
                 state.SkipWithError("a CV did not import cleanly");
-            f.dm->IBTransactionAP001.commit();
         }
     }
-    state.SetItemsProcessed(state.iterations() * kCVs);
+    state.SetItemsProcessed(state.iterations() * cvs);
 }
 BENCHMARK(BM_ImportCVs)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_RawPreparedInserts(benchmark::State& state)
 {
+    const int cvs = cvCount();
     for (auto _ : state) {
         state.PauseTiming();
         Fixture f;
+        const int firstCandidate = f.highest(QStringLiteral("select coalesce(max(DWCANDIDATO), 0) + 1 from TCANDIDATO"));
+        int row = f.highest(QStringLiteral("select coalesce(max(DWCONTADOR), 0) from TCANDIDATOCURSO"));
         db::Transaction& t = f.dm->IBTransactionAP001;
         db::Query candidate(&f.dm->DtbAP001, &t), course(&f.dm->DtbAP001, &t), name(&f.dm->DtbAP001, &t), job(&f.dm->DtbAP001, &t);
         candidate.setSql(QStringLiteral("insert into TCANDIDATO (DWCANDIDATO, SCPF, SNOME, DTDATANASC, SCIDADE, SUF, SEMAIL, SFONE1, "
@@ -79,9 +104,8 @@ void BM_RawPreparedInserts(benchmark::State& state)
         job.setSql(QStringLiteral("insert into TCANDIDATOEMPREGO (DWCANDIDATO, SCARGO, SNOMEEMPRESA, DTENTRADA, DTSAIDA) "
                                   "values (:c, :cargo, :e, :i, :s)"));
         state.ResumeTiming();
-        int row = 0;
-        for (int i = 0; i < kCVs; ++i) {
-            candidate.params().at(0).setAsInteger(i + 1);
+        for (int i = 0; i < cvs; ++i) {
+            candidate.params().at(0).setAsInteger(firstCandidate + i);
             candidate.params().at(1).setAsString(cpf(i));
             candidate.params().at(2).setAsString(QStringLiteral("Candidato Número %1").arg(i));
             candidate.params().at(3).setAsString(QStringLiteral("10/05/1980"));
@@ -96,14 +120,14 @@ void BM_RawPreparedInserts(benchmark::State& state)
                 name.params().at(1).setAsString(QStringLiteral("Curso %1").arg(courseKey - 1));
                 name.execSql();
                 course.params().at(0).setAsInteger(++row);
-                course.params().at(1).setAsInteger(i + 1);
+                course.params().at(1).setAsInteger(firstCandidate + i);
                 course.params().at(2).setAsString(QStringLiteral("Escola %1").arg(k));
                 course.params().at(3).setAsInteger(courseKey);
                 course.params().at(4).setAsInteger(k + 2);
                 course.params().at(5).setAsString(QStringLiteral("01/02/200%1").arg(k));
                 course.params().at(6).setAsString(QStringLiteral("01/12/200%1").arg(k));
                 course.execSql();
-                job.params().at(0).setAsInteger(i + 1);
+                job.params().at(0).setAsInteger(firstCandidate + i);
                 job.params().at(1).setAsString(QStringLiteral("Cargo %1").arg(k));
                 job.params().at(2).setAsString(QStringLiteral("Empresa %1").arg(k));
                 job.params().at(3).setAsString(QStringLiteral("01/03/201%1").arg(k));
@@ -114,7 +138,7 @@ void BM_RawPreparedInserts(benchmark::State& state)
         }
         t.commit();
     }
-    state.SetItemsProcessed(state.iterations() * kCVs);
+    state.SetItemsProcessed(state.iterations() * cvs);
 }
 BENCHMARK(BM_RawPreparedInserts)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -70,8 +70,10 @@ std::unique_ptr<db::Query> TDmAP001::NewQuery()
     return std::make_unique<db::Query>(QryTemp.connection(), QryTemp.transaction());
 }
 
-int TDmAP001::NextCounter(const QString& name)
+int TDmAP001::NextCounter(const QString& name, int count)
 {
+    if (count < 1)
+        throw db::DbError(QStringLiteral("Invalid number of counter values %1").arg(count));
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
     if (!identifier.match(name).hasMatch())
         throw db::DbError(QStringLiteral("Invalid counter name '%1'").arg(name));
@@ -88,7 +90,7 @@ int TDmAP001::NextCounter(const QString& name)
         }
         const int next = query.field(0).asInteger() + 1;
         query.close();
-        query.setSql(QStringLiteral("UPDATE TCONTREG SET  WPROX_") + name + QStringLiteral(" = ") + QString::number(next));
+        query.setSql(QStringLiteral("UPDATE TCONTREG SET  WPROX_") + name + QStringLiteral(" = ") + QString::number(next + count - 1));
         query.prepare();
         query.execSql();
         query.close();

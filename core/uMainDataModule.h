@@ -34,8 +34,9 @@ public:
     /// A query on the connection and the default transaction, without SQL. The caller owns it.
     std::unique_ptr<db::Query> NewQuery();
     /// Hands out the next number of counter `name` (column WPROX_ + name of TCONTREG) in a
-    /// transaction of its own, committed at once. Errors reach the caller.
-    int NextCounter(const QString& name);
+    /// transaction of its own, committed at once. Errors reach the caller. With `count` > 1 the
+    /// numbers from the result to result + count - 1 are all handed out at once.
+    int NextCounter(const QString& name, int count = 1);
     /// Runs the statements of a script, each ended by '@'; failures are counted and logged.
     void RunScript(const QString& script);
     /// Runs the scripts listed in KorvaneConvBD.INI that have not run yet.

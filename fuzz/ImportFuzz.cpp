@@ -1,5 +1,6 @@
 // libFuzzer target: CV data texts of any shape through the import, against an embedded database
-// prepared once. Every input is rolled back, so the database stays small and each run starts alike.
+// prepared once. Every input is checked in a dry run (rolled back), so the database stays small and
+// each run starts alike.
 
 #include "core/uMainDataModule.h"
 #include "maillink/uClasseEmail.h"
@@ -26,12 +27,14 @@ TDmAP001& dataModule()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    TDmAP001& dm = dataModule();
-    TXEmail message(dm);
+    static ImportSession* session = [] {
+        auto* s = new ImportSession(dataModule());
+        s->setDryRun(true);
+        return s;
+    }();
+    TXEmail message(dataModule(), {}, session);
     const QString text = QString::fromLatin1(reinterpret_cast<const char*>(data), qsizetype(size));
     message.Linhas = text.split(QLatin1Char('\n'));
     message.AtualizaBD();
-    if (dm.IBTransactionAP001.isActive())
-        dm.IBTransactionAP001.rollback();
     return 0;
 }

@@ -4,7 +4,6 @@
 #include "core/uFuncoes.h"
 #include "core/uMainDataModule.h"
 #include "maillink/uClasseEmail.h"
-#include "platform/db/DbError.h"
 #include "platform/services/MessageService.h"
 #include "platform/text/TextDecoding.h"
 
@@ -12,7 +11,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 
 #include <cstdio>
 
@@ -47,6 +45,7 @@ int main(int argc, char** argv)
     if (parser.isSet(database))
         dm.DtbAP001.setDatabaseName(parser.value(database));
 
+    ImportSession session(dm);
     int failed = 0;
     for (const QString& path : files) {
         std::printf("== %s\n", qPrintable(path));
@@ -56,22 +55,20 @@ int main(int argc, char** argv)
             ++failed;
             continue;
         }
-        TXEmail message(dm);
+        TXEmail message(dm, {}, &session);
         message.IdMensagem = QFileInfo(path).fileName();
         message.Linhas = text::splitLines(text::decodeUtf8OrLatin1(f.readAll()));
-        bool ok = message.AtualizaBD();
-        try {
-            if (dm.IBTransactionAP001.isActive())
-                dm.IBTransactionAP001.commit();
-        } catch (const db::DbError& e) {
-            message.Log.Linhas << QStringLiteral("commit: ") + e.message();
-            ok = false;
-        }
+        const bool ok = message.AtualizaBD();  // commits the CV, or stores none of it
         for (const QString& line : std::as_const(message.Log.Linhas))
             std::printf("%s\n", qPrintable(line));
         std::printf("%s\n", ok ? "imported" : "FAILED");
         if (!ok)
             ++failed;
+        if (message.databaseFailed()) {
+            // The database itself failed: the files after this one would fail alike.
+            std::printf("stopped: the database failed; the files from this one on were not imported\n");
+            return 1;
+        }
     }
     return failed == 0 ? 0 : 1;
 }

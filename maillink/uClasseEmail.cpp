@@ -4,8 +4,12 @@
 #include "core/uMainDataModule.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/text/TextDecoding.h"
 
 #include <QFile>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -17,10 +21,23 @@ const QStringList kCategories{QStringLiteral("A"),   QStringLiteral("B"),   QStr
                               QStringLiteral("ACD"), QStringLiteral("BCD"), QStringLiteral("CDE")};
 constexpr int kHeaderColumns = 50;
 
+/// A failure of the database itself, found inside a step whose own failures are per line; it
+/// ends the whole import.
+class DatabaseFailure final : public std::runtime_error {
+public:
+    explicit DatabaseFailure(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
 QString messageOf(const std::exception& e)
 {
     if (const auto* d = dynamic_cast<const db::DbError*>(&e))
         return d->message();
+    if (const auto* f = dynamic_cast<const DatabaseFailure*>(&e))
+        return f->message();
     return QString::fromUtf8(e.what());
 }
 
@@ -60,6 +77,20 @@ quint8 typeClass(db::FieldType t)
     }
 }
 
+bool isDataCode(const QString& c) { return isCandidateLine(c) || isCourseLine(c) || c == QLatin1String("F1"); }
+
+/// A key bound as a number when it is one (the look-ups give numbers as text), else as the
+/// text, which the server then refuses as the failure of the line.
+void bindKey(db::Query& q, const QString& name, const QString& key)
+{
+    bool ok = false;
+    const int number = key.toInt(&ok);
+    if (ok)
+        q.paramByName(name).setAsInteger(number);
+    else
+        q.paramByName(name).setAsString(key);
+}
+
 bool isWholeNumber(const QString& s)
 {
     bool ok = false;
@@ -67,7 +98,105 @@ bool isWholeNumber(const QString& s)
     return ok && !s.contains(QLatin1Char(' ')) && !s.contains(QLatin1Char('+'));
 }
 
+/// Failures of the database rather than of a line's data, by the server's error code: the
+/// connection is gone (or was closed under the import) or the server is shutting down; the
+/// database is read-only; the disk failed or is full; another transaction holds the row.
+constexpr long kDatabaseFailures[] = {
+    335544721, 335544726, 335544727, 335544741, 335544856, 335544528, 335544648, 335544324,  // connection
+    335544327, 335544332, 335544485,                                                         // handles of a closed one
+    335544375, 335544373, 335544506,                                                         // server unavailable
+    335544765, 335544361,                                                                    // read-only
+    335544344, 335544737,                                                                    // I/O: disk full or failing
+    335544345, 335544336, 335544451, 335544510, 335544424,                                   // locks
+};
+
 } // namespace
+
+// ---------------------------------------------------------------- ImportSession
+
+ImportSession::ImportSession(TDmAP001& dm) : m_dm(dm), m_transaction(&dm.DtbAP001)
+{
+    // Whatever is not committed at the end of a CV is undone: a CV is stored whole or not at all.
+    m_transaction.setDefaultAction(db::Transaction::EndAction::Rollback);
+}
+
+ImportSession::~ImportSession()
+{
+    m_statements.clear();
+    try {
+        if (m_transaction.isActive())
+            m_transaction.rollback();
+    } catch (...) {
+    }
+}
+
+db::Query& ImportSession::statement(const QStringList& sql)
+{
+    const QString key = sql.join(QLatin1Char('\n'));
+    auto it = m_statements.find(key);
+    if (it == m_statements.end()) {
+        auto q = std::make_unique<db::Query>(&m_dm.DtbAP001, &m_transaction);
+        q->setSql(sql);
+        it = m_statements.emplace(key, std::move(q)).first;
+    }
+    it->second->close();
+    return *it->second;
+}
+
+const std::vector<std::pair<QString, db::FieldType>>& ImportSession::columnsOf(const QString& table)
+{
+    auto it = m_columns.find(table);
+    if (it != m_columns.end())
+        return it->second;
+    // Prepared, never run: the description of the statement names the columns without reading
+    // a single row of a table that may hold millions.
+    db::Query q(&m_dm.DtbAP001, &m_transaction);
+    q.setSql(QStringLiteral("select * from ") + table);
+    q.prepare();
+    std::vector<std::pair<QString, db::FieldType>> columns;
+    for (int i = 0; i < q.fieldCount(); ++i)
+        columns.emplace_back(q.field(i).name(), q.field(i).type());
+    return m_columns.emplace(table, std::move(columns)).first->second;
+}
+
+int ImportSession::nextNumber(const QString& counter, int wanted)
+{
+    // Each allocation is a transaction of its own with a commit: a long run takes larger and
+    // larger blocks (up to 64 numbers, the most a run can leave unused per counter), a short
+    // one no more than its CVs need.
+    Numbers& n = m_numbers[counter];
+    if (n.next > n.last) {
+        const int count = std::max({wanted, n.block, 1});
+        n.next = m_dm.NextCounter(counter, count);
+        n.last = n.next + count - 1;
+        n.block = std::min(std::max(n.block, 1) * 2, 64);
+    }
+    return n.next++;
+}
+
+void ImportSession::finish()
+{
+    if (!m_transaction.isActive())
+        return;
+    if (m_dryRun)
+        m_transaction.rollback();
+    else
+        m_transaction.commit();
+}
+
+void ImportSession::abandon(bool databaseFailed)
+{
+    try {
+        if (m_transaction.isActive())
+            m_transaction.rollback();
+    } catch (...) {
+        // The rollback of a transaction whose connection is gone fails; its handle is dropped.
+    }
+    if (databaseFailed)
+        forgetStatements();
+}
+
+void ImportSession::forgetStatements() { m_statements.clear(); }
 
 // ---------------------------------------------------------------- TLogEmail
 
@@ -85,7 +214,9 @@ void TLogEmail::GravaArquivo() const
 
 // ---------------------------------------------------------------- TXEmail
 
-TXEmail::TXEmail(TDmAP001& dm, Clock clock) : m_dm(dm), m_clock(std::move(clock))
+TXEmail::TXEmail(TDmAP001& dm, Clock clock, ImportSession* session)
+    : m_dm(dm), m_clock(std::move(clock)), m_ownSession(session ? nullptr : std::make_unique<ImportSession>(dm)),
+      m_session(session ? *session : *m_ownSession)
 {
     if (!m_clock)
         m_clock = [] { return QDateTime::currentDateTime(); };
@@ -93,53 +224,118 @@ TXEmail::TXEmail(TDmAP001& dm, Clock clock) : m_dm(dm), m_clock(std::move(clock)
 
 TXEmail::~TXEmail() = default;
 
-QString TXEmail::quoted(const QString& value)
-{
-    QString v = value;
-    return v.replace(QLatin1Char('\''), QStringLiteral("''"));
-}
-
 void TXEmail::logError(const QString& text)
 {
     Log.Linhas << m_clock().toString(QStringLiteral("dd/MM hh:mm")) + text;
 }
 
+bool TXEmail::isDatabaseFailure(const std::exception& e)
+{
+    if (dynamic_cast<const DatabaseFailure*>(&e))
+        return true;
+    const auto* d = dynamic_cast<const db::DbError*>(&e);
+    if (!d)
+        return false;
+    if (std::find(std::begin(kDatabaseFailures), std::end(kDatabaseFailures), d->gdsCode()) != std::end(kDatabaseFailures))
+        return true;
+    // SQLSTATE classes 08 (connection exception) and 40 (transaction rollback: conflicts).
+    return d->sqlState().startsWith(QLatin1String("08")) || d->sqlState().startsWith(QLatin1String("40"));
+}
+
+void TXEmail::rethrowDatabaseFailure(const std::exception& e)
+{
+    if (isDatabaseFailure(e))
+        throw DatabaseFailure(messageOf(e));
+}
+
+QStringList TXEmail::textLines(const QStringList& lines)
+{
+    QStringList out;
+    out.reserve(lines.size());
+    for (const QString& line : lines) {
+        if (line.contains(QLatin1Char('\r')) || line.contains(QLatin1Char('\n')))
+            out += text::splitLines(line);
+        else
+            out << line;
+    }
+    return out;
+}
+
+bool TXEmail::isCvText(const QStringList& lines)
+{
+    for (const QString& line : textLines(lines)) {
+        const QString code = GetToken(line, 1);
+        if (!headerTable(code).isEmpty() || isDataCode(code))
+            return true;
+    }
+    return false;
+}
+
 bool TXEmail::AtualizaBD()
 {
-    std::unique_ptr<db::Query> query;
-    try {
-        query = m_dm.NewQuery();
-        m_query = query.get();
-        // The query is of no use without its database: a database that cannot be reached fails
-        // the message as a whole (its attachment is then kept by the mail link).
-        m_query->transaction()->ensureStarted();
-        m_table.clear();
-        m_columns = TFieldTableArray{};
-        m_realColumns.clear();
-        for (const QString& raw : std::as_const(Linhas)) {
-            QString line = raw;
-            if (line.endsWith(QLatin1Char('\r')))
-                line.chop(1);
-            const QString code = GetToken(line, 1);
-            if (!headerTable(code).isEmpty()) {
-                handleHeader(code, line);
-            } else if (isCandidateLine(code) || isCourseLine(code) || code == QLatin1String("F1")) {
-                try {
-                    handleDataLine(code, line);
-                } catch (const std::exception& e) {
-                    logError(QStringLiteral(": Ocorreu erro 001 : ") + messageOf(e));
-                }
-            }
+    m_databaseFailed = false;
+    const QStringList lines = textLines(Linhas);
+    m_linesLeft.clear();
+    int dataLines = 0;
+    for (const QString& line : lines) {
+        const QString code = GetToken(line, 1);
+        if (!isDataCode(code))
+            continue;
+        ++dataLines;
+        if (isCandidateLine(code))
+            ++m_linesLeft[QStringLiteral("TCANDIDATO")];
+        if (isCourseLine(code)) {
+            ++m_linesLeft[QStringLiteral("TCANDIDATOCURSO")];
+            ++m_linesLeft[QStringLiteral("TCURSOS")];
         }
-    } catch (const std::exception& e) {
-        logError(QStringLiteral(": Ocorreu erro 002 : ") + messageOf(e));
-        m_query = nullptr;
-        m_lookups.clear();
+    }
+    if (dataLines == 0) {
+        // A CV that stores nothing is not a success: it is kept for the operator to look at.
+        logError(QStringLiteral(": Ocorreu erro 002 : O texto do CV não tem nenhuma linha de dados"));
         return false;
     }
-    m_query = nullptr;
-    m_lookups.clear();
+    try {
+        walk(lines);
+        m_session.finish();  // the one commit of this CV
+    } catch (const std::exception& e) {
+        logError(QStringLiteral(": Ocorreu erro 002 : ") + messageOf(e));
+        m_databaseFailed = isDatabaseFailure(e);
+        m_session.abandon(m_databaseFailed);
+        return false;
+    }
     return true;
+}
+
+void TXEmail::walk(const QStringList& lines)
+{
+    m_session.transaction().ensureStarted();
+    m_table.clear();
+    m_columns = TFieldTableArray{};
+    m_realColumns.clear();
+    for (const QString& line : lines) {
+        const QString code = GetToken(line, 1);
+        if (!headerTable(code).isEmpty()) {
+            handleHeader(code, line);
+        } else if (isDataCode(code)) {
+            try {
+                handleDataLine(code, line);
+            } catch (const std::exception& e) {
+                rethrowDatabaseFailure(e);
+                logError(QStringLiteral(": Ocorreu erro 001 : ") + messageOf(e));
+            }
+            if (isCandidateLine(code))
+                --m_linesLeft[QStringLiteral("TCANDIDATO")];
+            if (isCourseLine(code)) {
+                --m_linesLeft[QStringLiteral("TCANDIDATOCURSO")];
+                --m_linesLeft[QStringLiteral("TCURSOS")];
+            }
+        }
+    }
+}
+
+int TXEmail::nextNumber(const QString& counter)
+{
+    return m_session.nextNumber(counter, m_linesLeft[counter]);
 }
 
 void TXEmail::handleHeader(const QString& code, const QString& line)
@@ -166,24 +362,28 @@ void TXEmail::handleHeader(const QString& code, const QString& line)
 void TXEmail::VerificaCamposExistem(const QString& table, TFieldTableArray& columns)
 {
     try {
-        auto q = m_dm.NewQuery();
-        q->setSql(QStringLiteral("select * from ") + table + QStringLiteral(" where 0 = 1"));
-        q->open();
-        QStringList real;
-        for (int i = 0; i < q->fieldCount(); ++i)
-            real << q->field(i).name();
+        const auto& real = m_session.columnsOf(table);
+        auto typeOf = [&real](const QString& name) -> const db::FieldType* {
+            for (const auto& [column, type] : real)
+                if (column.compare(name, Qt::CaseInsensitive) == 0)
+                    return &type;
+            return nullptr;
+        };
         for (int i = 0; i < kHeaderColumns && columns[size_t(i)].Usado; ++i) {
             TFieldTable& c = columns[size_t(i)];
-            db::Field* f = q->findField(c.Nome);
-            if (!f || c.Nome.isEmpty()) {
+            const db::FieldType* type = c.Nome.isEmpty() ? nullptr : typeOf(c.Nome);
+            if (!type) {
                 c.Usado = false;
                 c.Tipo = 0;
             } else {
-                c.Tipo = typeClass(f->type());
+                c.Tipo = typeClass(*type);
             }
         }
-        m_realColumns = real;
+        m_realColumns.clear();
+        for (const auto& column : real)
+            m_realColumns << column.first;
     } catch (const std::exception& e) {
+        rethrowDatabaseFailure(e);
         logError(QStringLiteral(": Ocorreu erro 006 (VerificaCamposExistem) : ") + messageOf(e));
     }
 }
@@ -193,19 +393,7 @@ bool TXEmail::isRealColumn(const QString& name) const
     return !name.isEmpty() && m_realColumns.contains(name, Qt::CaseInsensitive);
 }
 
-db::Query& TXEmail::lookup(const QStringList& sql)
-{
-    // The same look-ups come back for every line of a message (the candidate of each course and
-    // job line, the existence checks): each statement is prepared once per message.
-    const QString key = sql.join(QLatin1Char('\n'));
-    auto it = m_lookups.find(key);
-    if (it == m_lookups.end()) {
-        it = m_lookups.emplace(key, m_dm.NewQuery()).first;
-        it->second->setSql(sql);
-    }
-    it->second->close();
-    return *it->second;
-}
+db::Query& TXEmail::lookup(const QStringList& sql) { return m_session.statement(sql); }
 
 bool TXEmail::ExisteRegistro(const QString& table, const QString& column1, const QString& value1,
                              const QString& column2, const QString& value2)
@@ -223,7 +411,7 @@ bool TXEmail::ExisteRegistro(const QString& table, const QString& column1, const
         q.close();
         return found;
     } catch (const std::exception& e) {
-        m_lookups.erase(sql.join(QLatin1Char('\n')));
+        rethrowDatabaseFailure(e);
         logError(QStringLiteral(": Ocorreu erro 003 : ") + messageOf(e));
         return false;
     }
@@ -231,15 +419,31 @@ bool TXEmail::ExisteRegistro(const QString& table, const QString& column1, const
 
 QString TXEmail::BuscaValor(const QString& table, const QString& column, const QString& condition)
 {
-    const QStringList sql{QStringLiteral("Select ") + column + QStringLiteral(" from ") + table + QStringLiteral(" where ") + condition};
     try {
-        db::Query& q = lookup(sql);
+        db::Query& q = lookup({QStringLiteral("Select ") + column + QStringLiteral(" from ") + table + QStringLiteral(" where ") + condition});
         q.open();
         const QString value = q.eof() ? QStringLiteral("0") : q.field(0).asString();
         q.close();
         return value;
     } catch (const std::exception& e) {
-        m_lookups.erase(sql.first());
+        rethrowDatabaseFailure(e);
+        logError(QStringLiteral(": Ocorreu erro 004 : ") + messageOf(e));
+        return {};
+    }
+}
+
+QString TXEmail::BuscaValor(const QString& table, const QString& column, const QString& keyColumn, const QString& value)
+{
+    try {
+        db::Query& q = lookup({QStringLiteral("Select ") + column + QStringLiteral(" from ") + table + QStringLiteral(" where ") +
+                               keyColumn + QStringLiteral(" = :pValor")});
+        q.paramByName(QStringLiteral("pValor")).setAsString(value);
+        q.open();
+        const QString found = q.eof() ? QStringLiteral("0") : q.field(0).asString();
+        q.close();
+        return found;
+    } catch (const std::exception& e) {
+        rethrowDatabaseFailure(e);
         logError(QStringLiteral(": Ocorreu erro 004 : ") + messageOf(e));
         return {};
     }
@@ -249,17 +453,17 @@ bool TXEmail::IncluiRegistro(const QString& table, const QString& column, const 
 {
     if (table != QLatin1String("TCURSOS"))
         return false;
-    const int number = m_dm.NextCounter(QStringLiteral("TCURSOS"));  // a failure here ends the line (001)
+    const int number = nextNumber(QStringLiteral("TCURSOS"));  // a failure here ends the line (001)
     try {
-        auto q = m_dm.NewQuery();
-        q->setSql(QStringList{QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + column + QStringLiteral(", ") +
-                                  QStringLiteral("DWCURSOS ") + QStringLiteral(") values ("),
-                              QStringLiteral(":pCampo1 ,") + QString::number(number) + QLatin1Char(')')});
-        q->paramByName(QStringLiteral("pCampo1")).setAsString(value);
-        q->prepare();
-        q->execSql();
+        db::Query& q = lookup({QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + column + QStringLiteral(", ") +
+                                   QStringLiteral("DWCURSOS ") + QStringLiteral(") values ("),
+                               QStringLiteral(":pCampo1 ,:pNumero)")});
+        q.paramByName(QStringLiteral("pCampo1")).setAsString(value);
+        q.paramByName(QStringLiteral("pNumero")).setAsInteger(number);
+        q.execSql();
         return true;
     } catch (const std::exception& e) {
+        rethrowDatabaseFailure(e);
         logError(QStringLiteral(": Ocorreu erro 005 : ") + messageOf(e));
         return false;
     }
@@ -267,12 +471,12 @@ bool TXEmail::IncluiRegistro(const QString& table, const QString& column, const 
 
 QString TXEmail::candidateKey(const QString& cpf)
 {
-    return BuscaValor(QStringLiteral("TCANDIDATO"), QStringLiteral("DWCANDIDATO"), QStringLiteral("SCPF = '") + quoted(cpf) + QLatin1Char('\''));
+    return BuscaValor(QStringLiteral("TCANDIDATO"), QStringLiteral("DWCANDIDATO"), QStringLiteral("SCPF"), cpf);
 }
 
 QString TXEmail::courseKey(const QString& name)
 {
-    return BuscaValor(QStringLiteral("TCURSOS"), QStringLiteral("DWCURSOS"), QStringLiteral("SNOMECURSO = '") + quoted(name) + QLatin1Char('\''));
+    return BuscaValor(QStringLiteral("TCURSOS"), QStringLiteral("DWCURSOS"), QStringLiteral("SNOMECURSO"), name);
 }
 
 QString TXEmail::categoryNumber(const QString& letters) const
@@ -304,8 +508,6 @@ QVariant TXEmail::parameterValue(const TFieldTable& column, const QString& field
 
 void TXEmail::handleDataLine(const QString& code, const QString& line)
 {
-    m_query->close();
-    m_query->clearSql();
     // A field past the end of the line is empty; the splitter's end mark is never stored.
     auto field = [&line](int k) {
         const QString f = GetToken(line, k);
@@ -339,8 +541,12 @@ void TXEmail::handleDataLine(const QString& code, const QString& line)
         if (m_columns[size_t(i)].Usado)
             used.push_back(i);
 
-    // 2. The statement.
+    // 2. The statement. Values from the line and from the look-ups are bound, never written
+    // into the text, so a header and a kind of line give the same text for every CV and it is
+    // prepared once; the log shows the text with the values put in.
     QString statement;
+    std::vector<std::pair<QString, QString>> keys;  // parameter and value, bound as numbers when they are
+    std::vector<std::pair<QString, QString>> texts;  // parameter and value, bound as texts
     if (exists) {
         if (used.empty())
             return;  // nothing to update: nothing runs, nothing is logged
@@ -348,14 +554,18 @@ void TXEmail::handleDataLine(const QString& code, const QString& line)
         for (int i : used)
             set << m_columns[size_t(i)].Nome + QStringLiteral("=:p") + m_columns[size_t(i)].Nome;
         statement = QStringLiteral("UPDATE ") + m_table + QStringLiteral(" SET ") + set.join(QStringLiteral(" , "));
-        if (isCandidateLine(code))
-            statement += QStringLiteral(" Where ") + first + QStringLiteral("= '") + quoted(field(2)) + QLatin1Char('\'');
-        else if (isCourseLine(code))
-            statement += QStringLiteral(" Where dwCandidato = ") + candidateKey(field(2)) + QStringLiteral(" and DWCurso = ") +
-                         courseKey(field(4));
-        else
-            statement += QStringLiteral(" Where dwCandidato = ") + candidateKey(field(2)) + QStringLiteral(" and SNOMEEMPRESA = '") +
-                         quoted(field(4)) + QStringLiteral("' ");
+        if (isCandidateLine(code)) {
+            statement += QStringLiteral(" Where ") + first + QStringLiteral("= :kChave");
+            texts.emplace_back(QStringLiteral("kChave"), field(2));
+        } else if (isCourseLine(code)) {
+            statement += QStringLiteral(" Where dwCandidato = :kCandidato and DWCurso = :kCurso");
+            keys.emplace_back(QStringLiteral("kCandidato"), candidateKey(field(2)));
+            keys.emplace_back(QStringLiteral("kCurso"), courseKey(field(4)));
+        } else {
+            statement += QStringLiteral(" Where dwCandidato = :kCandidato and SNOMEEMPRESA = :kEmpresa ");
+            keys.emplace_back(QStringLiteral("kCandidato"), candidateKey(field(2)));
+            texts.emplace_back(QStringLiteral("kEmpresa"), field(4));
+        }
     } else {
         QStringList names, params;
         for (int i : used) {
@@ -366,7 +576,8 @@ void TXEmail::handleDataLine(const QString& code, const QString& line)
         QString values = params.join(QStringLiteral(" , "));
         if (isCandidateLine(code)) {
             columns = QStringLiteral("dwCandidato, ") + columns;
-            values = QString::number(m_dm.NextCounter(m_table)) + QStringLiteral(", ") + values;
+            values = QStringLiteral(":kNumero, ") + values;
+            keys.emplace_back(QStringLiteral("kNumero"), QString::number(nextNumber(m_table)));
             if (code == QLatin1String("A1")) {
                 for (int k = 0; k < kHeaderColumns && !m_columns[size_t(k)].Nome.isEmpty(); ++k) {
                     const TFieldTable& c = m_columns[size_t(k)];
@@ -374,8 +585,10 @@ void TXEmail::handleDataLine(const QString& code, const QString& line)
                         continue;  // a category column of the table already carries the number
                     const QString number = categoryNumber(field(k + 2));
                     if (!number.isEmpty()) {
+                        const QString param = QStringLiteral("kCategoria%1").arg(k);
                         columns += QStringLiteral(", BYCATEGHABILIT");
-                        values += QStringLiteral(", ") + number;
+                        values += QStringLiteral(", :") + param;
+                        keys.emplace_back(param, number);
                     }
                 }
                 for (int k = 0; k < kHeaderColumns && !m_columns[size_t(k)].Nome.isEmpty(); ++k) {
@@ -383,10 +596,12 @@ void TXEmail::handleDataLine(const QString& code, const QString& line)
                     if (m_columns[size_t(k)].Nome.toUpper() != QLatin1String("DWAREAPRETEND") || area.isEmpty() || !isWholeNumber(area))
                         continue;
                     const QString text = BuscaValor(QStringLiteral("TAREAPRETEND"), QStringLiteral("SAREAPRETEND"),
-                                                    QStringLiteral("WAREAPRETEND = ") + QString::number(area.toInt()));
+                                                    QStringLiteral("WAREAPRETEND"), QString::number(area.toInt()));
                     if (!text.isEmpty()) {
+                        const QString param = QStringLiteral("kArea%1").arg(k);
                         columns += QStringLiteral(", SAREAPRETEND");
-                        values += QStringLiteral(", '") + quoted(text) + QLatin1Char('\'');
+                        values += QStringLiteral(", :") + param;
+                        texts.emplace_back(param, text);
                     }
                 }
                 if (!columns.toUpper().contains(QLatin1String("WFORMARECEB"))) {
@@ -394,7 +609,8 @@ void TXEmail::handleDataLine(const QString& code, const QString& line)
                                                    QStringLiteral("UPPER(SDESCRFORMARECEB) = 'KORVANE WEB'"));
                     if (!way.isEmpty()) {
                         columns += QStringLiteral(", WFORMARECEB");
-                        values += QStringLiteral(", ") + way;
+                        values += QStringLiteral(", :kForma");
+                        keys.emplace_back(QStringLiteral("kForma"), way);
                     }
                 }
                 if (!columns.toUpper().contains(QLatin1String("DTDATANASC"))) {
@@ -403,12 +619,13 @@ void TXEmail::handleDataLine(const QString& code, const QString& line)
                 }
             }
         } else if (isCourseLine(code)) {
-            columns = QStringLiteral("dwCandidato, ") + columns;
-            values = candidateKey(field(2)) + QStringLiteral(", ") + values;
-            columns = QStringLiteral("dwContador, ") + columns;
-            values = QString::number(m_dm.NextCounter(m_table)) + QStringLiteral(", ") + values;
+            columns = QStringLiteral("dwContador, dwCandidato, ") + columns;
+            values = QStringLiteral(":kNumero, :kCandidato, ") + values;
+            keys.emplace_back(QStringLiteral("kCandidato"), candidateKey(field(2)));
+            keys.emplace_back(QStringLiteral("kNumero"), QString::number(nextNumber(m_table)));
             columns += QStringLiteral(", dwCurso");
-            values += QStringLiteral(", ") + courseKey(field(4));
+            values += QStringLiteral(", :kCurso");
+            keys.emplace_back(QStringLiteral("kCurso"), courseKey(field(4)));
             if (!columns.toUpper().contains(QLatin1String("SENTIDADE"))) {
                 columns += QStringLiteral(", SENTIDADE");
                 values += QStringLiteral(", '...'");
@@ -423,10 +640,12 @@ void TXEmail::handleDataLine(const QString& code, const QString& line)
             }
         } else {
             columns = QStringLiteral("dwCandidato, ") + columns;
-            values = candidateKey(field(2)) + QStringLiteral(", ") + values;
+            values = QStringLiteral(":kCandidato, ") + values;
+            keys.emplace_back(QStringLiteral("kCandidato"), candidateKey(field(2)));
             if (!columns.toUpper().contains(QLatin1String("SNOMEEMPRESA"))) {
                 columns += QStringLiteral(", SNOMEEMPRESA");
-                values += QStringLiteral(", '") + quoted(field(4)) + QStringLiteral("' ");
+                values += QStringLiteral(", :kEmpresa ");
+                texts.emplace_back(QStringLiteral("kEmpresa"), field(4));
             }
             if (!columns.toUpper().contains(QLatin1String("DTENTRADA"))) {
                 columns += QStringLiteral(", DTENTRADA");
@@ -438,28 +657,34 @@ void TXEmail::handleDataLine(const QString& code, const QString& line)
     }
 
     // 3. The values, as text; the data layer converts them (dates day/month/year).
-    m_query->setSql(statement);
+    db::Query& q = m_session.statement({statement});
     for (int i : used)
-        if (db::Param* p = m_query->params().find(QStringLiteral("p") + m_columns[size_t(i)].Nome)) {
+        if (db::Param* p = q.params().find(QStringLiteral("p") + m_columns[size_t(i)].Nome)) {
             const QVariant v = parameterValue(m_columns[size_t(i)], field(i + 2));
             p->setValue(v);
             if (v.isNull())
                 p->setDataType(db::FieldType::String);  // logged as null
         }
+    for (const auto& [name, key] : keys)
+        bindKey(q, name, key);
+    for (const auto& [name, text] : texts)
+        q.paramByName(name).setAsString(text);
 
-    // 4. Logged as it will run, then run. No commit here: the caller commits.
-    Log.Linhas << SqlWithParams(*m_query);
-    m_query->prepare();
-    m_query->execSql();
+    // 4. Logged as it will run, then run. The CV's one commit comes at its end.
+    Log.Linhas << SqlWithParams(q);
+    q.execSql();
 }
 
 // ---------------------------------------------------------------- TXLEmail
 
-TXLEmail::TXLEmail(TDmAP001& dm, TXEmail::Clock clock) : m_dm(dm), m_clock(std::move(clock)) {}
+TXLEmail::TXLEmail(TDmAP001& dm, TXEmail::Clock clock)
+    : m_dm(dm), m_clock(std::move(clock)), m_session(std::make_unique<ImportSession>(dm))
+{
+}
 
 TXEmail* TXLEmail::Novo()
 {
-    m_items.push_back(std::make_unique<TXEmail>(m_dm, m_clock));
+    m_items.push_back(std::make_unique<TXEmail>(m_dm, m_clock, m_session.get()));
     return m_items.back().get();
 }
 

@@ -11,15 +11,22 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kPop3 = QStringLiteral("Pop3");
 const QString kTimer = QStringLiteral("Timer");
+const QString kLog = QStringLiteral("Log");
+const QString kWriteLog = QStringLiteral("GravarArquivo");
 const QString kDefaultHost = QStringLiteral("pop.suaagencia.com.br");
 const QString kDefaultPassword = QStringLiteral("qz81604927qz");
 constexpr int kMinute = 60000;
@@ -52,8 +59,21 @@ QString safeFileName(const QString& id)
         name += (c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c)) ? QLatin1Char('_') : c;
     while (name.contains(QLatin1String("..")))
         name.replace(QLatin1String(".."), QLatin1String("_"));
-    name = name.left(180);
+    // Cut by bytes, not characters: file systems limit a name to 255 bytes, and the prefix and
+    // a suffix come on top.
+    while (name.toUtf8().size() > 180)
+        name.chop(1);
     return name.isEmpty() ? QStringLiteral("sem-identificador") : name;
+}
+
+/// Makes a folder's new entries durable.
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 } // namespace
@@ -106,8 +126,12 @@ TfMenu::TfMenu(AppContext context, const QStringList& arguments, QWidget* parent
     if (QSystemTrayIcon::isSystemTrayAvailable())
         m_tray->show();
 
+    // A test switch: the process ends right after the n-th message is stored and before it is
+    // deleted, as if it had been killed there.
+    m_exitBeforeDeletion = qEnvironmentVariableIntValue("KORVANE_MAILLINK_EXIT_BEFORE_DELETION");
+
     // FormCreate
-    m_messages = std::make_unique<TXLEmail>(m_context.dm);
+    m_messages = std::make_unique<TXLEmail>(m_context.dm, [this] { return m_context.services.now(); });
     ui::guarded(m_context.services, [this] { CarregaConfiguracao(); });
     if (!arguments.value(1).isEmpty() && arguments.value(1).toUpper() == QLatin1String("-AUTO"))
         ui::guarded(m_context.services, [this] { SpeedButton1Click(); });
@@ -141,6 +165,9 @@ void TfMenu::CarregaConfiguracao()
     const QString period = ini.readString(kTimer, QStringLiteral("Varredura"), QStringLiteral("1"));
     m_ui->edVarredura->setText(period);
     m_timer.setInterval(toWholeNumber(period) * kMinute);
+    // Unattended runs (-AUTO) keep the operator's last choice of writing the logs to files.
+    m_ui->cbxGravarLog->setChecked(ini.readString(kLog, kWriteLog, QStringLiteral("0")) == QLatin1String("1"));
+    cbxGravarLogClick();
 }
 
 void TfMenu::SpeedButton1Click()
@@ -210,15 +237,48 @@ void TfMenu::SpeedButton2Click()
 
 void TfMenu::cbxGravarLogClick()
 {
+    ini::IniFile ini(iniPath());
+    const QString value = m_ui->cbxGravarLog->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    if (ini.readString(kLog, kWriteLog, QStringLiteral("0")) != value)
+        ini.writeString(kLog, kWriteLog, value);
     // IdLogFile1: the conversation goes to KRVLink.txt in the current folder while checked.
     m_client.setConversationLog(m_ui->cbxGravarLog->isChecked() ? QStringLiteral("KRVLink.txt") : QString());
 }
 
-bool TfMenu::ConectaBD()
+bool TfMenu::databaseAlive()
 {
     try {
-        m_context.dm.DtbAP001.open();
-        return m_context.dm.DtbAP001.isOpen();
+        db::Transaction probe(&m_context.dm.DtbAP001);
+        db::Query q(&m_context.dm.DtbAP001, &probe);
+        q.setSql(QStringLiteral("select 1 from RDB$DATABASE"));
+        q.open();
+        q.close();
+        probe.rollback();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TfMenu::ConectaBD()
+{
+    db::Connection& connection = m_context.dm.DtbAP001;
+    // A connection that failed under an import, or whose server went away since, is dropped and
+    // opened again: otherwise every later scan would fail until the program restarts.
+    if (connection.isOpen() && (m_databaseBroken || !databaseAlive())) {
+        m_messages->session().forgetStatements();
+        try {
+            connection.close();
+        } catch (const std::exception&) {
+            // It is closed all the same; what failed was ending its work on a dead server.
+        }
+    }
+    try {
+        if (!connection.isOpen())
+            m_messages->session().forgetStatements();  // prepared on an attachment that is gone
+        connection.open();
+        m_databaseBroken = false;
+        return connection.isOpen();
     } catch (const std::exception&) {
         m_ui->mmMsg->clear();
         addMemoLine(QStringLiteral("Erro: ") + now("dd/MM hh:mm:ss") + QStringLiteral(": Não foi possível estabelecer conexão com o BD. "));
@@ -242,6 +302,69 @@ QString TfMenu::keptAttachmentPath(const QString& messageId) const
     return m_context.appDir + QStringLiteral("KorvaneWeb_") + safeFileName(messageId);
 }
 
+QString TfMenu::keepAttachment(const QString& messageId, const QByteArray& content) const
+{
+    // Messages without identifier, identifiers that differ only after the cut and resent
+    // messages share a name: a kept copy never replaces another, it takes the next free suffix.
+    const QString base = keptAttachmentPath(messageId);
+    for (int n = 1; n <= 10000; ++n) {
+        const QString path = n == 1 ? base : base + QStringLiteral("_%1").arg(n);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
+                continue;  // taken
+            return {};
+        }
+        // On disk before the message leaves the server: a crash right after the deletion must
+        // not take the only copy with it.
+        const bool written = file.write(content) == content.size() && file.flush() && ::fsync(file.handle()) == 0;
+        file.close();
+        if (!written || file.error() != QFileDevice::NoError) {
+            QFile::remove(path);
+            return {};
+        }
+        syncFolder(QFileInfo(path).absolutePath());
+        return path;
+    }
+    return {};
+}
+
+void TfMenu::importAttachments(TXEmail& email, bool& keepOnServer, bool& databaseFailed)
+{
+    // Every attachment that is a CV data text is imported, in order, each in its own
+    // transaction; the others (a photo, a document) are named in the log and left alone.
+    for (const mail::MimeMessage::Part& part : m_message.parts()) {
+        if (!part.attachment)
+            continue;
+        const QStringList lines = part.lines();
+        if (!TXEmail::isCvText(lines)) {
+            email.logNote(QStringLiteral(": Anexo ignorado, não é um texto de CV: ") + part.fileName + QStringLiteral(" (") +
+                          part.contentType + QLatin1Char(')'));
+            continue;
+        }
+        email.Linhas = lines;
+        if (email.AtualizaBD())
+            continue;
+        if (email.databaseFailed()) {
+            databaseFailed = true;  // the message stays whole on the server for the next period
+            return;
+        }
+        if (keepAttachment(email.IdMensagem, part.content).isEmpty()) {
+            m_context.services.showError(
+                QStringLiteral("ocorreu erro ao receber email e ao tentar gravar em disco o cv.\rA aplicação será "
+                               "finalizada, tente reiniciar-la, caso o erro persistir contate o suporte."));
+            m_closeAfterScan = true;
+            keepOnServer = true;
+        }
+    }
+}
+
+void TfMenu::reachedDeletion()
+{
+    if (m_exitBeforeDeletion > 0 && ++m_deletionsReached == m_exitBeforeDeletion)
+        std::_Exit(99);
+}
+
 void TfMenu::ExecutaVarredura()
 {
     m_messages->Limpa();
@@ -249,7 +372,6 @@ void TfMenu::ExecutaVarredura()
     m_ui->lbUltVarredura->setText(now("dd/MM hh:mm:ss"));
     m_ui->lbQtdeCV->setText(QString::number(std::max(n, 0)));
     m_client.list();
-    db::Transaction& transaction = m_context.dm.IBTransactionAP001;
     for (int i = n; i >= 1; --i) {
         setStatus(0, QStringLiteral("Atualizando %1 / %2").arg(i).arg(n));
         QCoreApplication::processEvents();
@@ -263,37 +385,21 @@ void TfMenu::ExecutaVarredura()
         addMemoLine(m_message.messageId());
         TXEmail* email = m_messages->Novo();
         email->IdMensagem = m_message.messageId();
-        QByteArray attachment;
-        bool hasAttachment = false;
-        for (const mail::MimeMessage::Part& part : m_message.parts()) {
-            if (!part.attachment)
-                continue;
-            email->Linhas = part.lines();
-            attachment = part.content;
-            hasAttachment = true;
+        bool keepOnServer = false;
+        bool databaseFailed = false;
+        importAttachments(*email, keepOnServer, databaseFailed);
+        if (databaseFailed) {
+            // Nothing of this message was stored and the next ones would fail alike: the scan
+            // stops here, every message not handled stays, and the next period tries again.
+            m_databaseBroken = true;
+            addMemoLine(QStringLiteral("Erro: ") + now("dd/MM hh:mm:ss") +
+                        QStringLiteral(": Falha do banco de dados; a varredura foi interrompida e as mensagens restantes "
+                                       "ficam no servidor para a próxima varredura."));
+            break;
         }
-        const bool imported = email->AtualizaBD();
-        // The message leaves the server only once its CV is committed: a crash in between leaves
-        // it there for the next scan, and importing it again updates the same rows.
-        try {
-            if (transaction.isActive())
-                transaction.commit();
-        } catch (const db::DbError& e) {
-            if (transaction.isActive())
-                transaction.rollback();
-            addMemoLine(QStringLiteral("Erro: ") + now("dd/MM hh:mm:ss") + QStringLiteral(": ") + e.message());
-            continue;
-        }
-        if (!imported && hasAttachment) {
-            QFile kept(keptAttachmentPath(email->IdMensagem));
-            if (!kept.open(QIODevice::WriteOnly | QIODevice::Truncate) || kept.write(attachment) != attachment.size()) {
-                m_context.services.showError(
-                    QStringLiteral("ocorreu erro ao receber email e ao tentar gravar em disco o cv.\rA aplicação será "
-                                   "finalizada, tente reiniciar-la, caso o erro persistir contate o suporte."));
-                m_closeAfterScan = true;
-                continue;  // this message stays on the server
-            }
-        }
+        if (keepOnServer)
+            continue;  // its kept copy could not be written
+        reachedDeletion();
         m_client.remove(i);  // a refused deletion is not reported
     }
     setStatus(0, QString());

@@ -49,8 +49,12 @@ public:
     QSystemTrayIcon* trayIcon() const { return m_tray; }
     /// True while an activation or a timer period connects, scans and disconnects.
     bool scanning() const { return m_scanning; }
-    /// Where the attachment of a message whose import failed is kept.
+    /// Where the attachment of a message whose import failed is kept (the first choice; a name
+    /// already taken gets a suffix).
     QString keptAttachmentPath(const QString& messageId) const;
+    /// Writes a kept copy under a name of its own, durably (on disk before the message is
+    /// deleted); the file's path, or empty when it could not be written.
+    QString keepAttachment(const QString& messageId, const QByteArray& content) const;
 
 signals:
     /// Status panel 0 changed (the progress of a scan).
@@ -70,6 +74,9 @@ private:
     void addMemoLine(const QString& line);
     void disconnectClient();
     void endRun();
+    void importAttachments(TXEmail& email, bool& keepOnServer, bool& databaseFailed);
+    void reachedDeletion();
+    bool databaseAlive();
     QString now(const char* format) const;
     QString iniPath() const { return m_context.appDir + QStringLiteral("KRVLink.ini"); }
 
@@ -86,4 +93,7 @@ private:
     bool m_scanning = false;
     bool m_deactivateAfterScan = false;
     bool m_closeAfterScan = false;
+    bool m_databaseBroken = false;  // the last import found the database failing: reconnect first
+    int m_exitBeforeDeletion = 0;   // test switch: end the process before the n-th deletion
+    int m_deletionsReached = 0;
 };

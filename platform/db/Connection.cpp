@@ -5,6 +5,7 @@
 #include "platform/db/Transaction.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace db {
 
@@ -69,22 +70,45 @@ void Connection::open()
 
 void Connection::close()
 {
+    // A connection whose server went away must still close, or it could never be opened again:
+    // a transaction that cannot end is rolled back (which drops its handle when that fails too),
+    // and the first error is reported once the attachment is gone.
+    std::exception_ptr firstError;
     // Copy: ending a transaction may unregister it.
     const auto transactions = m_transactions;
-    for (Transaction* t : transactions)
-        if (t->isActive())
+    for (Transaction* t : transactions) {
+        if (!t->isActive())
+            continue;
+        try {
             t->endWithDefaultAction();
-    if (!m_attachment)
-        return;
-    fb::Status st;
-    try {
-        m_attachment->detach(&st);
-        m_attachment = nullptr;
-    } catch (const FbException& e) {
-        m_attachment->release();
-        m_attachment = nullptr;
-        fb::rethrow(e);
+        } catch (...) {
+            if (!firstError)
+                firstError = std::current_exception();
+            try {
+                if (t->isActive())
+                    t->rollback();
+            } catch (...) {
+            }
+        }
     }
+    if (m_attachment) {
+        fb::Status st;
+        try {
+            m_attachment->detach(&st);
+            m_attachment = nullptr;
+        } catch (const FbException& e) {
+            m_attachment->release();
+            m_attachment = nullptr;
+            try {
+                fb::rethrow(e);
+            } catch (...) {
+                if (!firstError)
+                    firstError = std::current_exception();
+            }
+        }
+    }
+    if (firstError)
+        std::rethrow_exception(firstError);
 }
 
 void Connection::createDatabase(const QString& name, const QString& user, const QString& password,

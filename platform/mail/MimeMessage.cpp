@@ -2,7 +2,6 @@
 
 #include "platform/text/TextDecoding.h"
 
-#include <QStringDecoder>
 #include <QStringList>
 
 // GLib names a member "signals", which Qt defines as a keyword.
@@ -48,8 +47,8 @@ void visit(GMimeObject*, GMimeObject* object, gpointer data)
     auto* collector = static_cast<Collector*>(data);
     GMimePart* part = GMIME_PART(object);
     MimeMessage::Part p;
-    p.attachment = g_mime_part_is_attachment(part);
-    p.fileName = fromUtf8(g_mime_part_get_filename(part));
+    p.fileName = fromUtf8(g_mime_part_get_filename(part));  // the disposition's filename, else the type's name
+    p.attachment = g_mime_part_is_attachment(part) || !p.fileName.isEmpty();
     GMimeContentType* type = g_mime_object_get_content_type(object);
     if (type) {
         char* mime = g_mime_content_type_get_mime_type(type);
@@ -65,11 +64,6 @@ void visit(GMimeObject*, GMimeObject* object, gpointer data)
 
 QString MimeMessage::Part::text() const
 {
-    if (!charset.isEmpty()) {
-        QStringDecoder declared(charset.toLatin1().constData());
-        if (declared.isValid())
-            return declared.decode(content);
-    }
     return text::decodeUtf8OrLatin1(content);
 }
 

@@ -10,12 +10,15 @@ namespace mail {
 class MimeMessage final {
 public:
     struct Part {
+        /// A part that comes as a file: marked as an attachment, or named (by a file name in its
+        /// disposition, inline or not, or by a name in its content type).
         bool attachment = false;
         QString fileName;
         QString contentType;
         QString charset;
         QByteArray content;  // after the transfer encoding (base64, quoted-printable) is undone
-        /// The content as text: its declared charset; without one, UTF-8 when valid, else ISO-8859-1.
+        /// The content as text, decoded by its bytes whatever the declared charset says (senders
+        /// label wrongly): UTF-8 when valid, else ISO-8859-1.
         QString text() const;
         /// The text's lines, without line ends.
         QStringList lines() const;

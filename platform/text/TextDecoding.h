@@ -10,7 +10,8 @@ namespace text {
 /// valid UTF-8, ISO-8859-1 otherwise; a leading byte-order mark is dropped.
 QString decodeUtf8OrLatin1(const QByteArray& bytes);
 
-/// The lines of a text without their line ends (LF or CR LF); a final line end adds no line.
+/// The lines of a text without their line ends (CR LF, LF or CR alone); a final line end adds
+/// no line.
 QStringList splitLines(const QString& text);
 
 } // namespace text

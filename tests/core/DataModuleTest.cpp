@@ -85,6 +85,8 @@ TEST_F(DataModuleTest, NextCounterHandsOutTheNextNumberAndCommitsItAtOnce)
     EXPECT_EQ(dm->NextCounter(QStringLiteral("TCANDIDATO")), 42);
     EXPECT_EQ(database.scalar(QStringLiteral("select WPROX_TCANDIDATO from TCONTREG")).toInt(), 42);
     EXPECT_EQ(dm->NextCounter(QStringLiteral("TCANDIDATO")), 43);
+    EXPECT_EQ(dm->NextCounter(QStringLiteral("TCANDIDATO"), 5), 44);  // 44 to 48, all taken at once
+    EXPECT_EQ(dm->NextCounter(QStringLiteral("TCANDIDATO")), 49);
     EXPECT_EQ(dm->NextCounter(QStringLiteral("TBAIRRO")), 1);
 
     // A number taken while the default transaction is rolled back stays taken.

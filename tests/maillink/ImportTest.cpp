@@ -3,9 +3,12 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QDir>
+#include <QList>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using testing_support::readFile;
 using testing_support::TestDatabase;
@@ -53,12 +56,93 @@ protected:
 
 const QString kHeader = QStringLiteral("A0#SCPF#SNOME#DTDATANASC");
 
-TEST_F(ImportTest, NothingToImportIsASuccessThatStoresNothing)
+// A CV text that stores nothing is a failure of the whole import, with one log line (the mail
+// link then keeps it); lines with unknown codes are skipped without a line of their own.
+TEST_F(ImportTest, ATextWithoutDataLinesFailsWithOneLogLine)
 {
-    EXPECT_TRUE(import({}).Log.Linhas.isEmpty());
-    const TXEmail& m = import({QString(), QStringLiteral("ZZ#x#y"), QStringLiteral("a1#lower case code"), QStringLiteral("Olá")});
-    EXPECT_TRUE(m.Log.Linhas.isEmpty());
+    const QStringList noData = {QStringLiteral("13/12 09:30: Ocorreu erro 002 : O texto do CV não tem nenhuma linha de dados")};
+    for (const QStringList& text : {QStringList{}, QStringList{QString(), QStringLiteral("ZZ#x#y"), QStringLiteral("a1#lower case code")},
+                                    QStringList{kHeader}}) {
+        const TXEmail& m = import(text, false);
+        EXPECT_EQ(m.Log.Linhas, noData);
+        EXPECT_FALSE(m.databaseFailed());
+    }
     EXPECT_EQ(count(QStringLiteral("TCANDIDATO")), 0);
+}
+
+// Lines end at CR LF, LF or CR alone, also inside one entry of the text.
+TEST_F(ImportTest, LinesEndAtCrLfLfOrCrAlone)
+{
+    for (const char* end : {"\r", "\n", "\r\n"}) {
+        const QString e = QString::fromLatin1(end);
+        import({kHeader + e + QStringLiteral("A1#%1#Linha %1#01/01/1990").arg(int(strlen(end)) + (end[0] == '\n' ? 10 : 0)) + e});
+    }
+    EXPECT_EQ(value(QStringLiteral("select list(SNOME, '|') from (select SNOME from TCANDIDATO order by SNOME)")).toString(),
+              QStringLiteral("Linha 1|Linha 11|Linha 2"));
+    EXPECT_EQ(TXEmail::textLines({QStringLiteral("a\rb\r\nc\nd")}), (QStringList{QStringLiteral("a"), QStringLiteral("b"),
+                                                                                 QStringLiteral("c"), QStringLiteral("d")}));
+}
+
+// One CV, one transaction: nothing of a CV is visible to others before its end, and then all of it.
+TEST_F(ImportTest, ACvIsCommittedOnceAtItsEnd)
+{
+    QList<int> seenDuring;
+    messages.push_back(std::make_unique<TXEmail>(*dm, [&] {
+        // Called for the log line of the failing middle line: what do other connections see now?
+        seenDuring << value(QStringLiteral("select count(*) from TCANDIDATO")).toInt()
+                   << value(QStringLiteral("select count(*) from TCANDIDATOCURSO")).toInt();
+        return QDateTime(QDate(2026, 12, 13), QTime(9, 30));
+    }));
+    TXEmail& m = *messages.back();
+    m.Linhas = QStringList{kHeader, QStringLiteral("A1#1#Ana#01/01/1990"), QStringLiteral("D0#SCPF#SENTIDADE#SNOMECURSO"),
+                           QStringLiteral("D1#1#Escola#Curso A"), QStringLiteral("A0#XCPF"), QStringLiteral("A1#9"),
+                           QStringLiteral("D0#SCPF#SENTIDADE#SNOMECURSO"), QStringLiteral("D1#1#Escola#Curso B")};
+    EXPECT_TRUE(m.AtualizaBD());
+    ASSERT_FALSE(seenDuring.isEmpty());
+    EXPECT_EQ(seenDuring.count(0), seenDuring.size()) << "the candidate or a course row was visible before the end";
+    EXPECT_EQ(count(QStringLiteral("TCANDIDATO")), 1);
+    EXPECT_EQ(count(QStringLiteral("TCANDIDATOCURSO")), 2);
+    EXPECT_FALSE(dm->IBTransactionAP001.isActive());  // the program's own transaction is not involved
+}
+
+// A lock conflict is a failure of the database, not of a line: the whole CV is undone and the
+// import says so, for the message to be tried again.
+TEST_F(ImportTest, ALockConflictFailsTheWholeCv)
+{
+    import({kHeader, QStringLiteral("A1#1#Ana#01/01/1990")});
+    ImportSession session(*dm);
+    TXEmail m(*dm, {}, &session);
+    m.Linhas = QStringList{kHeader, QStringLiteral("A1#2#Bia#01/01/1990"), QStringLiteral("A1#1#Ana Souza#01/01/1990")};
+    session.transaction().start();  // the CV's transaction has begun ...
+    database.exec(QStringLiteral("update TCANDIDATO set SNOME = 'Outro operador' where SCPF = '1'"));  // ... when another commits
+    EXPECT_FALSE(m.AtualizaBD());
+    EXPECT_TRUE(m.databaseFailed());
+    EXPECT_TRUE(m.Log.Linhas.last().contains(QStringLiteral("Ocorreu erro 002 : ")));
+    EXPECT_EQ(count(QStringLiteral("TCANDIDATO")), 1);  // Bia was undone with the rest
+    m.Linhas = QStringList{kHeader, QStringLiteral("A1#2#Bia#01/01/1990"), QStringLiteral("A1#1#Ana Souza#01/01/1990")};
+    EXPECT_TRUE(m.AtualizaBD());  // tried again, it goes through
+    EXPECT_EQ(value(QStringLiteral("select list(SNOME, '|') from (select SNOME from TCANDIDATO order by SNOME)")).toString(),
+              QStringLiteral("Ana Souza|Bia"));
+}
+
+// A session takes each counter at most once per CV, in growing blocks, never a number twice.
+TEST_F(ImportTest, ASessionTakesEachCounterOncePerCv)
+{
+    ImportSession session(*dm);
+    for (int i = 0; i < 3; ++i) {
+        TXEmail m(*dm, {}, &session);
+        m.Linhas = QStringList{kHeader, QStringLiteral("A1#%1#Candidato %1#01/01/1990").arg(i), QStringLiteral("D0#SCPF#SENTIDADE#SNOMECURSO")};
+        for (int k = 0; k < 3; ++k)
+            m.Linhas << QStringLiteral("D1#%1#Escola#Curso %2").arg(i).arg(k);
+        ASSERT_TRUE(m.AtualizaBD()) << m.Log.Linhas.join(QLatin1Char('\n')).toStdString();
+    }
+    // Three CVs, one candidate and three course rows each, the courses new in the first only.
+    EXPECT_EQ(value(QStringLiteral("select list(DWCANDIDATO) from (select DWCANDIDATO from TCANDIDATO order by 1)")).toString(),
+              QStringLiteral("1,2,3"));
+    EXPECT_EQ(value(QStringLiteral("select count(distinct DWCONTADOR) from TCANDIDATOCURSO")).toInt(), 9);
+    // The numbers came in blocks of at least what each CV needed: 3, then 3, then 4 (one left over).
+    EXPECT_EQ(value(QStringLiteral("select WPROX_TCANDIDATOCURSO || ' ' || WPROX_TCURSOS from TCONTREG")).toString(), QStringLiteral("10 3"));
+    EXPECT_EQ(value(QStringLiteral("select max(DWCONTADOR) from TCANDIDATOCURSO")).toInt(), 9);
 }
 
 TEST_F(ImportTest, NewCandidateTakesTheNextNumberAndAKnownOneIsUpdated)

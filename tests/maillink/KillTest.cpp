@@ -3,16 +3,15 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QProcess>
-#include <QRandomGenerator>
+#include <QDir>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace testing_support;
 
-// A scan of 20 messages killed at a random moment, then run again: every CV is stored exactly
-// once, and the mailbox ends empty. Nothing is lost.
-TEST(MailLinkKillTest, AKilledScanLosesNoCv)
+// A scan of 20 messages stopped dead right after the 7th message was stored and before it was
+// deleted, then run again: every CV is stored exactly once, and the mailbox ends empty.
+TEST(MailLinkKillTest, StoppedBetweenCommitAndDeletionLosesAndDoublesNothing)
 {
     TestDatabase database;
     DovecotServer server;
@@ -22,31 +21,38 @@ TEST(MailLinkKillTest, AKilledScanLosesNoCv)
     writeProgramIni(appDir, database.path());
     writeFile(appDir + QStringLiteral("KRVLink.ini"),
               QStringLiteral("[Pop3]\nServerName=127.0.0.1\nServerPort=%1\nServerUser=seu_login\n").arg(server.port()).toUtf8());
-    QStringList cpfs;
-    for (int i = 0; i < 20; ++i) {
-        cpfs << schema::cpfFromNineDigits(QStringLiteral("%1").arg(300000000 + i));
+    constexpr int kSent = 20;
+    for (int i = 0; i < kSent; ++i) {
+        const QString cpf = schema::cpfFromNineDigits(QStringLiteral("%1").arg(300000000 + i));
         server.deliver(cvMessage(QStringLiteral("<%1@web>").arg(i),
-                                 QStringLiteral("A0#SCPF#SNOME\nA1#%1#Candidato %2\nD0#SCPF#SENTIDADE#SNOMECURSO\nD1#%1#Escola#Curso %2\n")
-                                     .arg(cpfs.last()).arg(i).toUtf8()));
+                                 QStringLiteral("A0#SCPF#SNOME\nA1#%1#Candidato %2\nD0#SCPF#SENTIDADE#SNOMECURSO\nD1#%1#Escola#Curso %2\n"
+                                                "F0#SCPF#SCARGO#SNOMEEMPRESA\nF1#%1#Cargo#Empresa %2\n")
+                                     .arg(cpf).arg(i).toUtf8()));
     }
     database.connection().close();  // the helper opens the embedded database alone
+    auto candidates = [&] { return database.scalar(QStringLiteral("select count(distinct SCPF) from TCANDIDATO")).toInt(); };
+    auto kept = [&] { return int(QDir(appDir).entryList({QStringLiteral("KorvaneWeb_*")}).size()); };
 
     QProcess first;
     first.setWorkingDirectory(dir.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KORVANE_MAILLINK_EXIT_BEFORE_DELETION"), QStringLiteral("7"));
+    first.setProcessEnvironment(environment);
     first.start(QStringLiteral(KORVANE_SCAN_HELPER), {appDir});
-    ASSERT_TRUE(first.waitForStarted());
-    QThread::msleep(QRandomGenerator::global()->bounded(300, 1500));
-    first.kill();
-    first.waitForFinished();
-    const int left = server.messageCount();
+    ASSERT_TRUE(first.waitForFinished(120000));
+    EXPECT_EQ(first.exitCode(), 99);  // it stopped where it was told to
+    EXPECT_EQ(candidates(), 7);
+    EXPECT_EQ(server.messageCount(), kSent);  // deletions apply only when the session ends normally
+    database.connection().close();
 
     QProcess second;
     second.setWorkingDirectory(dir.path());
     second.start(QStringLiteral(KORVANE_SCAN_HELPER), {appDir});
     ASSERT_TRUE(second.waitForFinished(120000));
     EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
-    EXPECT_EQ(server.messageCount(), 0) << "left after the kill: " << left;
-    EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from TCANDIDATO")).toInt(), 20);
-    EXPECT_EQ(database.scalar(QStringLiteral("select count(distinct SCPF) from TCANDIDATO")).toInt(), 20);
-    EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from TCANDIDATOCURSO")).toInt(), 20);
+    EXPECT_EQ(candidates() + server.messageCount() + kept(), kSent);
+    EXPECT_EQ(server.messageCount(), 0);
+    EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from TCANDIDATO")).toInt(), kSent);  // nothing doubled
+    EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from TCANDIDATOCURSO")).toInt(), kSent);
+    EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from TCANDIDATOEMPREGO")).toInt(), kSent);
 }

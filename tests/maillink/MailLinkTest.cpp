@@ -20,6 +20,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QSet>
+#include <QtTest/QTest>
 #include <gtest/gtest.h>
 
 using namespace testing_support;
@@ -30,6 +32,26 @@ QByteArray cvText(int i, const QString& name)
 {
     return (QStringLiteral("A0#SCPF#SNOME#DTDATANASC\nA1#%1#%2#10/05/1980\n").arg(schema::cpfFromNineDigits(QStringLiteral("%1").arg(200000000 + i)), name)).toUtf8();
 }
+
+struct Attachment {
+    QByteArray headers;  // Content-Type and Content-Disposition lines, each ended by CR LF
+    QByteArray content;
+};
+
+/// A message with these parts after a text part, base64-encoded; no Message-ID when `id` is empty.
+QByteArray messageWith(const QString& id, const QList<Attachment>& parts)
+{
+    QByteArray m = "From: site@agencia.com.br\r\nTo: seu_login@agencia.com.br\r\nSubject: Curriculo\r\n";
+    if (!id.isEmpty())
+        m += "Message-ID: " + id.toUtf8() + "\r\n";
+    m += "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"XYZ\"\r\n\r\n"
+         "--XYZ\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nCurriculo em anexo.\r\n";
+    for (const Attachment& a : parts)
+        m += "--XYZ\r\n" + a.headers + "Content-Transfer-Encoding: base64\r\n\r\n" + a.content.toBase64() + "\r\n";
+    return m + "--XYZ--\r\n";
+}
+
+Attachment cvAttachment(const QByteArray& cv) { return {"Content-Type: text/plain; charset=utf-8\r\nContent-Disposition: attachment; filename=\"cv.txt\"\r\n", cv}; }
 
 } // namespace
 
@@ -144,16 +166,9 @@ TEST_F(MailLinkTest, ConversationLogHoldsTheDialogueButNeverThePassword)
 
 TEST_F(MailLinkTest, AnImportFailingAsAWholeKeepsTheAttachmentAndDeletes)
 {
-    const QByteArray cv = cvText(7, QStringLiteral("Guardada"));
+    const QByteArray cv = "A0#SCPF#SNOME\n";  // a header and no data: nothing can be stored
     server.deliver(cvMessage(QStringLiteral("<../../etc/x@web>"), cv));
     TfMenu& w = open();
-    // The database goes away once the mailbox is open: the import fails as a whole.
-    QObject::connect(&w.client(), &mail::Pop3Client::status, [&](const QString& s) {
-        if (s == QLatin1String("Connected.")) {
-            dm->DtbAP001.close();
-            dm->DtbAP001.setDatabaseName(dir.path() + QStringLiteral("/no-such-database.fdb"));
-        }
-    });
     w.SpeedButton1Click();
     const QString kept = appDir + QStringLiteral("KorvaneWeb______etc_x@web_");
     EXPECT_EQ(w.keptAttachmentPath(QStringLiteral("<../../etc/x@web>")), kept);
@@ -162,19 +177,35 @@ TEST_F(MailLinkTest, AnImportFailingAsAWholeKeepsTheAttachmentAndDeletes)
     EXPECT_TRUE(w.messages().Item(0)->Log.Linhas.join(QLatin1Char('\n')).contains(QStringLiteral("Ocorreu erro 002")));
 }
 
+// Kept copies never replace one another: messages without identifier, identifiers that differ
+// only after the cut, and a message sent twice.
+TEST_F(MailLinkTest, KeptCopiesNeverOverwriteEachOther)
+{
+    const QString longId = QStringLiteral("<") + QString(300, QChar(0xE7));  // 'ç': two bytes each
+    const QStringList ids{QString(), QString(), longId + QStringLiteral("1@web>"), longId + QStringLiteral("2@web>"),
+                          QStringLiteral("<reenvio@web>"), QStringLiteral("<reenvio@web>")};
+    QSet<QByteArray> sent;
+    for (int i = 0; i < ids.size(); ++i) {
+        const QByteArray cv = "A0#SCPF#SNOME\nCV sem dados " + QByteArray::number(i) + "\n";
+        sent << cv;
+        server.deliver(messageWith(ids[i], {cvAttachment(cv)}));
+    }
+    open().SpeedButton1Click();
+    QSet<QByteArray> kept;
+    for (const QFileInfo& f : QDir(appDir).entryInfoList({QStringLiteral("KorvaneWeb_*")}, QDir::Files))
+        kept << readFile(f.filePath());
+    EXPECT_EQ(kept, sent);
+    EXPECT_EQ(server.messageCount(), 0);
+}
+
 TEST_F(MailLinkTest, AKeptCopyThatCannotBeWrittenLeavesTheMessageOnTheServer)
 {
-    server.deliver(cvMessage(QStringLiteral("<falha@web>"), cvText(8, QStringLiteral("Fica"))));
+    server.deliver(cvMessage(QStringLiteral("<falha@web>"), "A0#SCPF#SNOME\n"));
     server.deliver(cvMessage(QStringLiteral("<ok@web>"), cvText(9, QStringLiteral("Vai"))));
     TfMenu& w = open();
-    QDir().mkpath(w.keptAttachmentPath(QStringLiteral("<falha@web>")));  // a folder where the file should go
-    bool broken = false;
     QObject::connect(&w, &TfMenu::progressShown, [&](const QString& t) {
-        if (t == QLatin1String("Atualizando 1 / 2") && !broken) {  // the first message (<falha@web>) is next
-            broken = true;
-            dm->DtbAP001.close();
-            dm->DtbAP001.setDatabaseName(dir.path() + QStringLiteral("/no-such-database.fdb"));
-        }
+        if (t == QLatin1String("Atualizando 1 / 2"))  // <falha@web> is next: its folder goes away
+            QDir(appDir).removeRecursively();
     });
     w.show();
     w.SpeedButton1Click();
@@ -184,6 +215,84 @@ TEST_F(MailLinkTest, AKeptCopyThatCannotBeWrittenLeavesTheMessageOnTheServer)
     EXPECT_EQ(names(), QStringLiteral("Vai"));
     QCoreApplication::processEvents();
     EXPECT_FALSE(w.isVisible());  // the window closes after the scan
+}
+
+// The database fails under the import: nothing of the message is stored, nothing is kept, the
+// message stays, the scan stops; the next period opens the connection again and imports all.
+TEST_F(MailLinkTest, ADatabaseFailureLeavesTheMessagesForTheNextPeriod)
+{
+    for (int i = 1; i <= 3; ++i)
+        server.deliver(cvMessage(QStringLiteral("<%1@web>").arg(i), cvText(i, QStringLiteral("N%1").arg(i))));
+    TfMenu& w = open();
+    QObject::connect(&w, &TfMenu::progressShown, [&](const QString& t) {
+        if (t == QLatin1String("Atualizando 2 / 3")) {  // the database cannot be reached any more
+            dm->DtbAP001.close();
+            dm->DtbAP001.setDatabaseName(dir.path() + QStringLiteral("/no-such-database.fdb"));
+        }
+    });
+    w.SpeedButton1Click();
+    EXPECT_EQ(server.messageCount(), 2);
+    EXPECT_TRUE(QDir(appDir).entryList({QStringLiteral("KorvaneWeb_*")}).isEmpty());
+    EXPECT_TRUE(w.memoLines().last().contains(QStringLiteral("Falha do banco de dados")));
+    dm->DtbAP001.setDatabaseName(database.path());
+    w.tmVarreduraTimer();
+    EXPECT_EQ(server.messageCount(), 0);
+    EXPECT_EQ(names(), QStringLiteral("N1|N2|N3"));
+}
+
+// The bytes decide, whatever the label says: valid UTF-8 is UTF-8, anything else ISO-8859-1.
+TEST_F(MailLinkTest, WrongCharsetLabelsDoNotGarbleTheText)
+{
+    const QByteArray latin = QString::fromUtf8(cvText(11, QStringLiteral("Márcia Gonçalves"))).toLatin1();
+    server.deliver(cvMessage(QStringLiteral("<latin-como-utf8@web>"), latin, "utf-8"));
+    server.deliver(cvMessage(QStringLiteral("<utf8-como-latin@web>"), cvText(12, QStringLiteral("João Conceição")), "iso-8859-1"));
+    open().SpeedButton1Click();
+    EXPECT_EQ(names(), QStringLiteral("João Conceição|Márcia Gonçalves"));
+}
+
+// Lines ending in CR alone; a CV given inline with a file name, or named only in its type; a CV
+// followed by a picture and by a second CV: every CV is imported, in order, the picture logged.
+TEST_F(MailLinkTest, EveryCvAttachmentIsFoundAndImported)
+{
+    QByteArray cr = cvText(21, QStringLiteral("Com CR"));
+    cr.replace('\n', '\r');
+    server.deliver(messageWith(QStringLiteral("<cr@web>"), {cvAttachment(cr)}));
+    server.deliver(messageWith(QStringLiteral("<inline@web>"),
+                               {{"Content-Type: text/plain\r\nContent-Disposition: inline; filename=\"cv.txt\"\r\n", cvText(22, QStringLiteral("Inline"))}}));
+    server.deliver(messageWith(QStringLiteral("<nome@web>"), {{"Content-Type: text/plain; name=\"cv.txt\"\r\n", cvText(23, QStringLiteral("So Nome"))}}));
+    const QByteArray png = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452");
+    server.deliver(messageWith(QStringLiteral("<foto@web>"),
+                               {cvAttachment(cvText(24, QStringLiteral("Antes da Foto"))),
+                                {"Content-Type: image/png\r\nContent-Disposition: attachment; filename=\"foto.png\"\r\n", png},
+                                cvAttachment(cvText(25, QStringLiteral("Depois da Foto")))}));
+    TfMenu& w = open();
+    w.SpeedButton1Click();
+    EXPECT_EQ(names(), QStringLiteral("Antes da Foto|Com CR|Depois da Foto|Inline|So Nome"));
+    EXPECT_EQ(server.messageCount(), 0);
+    const QStringList log = w.messages().Item(0)->Log.Linhas;  // <foto@web>, the last delivered, comes first
+    ASSERT_EQ(log.size(), 3) << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log[0].contains(QStringLiteral("'Antes da Foto'")));
+    EXPECT_EQ(log[1], QStringLiteral("13/12 09:30: Anexo ignorado, não é um texto de CV: foto.png (image/png)"));
+    EXPECT_TRUE(log[2].contains(QStringLiteral("'Depois da Foto'")));
+}
+
+// The choice of writing the logs to files is kept in KRVLink.ini, so an unattended run (-AUTO)
+// writes them too.
+TEST_F(MailLinkTest, TheLogFileChoiceIsRememberedForUnattendedRuns)
+{
+    TfMenu& first = open();
+    first.show();
+    auto* box = first.findChild<QCheckBox*>(QStringLiteral("cbxGravarLog"));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    ASSERT_TRUE(box->isChecked());
+    EXPECT_EQ(ini::IniFile(appDir + QStringLiteral("KRVLink.ini")).readString(QStringLiteral("Log"), QStringLiteral("GravarArquivo"), QString()),
+              QStringLiteral("1"));
+
+    server.deliver(cvMessage(QStringLiteral("<auto@web>"), cvText(41, QStringLiteral("Sem Operador"))));
+    TfMenu& automatic = open({QStringLiteral("korvane"), QStringLiteral("-AUTO")});
+    EXPECT_TRUE(automatic.findChild<QCheckBox*>(QStringLiteral("cbxGravarLog"))->isChecked());
+    EXPECT_TRUE(readFile(dir.path() + QStringLiteral("/KRVLinkDB.txt")).contains("'Sem Operador'"));
+    EXPECT_TRUE(readFile(dir.path() + QStringLiteral("/KRVLink.txt")).contains("Sent: RETR 1"));
 }
 
 TEST_F(MailLinkTest, ServerDownOrWrongPasswordLeaveTheLinkInactive)

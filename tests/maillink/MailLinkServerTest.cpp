@@ -1,0 +1,186 @@
+// The mail link over a Firebird server of the test's own, for the failures of the database
+// itself: the server killed in the middle of a scan, a read-only database, a lock conflict.
+
+#include "core/Localization.h"
+#include "core/uMainDataModule.h"
+#include "maillink/uMenu.h"
+#include "platform/i18n/LanguageManager.h"
+#include "schema/PrepareDatabase.h"
+#include "tests/support/DovecotServer.h"
+#include "tests/support/FakeServices.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace {
+
+QByteArray cvText(int i)
+{
+    const QString cpf = schema::cpfFromNineDigits(QStringLiteral("%1").arg(400000000 + i));
+    return QStringLiteral("A0#SCPF#SNOME\nA1#%1#Candidato %2\nD0#SCPF#SENTIDADE#SNOMECURSO\nD1#%1#Escola#Curso %2\n")
+        .arg(cpf)
+        .arg(i)
+        .toUtf8();
+}
+
+} // namespace
+
+class MailLinkServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QFile passwordFile(QStringLiteral("/etc/firebird/3.0/SYSDBA.password"));
+        if (!QFile::exists(QStringLiteral("/usr/sbin/firebird")) || !passwordFile.open(QIODevice::ReadOnly))
+            GTEST_SKIP() << "no Firebird server here (package firebird3.0-server, readable SYSDBA.password)";
+        for (const QByteArray& line : passwordFile.readAll().split('\n'))
+            if (line.startsWith("ISC_PASSWORD="))
+                password = QString::fromUtf8(line.mid(13)).remove(QLatin1Char('"')).trimmed();
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        port = probe.serverPort();
+        probe.close();
+        ASSERT_TRUE(startServer());
+        name = QStringLiteral("localhost/%1:%2/mail.fdb").arg(port).arg(dir.path());
+        schema::prepareDatabase(name, QStringLiteral("SYSDBA"), password);
+        writeProgramIni(appDir, name);
+        writeFile(appDir + QStringLiteral("AP001.INI"), readFile(appDir + QStringLiteral("AP001.INI")) + "Password=" + password.toUtf8() + "\n");
+        ASSERT_TRUE(dovecot.start()) << dovecot.error().toStdString();
+        writeFile(appDir + QStringLiteral("KRVLink.ini"),
+                  QStringLiteral("[Pop3]\nServerName=127.0.0.1\nServerPort=%1\nServerUser=seu_login\n").arg(dovecot.port()).toUtf8());
+        previousFolder = QDir::currentPath();
+        QDir::setCurrent(dir.path());
+        dm = std::make_unique<TDmAP001>(appDir, &services);
+        window = std::make_unique<TfMenu>(AppContext{*dm, services, languages, appDir}, QStringList{QStringLiteral("korvane")});
+    }
+    void TearDown() override
+    {
+        window.reset();
+        dm.reset();
+        if (!previousFolder.isEmpty())
+            QDir::setCurrent(previousFolder);
+        stopServer();
+    }
+    bool startServer()
+    {
+        server.start(QStringLiteral("/usr/sbin/firebird"), {QStringLiteral("-p"), QString::number(port)});
+        if (!server.waitForStarted(5000))
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 15000) {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, quint16(port));
+            if (s.waitForConnected(200))
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+    void stopServer()
+    {
+        if (server.state() == QProcess::NotRunning)
+            return;
+        server.terminate();
+        if (!server.waitForFinished(5000)) {
+            server.kill();
+            server.waitForFinished(5000);
+        }
+    }
+    void killServer()
+    {
+        server.kill();  // SIGKILL: the server dies with the connection open
+        server.waitForFinished(5000);
+    }
+    /// A value read through a connection of its own.
+    QVariant scalar(const QString& sql)
+    {
+        db::Connection c;
+        c.setDatabaseName(name);
+        c.setPassword(password);
+        db::Transaction t(&c);
+        db::Query q(&c, &t);
+        q.setSql(sql);
+        q.open();
+        return q.field(0).value();
+    }
+    int kept() { return int(QDir(appDir).entryList({QStringLiteral("KorvaneWeb_*")}).size()); }
+    bool gfix(const QStringList& arguments)
+    {
+        return QProcess::execute(QStringLiteral("gfix"), QStringList{QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                                                     QStringLiteral("-password"), password} +
+                                                             arguments + QStringList{name}) == 0;
+    }
+
+    QTemporaryDir dir;
+    QString appDir = dir.path() + QLatin1Char('/');
+    QString previousFolder;
+    QProcess server;
+    int port = 0;
+    QString password;
+    QString name;
+    DovecotServer dovecot;
+    FakeServices services;
+    i18n::LanguageManager languages{kBaseLanguage, baseConstants()};
+    std::unique_ptr<TDmAP001> dm;
+    std::unique_ptr<TfMenu> window;
+};
+
+// The server is killed in the middle of a scan of 20 messages: the message being imported and
+// those after it stay on the mail server, nothing is kept, nothing is half stored. Once the
+// server is back, the next period reconnects and imports the rest.
+TEST_F(MailLinkServerTest, ServerKilledMidScanLosesAndDoublesNothing)
+{
+    constexpr int kSent = 20;
+    for (int i = 0; i < kSent; ++i)
+        dovecot.deliver(cvMessage(QStringLiteral("<%1@web>").arg(i), cvText(i)));
+    QObject::connect(window.get(), &TfMenu::progressShown, [&](const QString& t) {
+        if (t == QLatin1String("Atualizando 10 / 20"))
+            killServer();
+    });
+    window->SpeedButton1Click();
+    EXPECT_TRUE(window->memoLines().last().contains(QStringLiteral("Falha do banco de dados")));
+    EXPECT_EQ(dovecot.messageCount(), 10);
+    EXPECT_EQ(kept(), 0);
+    EXPECT_TRUE(services.errors.isEmpty());
+
+    ASSERT_TRUE(startServer());
+    const int stored = scalar(QStringLiteral("select count(distinct SCPF) from TCANDIDATO")).toInt();
+    EXPECT_EQ(stored + dovecot.messageCount() + kept(), kSent);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TCANDIDATOCURSO")).toInt(), stored);  // no half CV
+
+    window->tmVarreduraTimer();
+    EXPECT_EQ(dovecot.messageCount(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(distinct SCPF) from TCANDIDATO")).toInt(), kSent);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TCANDIDATO")).toInt(), kSent);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TCANDIDATOCURSO")).toInt(), kSent);
+    EXPECT_EQ(kept(), 0);
+}
+
+// A read-only database: the messages stay, nothing is kept; writable again, the next period
+// imports them.
+TEST_F(MailLinkServerTest, AReadOnlyDatabaseLeavesTheMessages)
+{
+    dovecot.deliver(cvMessage(QStringLiteral("<1@web>"), cvText(1)));
+    dovecot.deliver(cvMessage(QStringLiteral("<2@web>"), cvText(2)));
+    ASSERT_TRUE(gfix({QStringLiteral("-mode"), QStringLiteral("read_only")}));
+    window->SpeedButton1Click();
+    EXPECT_EQ(dovecot.messageCount(), 2);
+    EXPECT_EQ(kept(), 0);
+    EXPECT_TRUE(window->messages().Item(0)->databaseFailed()) << window->messages().Item(0)->Log.Linhas.join(QLatin1Char('\n')).toStdString();
+
+    dm->DtbAP001.close();  // the mode changes only without attachments
+    ASSERT_TRUE(gfix({QStringLiteral("-mode"), QStringLiteral("read_write")}));
+    window->tmVarreduraTimer();
+    EXPECT_EQ(dovecot.messageCount(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TCANDIDATO")).toInt(), 2);
+}
