@@ -69,10 +69,14 @@ struct Fixture {
     QByteArray cvTemplate;
 };
 
+// Made on first use and destroyed before the application object: it holds a window.
+std::unique_ptr<Fixture> g_fixture;
+
 Fixture& fixture()
 {
-    static Fixture f;
-    return f;
+    if (!g_fixture)
+        g_fixture = std::make_unique<Fixture>();
+    return *g_fixture;
 }
 
 void BM_MergeCVs(benchmark::State& state)
@@ -127,5 +131,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_fixture.reset();
     return 0;
 }

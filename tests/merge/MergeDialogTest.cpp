@@ -292,6 +292,19 @@ TEST_F(MergeDialog, PlaceAndPathsAreKeptUnlessSwitchedOff)
     EXPECT_EQ(d->deGravarArq()->text(), outDir());
 }
 
+TEST_F(MergeDialog, TheTestSheetTemplateMergesEveryDataset)
+{
+    goToCandidate(9);
+    const QString name = candidates.fieldByName(QStringLiteral("SNOME")).asString();
+    auto d = openDialog();
+    fillPaths(*d, QStringLiteral(KORVANE_SOURCE_DIR "/merge/templates/ficha-teste.rtf"));
+    QTest::mouseClick(button(*d, "BitBtn2"), Qt::LeftButton);
+    ASSERT_TRUE(services.errors.isEmpty()) << services.errors.join(QLatin1Char('\n')).toStdString();
+    const QString text = visibleText(readFile(outDir() + QLatin1Char('/') + name + QStringLiteral(".rtf")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Ficha de teste\n") + name + QStringLiteral(" (código 9)"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("«")));
+}
+
 // The shipped CV template, a hostile name and LibreOffice reading the result back.
 TEST_F(MergeDialog, LibreOfficeReadsTheMergedCvWithHostileValuesAsText)
 {
@@ -299,6 +312,10 @@ TEST_F(MergeDialog, LibreOfficeReadsTheMergedCvWithHostileValuesAsText)
     exec(QStringLiteral("update TCANDIDATO set SNOME = :t where DWCANDIDATO = 4"), hostile);
     exec(QStringLiteral("update TCANDIDATO set SINFCOMPL = :t where DWCANDIDATO = 4"),
          QStringLiteral("Linha 1\r\nLinha 2 {\\b negrito?} \\par ç ") + QString(150, u'y'));
+    exec(QStringLiteral("insert into TCANDIDATOCURSO (DWCONTADOR, DWCANDIDATO, SENTIDADE, BYGRAUINSTRUCAO, BYSITUACAO, DWCURSO, "
+                        "SCARGAHORARIA) values (90001, 4, 'Senac', 7, 1, 1, 40)"));
+    exec(QStringLiteral("insert into TCANDIDATOCURSO (DWCONTADOR, DWCANDIDATO, SENTIDADE, BYGRAUINSTRUCAO, BYSITUACAO, DWCURSO, "
+                        "SCARGAHORARIA) values (90002, 4, 'Microsoft', 6, 1, 2, 80)"));
     candidates.refresh();
     goToCandidate(4);
     const QString employer = database.scalar(QStringLiteral("select first 1 SNOMEEMPRESA from TCANDIDATOEMPREGO where DWCANDIDATO = 4")).toString();
@@ -320,6 +337,8 @@ TEST_F(MergeDialog, LibreOfficeReadsTheMergedCvWithHostileValuesAsText)
         EXPECT_TRUE(text.contains(employer));
     EXPECT_TRUE(text.contains(QStringLiteral("• ") + function)) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("«")));
+    // The course rows, repeated inside the table under its heading row.
+    EXPECT_TRUE(text.contains(QStringLiteral("Microsoft")) && text.contains(QStringLiteral("Senac"))) << text.toStdString();
 }
 
 } // namespace
