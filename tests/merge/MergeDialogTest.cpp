@@ -107,6 +107,21 @@ TEST_F(MergeDialog, OpensWithItsTextsAndEmptyPaths)
         EXPECT_FALSE(q->isActive());
 }
 
+TEST_F(MergeDialog, TheDialogFollowsTheLanguage)
+{
+    QFile::copy(QStringLiteral(KORVANE_SOURCE_DIR "/lang/Korvane_English.lng"), appDir + QStringLiteral("Korvane_English.lng"));
+    languages.registerFolder(appDir);
+    auto d = openDialog();
+    languages.setCurrentLanguage(1033);
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("CV - Merged printing"));
+    EXPECT_EQ(d->lbArqModelo()->text(), QStringLiteral("CV template file:"));
+    EXPECT_EQ(button(*d, "BitBtn1")->text(), QStringLiteral("View Template"));
+    EXPECT_EQ(button(*d, "BitBtn2")->text(), QStringLiteral("Merge Data"));
+    EXPECT_EQ(button(*d, "BitBtn3")->text(), QStringLiteral("Close"));
+    languages.setCurrentLanguage(1046);
+    EXPECT_EQ(button(*d, "BitBtn2")->text(), QStringLiteral("Mesclar Dados"));
+}
+
 TEST_F(MergeDialog, ViewTemplateOpensTheFileOrSaysItIsMissing)
 {
     auto d = openDialog();
