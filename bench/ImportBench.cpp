@@ -42,8 +42,7 @@ struct Fixture {
         q->setSql(sql);
         q->open();
         const int value = q->field(0).asInteger();
-        q->close();
-        dm->IBTransactionAP001.commit();
+        q->close();  // the data module's transaction ends with its last query
         return value;
     }
     QTemporaryDir dir;
@@ -84,7 +83,7 @@ void BM_ImportCVs(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * cvs);
 }
-BENCHMARK(BM_ImportCVs)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportCVs)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_RawPreparedInserts(benchmark::State& state)
 {
@@ -94,6 +93,9 @@ void BM_RawPreparedInserts(benchmark::State& state)
         Fixture f;
         const int firstCandidate = f.highest(QStringLiteral("select coalesce(max(DWCANDIDATO), 0) + 1 from TCANDIDATO"));
         int row = f.highest(QStringLiteral("select coalesce(max(DWCONTADOR), 0) from TCANDIDATOCURSO"));
+        // The course rows' numbers taken beforehand, as the import takes them: a number above the
+        // counter would make the table's trigger raise the counter in a transaction of its own.
+        f.dm->NextCounter(QStringLiteral("TCANDIDATOCURSO"), row + 3 * cvs);
         db::Transaction& t = f.dm->IBTransactionAP001;
         db::Query candidate(&f.dm->DtbAP001, &t), course(&f.dm->DtbAP001, &t), name(&f.dm->DtbAP001, &t), job(&f.dm->DtbAP001, &t);
         candidate.setSql(QStringLiteral("insert into TCANDIDATO (DWCANDIDATO, SCPF, SNOME, DTDATANASC, SCIDADE, SUF, SEMAIL, SFONE1, "
@@ -140,7 +142,7 @@ void BM_RawPreparedInserts(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * cvs);
 }
-BENCHMARK(BM_RawPreparedInserts)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RawPreparedInserts)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 void BM_NextCounter(benchmark::State& state)
 {
