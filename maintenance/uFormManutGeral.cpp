@@ -71,11 +71,13 @@ TfrmMainManut::TfrmMainManut(AppContext context, QWidget* parent)
         b->setMinimumWidth(std::max(77, b->sizeHint().width()));
         barLayout->addWidget(b);
     }
-    // Before a navigator move: save or discard a pending edit (DBNavigatorBeforeAction).
-    connect(m_navigator->firstButton(), &QToolButton::pressed, this, [this] { guarded([this] { askBeforeLeavingEdit(false); }); });
-    connect(m_navigator->priorButton(), &QToolButton::pressed, this, [this] { guarded([this] { askBeforeLeavingEdit(false); }); });
-    connect(m_navigator->nextButton(), &QToolButton::pressed, this, [this] { guarded([this] { askBeforeLeavingEdit(false); }); });
-    connect(m_navigator->lastButton(), &QToolButton::pressed, this, [this] { guarded([this] { askBeforeLeavingEdit(false); }); });
+    // Before a navigator move: save or discard a pending edit (DBNavigatorBeforeAction). The
+    // navigator asks once the operator released the button; a failed save keeps the row.
+    m_navigator->setBeforeAction([this](ui::DBNavigator::Button) {
+        bool move = false;
+        guarded([&] { move = askBeforeLeavingEdit(false); });
+        return move;
+    });
 }
 
 TfrmMainManut::~TfrmMainManut()

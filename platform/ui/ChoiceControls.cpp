@@ -5,6 +5,7 @@
 #include "platform/ui/FieldLink.h"
 
 #include <QButtonGroup>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -24,11 +25,12 @@ bool sameValue(const QVariant& stored, const QVariant& choice)
 /// cannot be edited the control shows the row's value again.
 void writeChoice(FieldLink* link, const std::function<void()>& showAgain)
 {
-    if (!link->beginEdit()) {
+    if (!link->tryBeginEdit()) {
         showAgain();
         return;
     }
-    link->writePending();
+    if (!link->writeTyped())
+        showAgain();
 }
 
 } // namespace
@@ -48,12 +50,12 @@ DBCheckBox::DBCheckBox(QWidget* parent)
                              }))
 {
     connect(this, &QCheckBox::clicked, this, [this] {
-        if (!m_link->beginEdit()) {
+        if (!m_link->tryBeginEdit()) {
             setChecked(!isChecked());
             return;
         }
         m_link->setModified(true);
-        m_link->writePending();
+        m_link->writeTyped();
     });
 }
 
@@ -66,25 +68,60 @@ void DBCheckBox::setValues(const QString& checked, const QString& unchecked)
 // ---------------------------------------------------------------- DBComboBox
 
 DBComboBox::DBComboBox(QWidget* parent)
-    : QComboBox(parent), DataBound(new FieldLink(this, [this] { show(); }, [this] {
-          db::Field* f = m_link->field();
-          const int i = currentIndex();
-          if (!f)
-              return;
-          if (i < 0)
-              f->clear();
-          else
-              f->setValue(i < m_values.size() ? m_values[i] : QVariant(itemText(i)));
-      }))
+    : QComboBox(parent), DataBound(new FieldLink(this, [this] { show(); }, [this] { write(); }))
 {
-    connect(this, qOverload<int>(&QComboBox::activated), this, [this] { writeChoice(m_link, [this] { show(); }); });
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this] {
+        if (!isEditable())
+            return writeChoice(m_link, [this] { show(); });
+        // A choice from the list of an editable box: its text is what was "typed".
+        if (m_link->tryBeginEdit()) {
+            m_link->setModified(true);
+            if (!m_link->writeTyped())
+                show();
+        } else {
+            show();
+        }
+    });
+}
+
+void DBComboBox::setTypingAllowed(bool on)
+{
+    if (on == isEditable())
+        return;
+    setEditable(on);
+    if (on) {
+        setInsertPolicy(QComboBox::NoInsert);
+        connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+            if (m_link->tryBeginEdit())
+                m_link->setModified(true);
+            else
+                show();
+        });
+    }
+    show();
+}
+
+void DBComboBox::setSorted(bool on)
+{
+    m_sorted = on;
+    setItems(itemTexts(), m_values);
 }
 
 void DBComboBox::setItems(const QStringList& texts, const QVariantList& values)
 {
+    QList<std::pair<QString, QVariant>> items;
+    for (int i = 0; i < texts.size(); ++i)
+        items.append({texts[i], i < values.size() ? values[i] : QVariant(texts[i])});
+    if (m_sorted)
+        std::stable_sort(items.begin(), items.end(),
+                         [](const auto& a, const auto& b) { return QString::localeAwareCompare(a.first, b.first) < 0; });
     clear();
-    addItems(texts);
-    m_values = values;
+    m_values.clear();
+    m_hasValues = !values.isEmpty();
+    for (const auto& [text, value] : items) {
+        addItem(text);
+        m_values << value;
+    }
     show();
 }
 
@@ -96,16 +133,49 @@ QStringList DBComboBox::itemTexts() const
     return l;
 }
 
+QVariant DBComboBox::itemValue(int index) const { return m_values.value(index); }
+
 void DBComboBox::show()
 {
     db::Field* f = m_link->field();
     int index = -1;
-    if (f && !f->isNull()) {
+    if (f) {
+        const QVariant stored = f->value();
         for (int i = 0; i < count() && index < 0; ++i)
-            if (sameValue(f->value(), i < m_values.size() ? m_values[i] : QVariant(itemText(i))))
+            if (sameValue(stored, m_values.value(i)))
                 index = i;
     }
     setCurrentIndex(index);
+    if (isEditable() && index < 0)
+        setEditText(f ? f->displayText() : QString());
+}
+
+void DBComboBox::write()
+{
+    db::Field* f = m_link->field();
+    if (!f)
+        return;
+    if (!isEditable()) {
+        const int i = currentIndex();
+        f->setValue(i < 0 ? QVariant() : m_values.value(i));
+        return;
+    }
+    // Typing allowed: an item's text stores the item's value, any other text itself, and an
+    // emptied box null.
+    const QString typed = currentText();
+    const int i = findText(typed, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (i >= 0 && m_hasValues)
+        f->setValue(m_values.value(i));
+    else if (typed.isEmpty())
+        f->clear();
+    else
+        f->setAsString(typed);
+}
+
+void DBComboBox::focusOutEvent(QFocusEvent* e)
+{
+    QComboBox::focusOutEvent(e);
+    m_link->writeTyped();
 }
 
 // ---------------------------------------------------------------- DBLookupComboBox

@@ -33,18 +33,35 @@ private:
 };
 
 /// Fixed items; the column stores the chosen item's value (its text when no values are given).
+/// An item whose value is null stands for an empty column ("Não Mencionado"). With typing
+/// allowed the operator may also type a text that is no item: it is stored as typed, and an
+/// emptied box stores null.
 class DBComboBox final : public QComboBox, public DataBound {
     Q_OBJECT
     Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
+    Q_PROPERTY(bool typingAllowed READ typingAllowed WRITE setTypingAllowed)
+    Q_PROPERTY(bool sorted READ sorted WRITE setSorted)
 public:
     explicit DBComboBox(QWidget* parent = nullptr);
     /// The texts shown and, in the same order, the values stored (may be empty).
     void setItems(const QStringList& texts, const QVariantList& values = {});
     QStringList itemTexts() const;
+    QVariant itemValue(int index) const;
+    void setTypingAllowed(bool on);
+    bool typingAllowed() const { return isEditable(); }
+    /// Items in alphabetical order (each keeps its value).
+    void setSorted(bool on);
+    bool sorted() const { return m_sorted; }
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     void show();
-    QVariantList m_values;
+    void write();
+    QVariantList m_values;  // one per item
+    bool m_hasValues = false;
+    bool m_sorted = false;
 };
 
 /// The rows of a list dataset: shows listField, stores keyField in the bound column.

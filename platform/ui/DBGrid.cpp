@@ -5,12 +5,47 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 
 namespace ui {
+
+/// Every change of the current row the view makes for the operator (a click, a key) passes
+/// here first: the dataset moves, and only then does the view.
+class DBGrid::RowSelection final : public QItemSelectionModel {
+public:
+    RowSelection(DBGrid* grid, QAbstractItemModel* model) : QItemSelectionModel(model, grid), m_grid(grid) {}
+
+    void setCurrentIndex(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override
+    {
+        if (m_grid->m_syncing || !index.isValid() || m_grid->moveDataSetTo(index.row()))
+            QItemSelectionModel::setCurrentIndex(index, command);
+        else
+            m_grid->m_moveRefused = true;
+    }
+
+    // A click selects after it moved the current row: once the move was refused, the rest of
+    // that click (or key) selects nothing either.
+    void select(const QModelIndex& index, QItemSelectionModel::SelectionFlags command) override
+    {
+        if (m_grid->m_syncing || !m_grid->m_moveRefused)
+            QItemSelectionModel::select(index, command);
+    }
+    void select(const QItemSelection& selection, QItemSelectionModel::SelectionFlags command) override
+    {
+        if (m_grid->m_syncing || !m_grid->m_moveRefused)
+            QItemSelectionModel::select(selection, command);
+    }
+
+private:
+    DBGrid* m_grid;
+};
 
 DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DataSetModel(this))
 {
     setModel(m_model);
+    QItemSelectionModel* old = selectionModel();
+    setSelectionModel(new RowSelection(this, m_model));
+    delete old;
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -18,13 +53,6 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DataSetModel(t
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->hide();
     horizontalHeader()->setStretchLastSection(true);
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
-        if (m_syncing || !m_source || !m_source->dataSet() || !current.isValid())
-            return;
-        db::DataSet* ds = m_source->dataSet();
-        if (ds->isActive() && ds->recNo() != current.row())
-            ds->setRecNo(current.row());
-    });
     connect(this, &QTableView::activated, this, [this](const QModelIndex& i) { emit rowActivated(i.row()); });
 }
 
@@ -35,6 +63,7 @@ void DBGrid::setDataSource(DataSource* source)
     disconnect(m_link);
     m_source = source;
     m_model->setDataSet(source ? source->dataSet() : nullptr);
+    m_model->setGuard([this](const std::function<void()>& step) { return m_source ? m_source->guard(step) : (step(), true); });
     if (source)
         m_link = connect(source, &DataSource::recordChanged, this, [this] { followDataSet(); });
     followDataSet();
@@ -53,6 +82,50 @@ void DBGrid::setEditable(bool on)
     m_model->setEditable(on);
     setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
                        : QAbstractItemView::NoEditTriggers);
+}
+
+void DBGrid::mousePressEvent(QMouseEvent* e)
+{
+    m_moveRefused = false;
+    QTableView::mousePressEvent(e);
+}
+
+void DBGrid::keyPressEvent(QKeyEvent* e)
+{
+    m_moveRefused = false;
+    QTableView::keyPressEvent(e);
+}
+
+bool DBGrid::commitCellEditor()
+{
+    QWidget* editor = state() == QAbstractItemView::EditingState ? indexWidget(currentIndex()) : nullptr;
+    if (!editor)
+        return true;
+    if (!m_model->writeEditor([&] { commitData(editor); }))
+        return false;
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+void DBGrid::dropCellEditor()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    if (QWidget* editor = indexWidget(currentIndex()))
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+bool DBGrid::moveDataSetTo(int row)
+{
+    db::DataSet* ds = m_source ? m_source->dataSet() : nullptr;
+    if (!ds || !ds->isActive() || ds->recNo() == row)
+        return true;
+    const bool moved = m_source->guard([&] { ds->setRecNo(row); });
+    if (!moved || ds->recNo() != row) {
+        followDataSet();  // the row the dataset stayed on
+        return false;
+    }
+    return true;
 }
 
 void DBGrid::followDataSet()

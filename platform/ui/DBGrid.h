@@ -9,8 +9,10 @@ namespace ui {
 
 class DataSource;
 
-/// A read-only grid over a data source: one row per dataset row, the current row selected and
-/// following the dataset both ways.
+/// A grid over a data source: one row per dataset row, the current row selected and following
+/// the dataset both ways. The grid moves its selection only once the dataset has moved: when
+/// the dataset refuses to leave its row (posting the edited row failed), the grid goes on
+/// showing that row and the error goes to the data source's error handler.
 class DBGrid final : public QTableView {
     Q_OBJECT
 public:
@@ -21,17 +23,30 @@ public:
     DataSetModel* dataModel() const { return m_model; }
     /// Lets the operator type into the cells (the list editor).
     void setEditable(bool on);
+    /// Writes the text of an open cell editor into the row; false when the value was refused
+    /// (the editor stays open).
+    bool commitCellEditor();
+    /// Closes an open cell editor without writing its text.
+    void dropCellEditor();
 
 signals:
     /// Double click or Enter on a row.
     void rowActivated(int row);
 
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
+    class RowSelection;
+    friend class RowSelection;
     void followDataSet();
+    bool moveDataSetTo(int row);
     DataSetModel* m_model;
     QPointer<DataSource> m_source;
     QMetaObject::Connection m_link;
     bool m_syncing = false;
+    bool m_moveRefused = false;
 };
 
 } // namespace ui

@@ -33,19 +33,59 @@ DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent)
     m_prior = makeButton(this, "nbPrior", QStyle::SP_MediaSeekBackward, QStringLiteral("Registro anterior"));
     m_next = makeButton(this, "nbNext", QStyle::SP_MediaSeekForward, QStringLiteral("Próximo registro"));
     m_last = makeButton(this, "nbLast", QStyle::SP_MediaSkipForward, QStringLiteral("Último registro"));
-    auto act = [this](void (db::DataSet::*move)()) {
-        return [this, move] {
-            if (m_source && m_source->dataSet() && m_source->dataSet()->isActive())
-                (m_source->dataSet()->*move)();
-            updateButtons();
-        };
-    };
-    connect(m_first, &QToolButton::clicked, this, act(&db::DataSet::first));
-    connect(m_prior, &QToolButton::clicked, this, act(&db::DataSet::prior));
-    connect(m_next, &QToolButton::clicked, this, act(&db::DataSet::next));
-    connect(m_last, &QToolButton::clicked, this, act(&db::DataSet::last));
+    // Moves act on clicked (a press and a release on the button), never on pressed: a question
+    // shown between the two would take the release, and the move the operator asked for would
+    // never come.
+    connect(m_first, &QToolButton::clicked, this, [this] { act(Button::First); });
+    connect(m_prior, &QToolButton::clicked, this, [this] { act(Button::Prior); });
+    connect(m_next, &QToolButton::clicked, this, [this] { act(Button::Next); });
+    connect(m_last, &QToolButton::clicked, this, [this] { act(Button::Last); });
     updateButtons();
 }
+
+QToolButton* DBNavigator::button(Button b) const
+{
+    switch (b) {
+    case Button::First:
+        return m_first;
+    case Button::Prior:
+        return m_prior;
+    case Button::Next:
+        return m_next;
+    case Button::Last:
+        break;
+    }
+    return m_last;
+}
+
+void DBNavigator::act(Button b)
+{
+    struct UpdateAfter {
+        DBNavigator* navigator;
+        ~UpdateAfter() { navigator->updateButtons(); }
+    } update{this};
+    if (m_beforeAction && !m_beforeAction(b))
+        return;
+    db::DataSet* ds = m_source ? m_source->dataSet() : nullptr;
+    if (!ds || !ds->isActive())
+        return;
+    switch (b) {
+    case Button::First:
+        ds->first();
+        break;
+    case Button::Prior:
+        ds->prior();
+        break;
+    case Button::Next:
+        ds->next();
+        break;
+    case Button::Last:
+        ds->last();
+        break;
+    }
+}
+
+DataSource* DBNavigator::dataSource() const { return m_source; }
 
 void DBNavigator::setDataSource(DataSource* source)
 {

@@ -1,13 +1,20 @@
 #pragma once
 
 // Data-aware text controls: each shows one column of the current row of its data source and
-// writes what the operator types back into it (typing puts the dataset into edit state).
+// writes what the operator types back into it (typing puts the dataset into edit state). A
+// control the operator empties stores NULL, as the classic data-aware controls do: searches
+// for an empty column ("is null") rely on it.
 
 #include "platform/ui/FieldLink.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+
+#include <optional>
+
+class QCalendarWidget;
+class QFrame;
 
 namespace ui {
 
@@ -26,34 +33,61 @@ protected:
     virtual void showValue();
     virtual void writeValue();
     void focusOutEvent(QFocusEvent* e) override;
-
-private:
 };
 
-/// A date typed and shown as dd/mm/yyyy; an empty date shows "  /  /    " and stores null.
+/// A date typed and shown as dd/mm/yyyy (eight digits are read as ddmmyyyy), with a button
+/// that drops down a calendar. A null date shows an empty text; emptying the text stores null.
 class DBDateEdit final : public DBEdit {
     Q_OBJECT
+    Q_PROPERTY(QString calendarTitle READ calendarTitle WRITE setCalendarTitle)
 public:
     explicit DBDateEdit(QWidget* parent = nullptr);
-    static QString emptyText() { return QStringLiteral("  /  /    "); }
+    /// The title over the dropped-down calendar.
+    QString calendarTitle() const { return m_calendarTitle; }
+    void setCalendarTitle(const QString& title) { m_calendarTitle = title; }
+    /// The button that drops the calendar down.
+    QWidget* calendarButton() const;
+    /// The calendar while dropped down; null otherwise.
+    QCalendarWidget* calendar() const;
+    /// The date the text stands for; nullopt when empty, throws DbError when it is no date.
+    std::optional<QDate> typedDate() const;
 
 protected:
     void showValue() override;
     void writeValue() override;
+
+private:
+    void dropDownCalendar();
+    void pickDate(const QDate& date);
+    QString m_calendarTitle = QStringLiteral("Selecione uma Data");
+    QAction* m_calendarAction;
+    QFrame* m_popup = nullptr;
 };
 
-/// Multi-line text of a column (memos).
+/// Multi-line text of a column (memos). Tab moves to the next control as in every other
+/// control (Ctrl+Tab types a tab); Enter starts a new line.
 class DBMemo final : public QPlainTextEdit, public DataBound {
     Q_OBJECT
     Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
+    Q_PROPERTY(int maxLength READ maxLength WRITE setMaxLength)
 public:
     explicit DBMemo(QWidget* parent = nullptr);
+    /// At most this many characters (0: no limit, or the column's size for a text column).
+    void setMaxLength(int characters);
+    int maxLength() const;
+    /// Read-only whatever the dataset allows (a memo that only shows).
+    void setAlwaysReadOnly(bool on);
 
 protected:
+    void keyPressEvent(QKeyEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
 private:
+    void showValue();
+    void enforceMaxLength();
     bool m_showing = false;
+    bool m_alwaysReadOnly = false;
+    int m_maxLength = 0;
 };
 
 /// The value of a column as a label.
@@ -62,8 +96,6 @@ class DBText final : public QLabel, public DataBound {
     Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
 public:
     explicit DBText(QWidget* parent = nullptr);
-
-private:
 };
 
 } // namespace ui

@@ -15,24 +15,26 @@ void DataSetModel::setDataSet(db::DataSet* dataSet)
     m_links.clear();
     m_dataSet = dataSet;
     if (dataSet) {
+        // The view's row count follows these signals, whatever order the dataset sends them in:
+        // rows read from the server always land after the buffered ones, so any rows the count
+        // lacks after a removal or an insertion are appended at the end.
         m_links << connect(dataSet, &db::DataSet::rowsReset, this, [this] { reset(); })
-                << connect(dataSet, &db::DataSet::rowsFetched, this, [this](int first, int last) {
-                       // The dataset read rows on its own (a locate, a scroll): show them.
-                       if (first != m_rows)
-                           return reset();
-                       beginInsertRows({}, first, last);
-                       m_rows = last + 1;
-                       endInsertRows();
-                   })
+                << connect(dataSet, &db::DataSet::rowsFetched, this, [this] { appendMissingRows(); })
                 << connect(dataSet, &db::DataSet::rowInserted, this, [this](int row) {
+                       if (row < 0 || row > m_rows || m_rows >= m_dataSet->recordCount())
+                           return reset();
                        beginInsertRows({}, row, row);
                        ++m_rows;
                        endInsertRows();
+                       appendMissingRows();
                    })
                 << connect(dataSet, &db::DataSet::rowRemoved, this, [this](int row) {
+                       if (row < 0 || row >= m_rows)
+                           return reset();
                        beginRemoveRows({}, row, row);
                        --m_rows;
                        endRemoveRows();
+                       appendMissingRows();
                    })
                 << connect(dataSet, &db::DataSet::rowChanged, this, [this](int row) {
                        if (row >= 0 && row < m_rows)
@@ -45,6 +47,18 @@ void DataSetModel::setDataSet(db::DataSet* dataSet)
                    });
     }
     reset();
+}
+
+void DataSetModel::appendMissingRows()
+{
+    const int count = (m_dataSet && m_dataSet->isActive()) ? m_dataSet->recordCount() : 0;
+    if (count < m_rows)
+        return;  // a removal not told yet: its own signal follows
+    if (count == m_rows)
+        return;
+    beginInsertRows({}, m_rows, count - 1);
+    m_rows = count;
+    endInsertRows();
 }
 
 void DataSetModel::setColumns(const QList<Column>& columns)
@@ -99,13 +113,28 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int 
     const int fi = fieldIndex(index.column());
     if (fi < 0)
         return false;
-    if (m_dataSet->recNo() != index.row())
-        m_dataSet->setRecNo(index.row());
-    if (!m_dataSet->isEditing())
-        m_dataSet->edit();
-    m_dataSet->field(fi).setValue(value);
+    auto write = [&] {
+        if (m_dataSet->recNo() != index.row())
+            m_dataSet->setRecNo(index.row());
+        if (m_dataSet->recNo() != index.row())
+            return;
+        if (!m_dataSet->isEditing())
+            m_dataSet->edit();
+        m_dataSet->field(fi).setValue(value);
+    };
+    if (m_guard ? !m_guard(write) : (write(), false)) {
+        m_writeFailed = true;
+        return false;
+    }
     emit dataChanged(index, index);
     return true;
+}
+
+bool DataSetModel::writeEditor(const std::function<void()>& write)
+{
+    m_writeFailed = false;
+    write();
+    return !m_writeFailed;
 }
 
 QVariant DataSetModel::data(const QModelIndex& index, int role) const

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
+
 namespace db {
 class DataSet;
 }
@@ -32,6 +34,11 @@ public:
     void setEditable(bool on) { m_editable = on; }
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    /// Runs a change the operator made in a cell; false when it failed (the guard reports why).
+    using Guard = std::function<bool(const std::function<void()>&)>;
+    void setGuard(Guard guard) { m_guard = std::move(guard); }
+    /// Runs the writing of a cell editor's text; false when the value was refused.
+    bool writeEditor(const std::function<void()>& write);
     static constexpr int kFetchBatch = 100;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -43,12 +50,15 @@ public:
 
 private:
     void reset();
+    void appendMissingRows();
     QPointer<db::DataSet> m_dataSet;
     QList<Column> m_columns;
     QList<int> m_fieldIndexes;
     QList<QMetaObject::Connection> m_links;
     int m_rows = 0;
     bool m_editable = false;
+    Guard m_guard;
+    bool m_writeFailed = false;
 };
 
 } // namespace ui

@@ -1,8 +1,45 @@
 #include "platform/ui/DataSource.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/db/DbError.h"
+#include "platform/ui/FieldLink.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QWidget>
 
 namespace ui {
+
+namespace {
+
+/// A label's text as the operator reads it: without its mnemonic and closing colon.
+QString plainLabel(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    text = text.trimmed();
+    while (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text.trimmed();
+}
+
+QString labelOf(const QWidget* control)
+{
+    const QVariant own = control->property("fieldLabel");
+    if (own.isValid() && !own.toString().isEmpty())
+        return plainLabel(own.toString());
+    if (const QWidget* window = control->window()) {
+        const auto labels = window->findChildren<QLabel*>();
+        for (const QLabel* label : labels) {
+            const QWidget* buddy = label->buddy();
+            if (buddy && (buddy == control || buddy->isAncestorOf(control)))
+                return plainLabel(label->text());
+        }
+    }
+    return {};
+}
+
+} // namespace
 
 db::DataSet* DataSource::dataSet() const { return m_dataSet; }
 
@@ -49,6 +86,57 @@ bool DataSource::edit()
         return false;
     m_dataSet->edit();
     return true;
+}
+
+bool DataSource::guard(const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::exception& e) {
+        if (m_errorHandler) {
+            m_errorHandler(e);
+        } else {
+            // Raised again from the event loop, outside the control's event handler.
+            QMetaObject::invokeMethod(
+                qApp, [error = std::current_exception()] { std::rethrow_exception(error); }, Qt::QueuedConnection);
+        }
+    }
+    return false;
+}
+
+void DataSource::addLink(FieldLink* link)
+{
+    if (!m_fieldLinks.contains(link))
+        m_fieldLinks << link;
+}
+
+void DataSource::removeLink(FieldLink* link) { m_fieldLinks.removeAll(link); }
+
+QWidget* DataSource::controlOf(const QString& fieldName) const
+{
+    for (const auto& link : m_fieldLinks)
+        if (link && link->dataField().compare(fieldName, Qt::CaseInsensitive) == 0)
+            if (auto* control = qobject_cast<QWidget*>(link->parent()))
+                return control;
+    return nullptr;
+}
+
+QString DataSource::captionOf(const QString& fieldName) const
+{
+    if (const QWidget* control = controlOf(fieldName)) {
+        const QString label = labelOf(control);
+        if (!label.isEmpty())
+            return label;
+    }
+    return fieldName;
+}
+
+QString DataSource::operatorMessage(const std::exception& e) const
+{
+    if (const auto* error = dynamic_cast<const db::DbError*>(&e))
+        return error->message();
+    return QString::fromUtf8(e.what());
 }
 
 } // namespace ui

@@ -18,14 +18,18 @@ void FieldLink::setDataSource(DataSource* source)
     for (const auto& c : m_links)
         disconnect(c);
     m_links.clear();
+    if (m_source)
+        m_source->removeLink(this);
     m_source = source;
     if (source) {
+        source->addLink(this);
         m_links << connect(source, &DataSource::recordChanged, this, [this] { refresh(); })
                 << connect(source, &DataSource::fieldChanged, this, [this](int column) {
                        db::Field* f = field();
                        if (f && f->index() == column && !m_modified)
                            m_show();
                    })
+                // Posting: a value that cannot be written stops the post with its own error.
                 << connect(source, &DataSource::updatingRecord, this, [this] { writePending(); });
     }
     refresh();
@@ -67,6 +71,19 @@ void FieldLink::writePending()
     m_modified = false;
 }
 
+bool FieldLink::writeTyped()
+{
+    return !m_source || m_source->guard([this] { writePending(); });
+}
+
+bool FieldLink::tryBeginEdit()
+{
+    bool ok = false;
+    if (m_source)
+        m_source->guard([&] { ok = beginEdit(); });
+    return ok;
+}
+
 void FieldLink::refresh()
 {
     // Another row, a cancel or a post: whatever was typed belongs to the old state.
@@ -77,6 +94,7 @@ void FieldLink::refresh()
 }
 
 void DataBound::setDataSource(DataSource* source) { m_link->setDataSource(source); }
+DataSource* DataBound::dataSource() const { return m_link->dataSource(); }
 void DataBound::setDataField(const QString& name) { m_link->setDataField(name); }
 QString DataBound::dataField() const { return m_link->dataField(); }
 

@@ -35,8 +35,13 @@ public:
     /// The control holds typed text not yet written into the row.
     bool modified() const { return m_modified; }
     void setModified(bool on) { m_modified = on; }
-    /// Writes pending typed text into the row (what leaving the control or posting does).
+    /// Writes pending typed text into the row (what posting does); throws when the text is
+    /// not a value of the column.
     void writePending();
+    /// beginEdit() and writePending() for a control's event handlers: an error goes to the data
+    /// source's error handler and the result is false.
+    bool tryBeginEdit();
+    bool writeTyped();
 
 private:
     void refresh();
@@ -54,6 +59,7 @@ private:
 class DataBound {
 public:
     void setDataSource(DataSource* source);
+    DataSource* dataSource() const;
     void setDataField(const QString& name);
     QString dataField() const;
 

@@ -7,11 +7,13 @@
 #include "tests/maintenance/MaintenanceFixture.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
 
 using ui::Answer;
 
@@ -150,14 +152,48 @@ TEST_F(MaintenanceWindowTest, LocateDiscardsThePendingEditAndPositionsOnTheChose
     EXPECT_EQ(committed(QStringLiteral("select count(*) from TFUNCAO where SDESCRFUNCAO = 'Nunca gravada'")).toInt(), 0);
 }
 
-TEST_F(MaintenanceWindowTest, MovingWithTheNavigatorWhileEditingAsksToSave)
+// The question is a modal box: on a desktop the operator lets the mouse button go while it is
+// on screen, and the release goes to the box, not to the navigator. The move must come anyway.
+TEST_F(MaintenanceWindowTest, MovingWithTheNavigatorWhileEditingAsksToSaveAndMoves)
 {
     show();
-    typeDescription(QStringLiteral("Salva ao mover"));
-    services.answers = {Answer::Yes};
-    window->navigator()->nextButton()->click();
-    EXPECT_EQ(committed(QStringLiteral("select SDESCRFUNCAO from TFUNCAO where WFUNCAO = 1")).toString(), QStringLiteral("Salva ao mover"));
-    EXPECT_EQ(ds().fieldByName(QStringLiteral("WFUNCAO")).asInteger(), 2);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QToolButton* next = window->navigator()->nextButton();
+    QWindow* screen = window->windowHandle();
+    const QPoint at = next->mapTo(window.get(), next->rect().center());
+    bool released = false;
+    auto release = [&] {
+        if (!released)
+            QTest::mouseRelease(screen, Qt::LeftButton, {}, at);
+        released = true;
+    };
+    services.whileAsking = [&](const QString&) {
+        QDialog box(window.get());
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        release();
+        box.hide();
+    };
+    const struct {
+        Answer answer;
+        const char* typed;
+        int after;
+    } cases[] = {{Answer::Yes, "Salva ao mover", 2}, {Answer::No, "Descartada", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const int row = ds().fieldByName(QStringLiteral("WFUNCAO")).asInteger();
+        const QString before = ds().fieldByName(QStringLiteral("SDESCRFUNCAO")).asString();
+        typeDescription(QString::fromUtf8(c.typed));
+        services.answers = {c.answer};
+        released = false;
+        QTest::mousePress(screen, Qt::LeftButton, {}, at);
+        release();
+        EXPECT_TRUE(services.answers.empty());
+        EXPECT_EQ(ds().fieldByName(QStringLiteral("WFUNCAO")).asInteger(), c.after);
+        EXPECT_EQ(ds().state(), db::DataSet::State::Browse);
+        EXPECT_EQ(committed(QStringLiteral("select SDESCRFUNCAO from TFUNCAO where WFUNCAO = %1").arg(row)).toString(),
+                  c.answer == Answer::Yes ? QString::fromUtf8(c.typed) : before);
+    }
 }
 
 TEST_F(MaintenanceWindowTest, ChoosingAPreTestFileEditsTheRecordUntilConfirmOrCancel)

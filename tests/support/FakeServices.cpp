@@ -8,6 +8,8 @@ namespace testing_support {
 ui::Answer FakeServices::ask(const QString& text, ui::Buttons)
 {
     questions << text;
+    if (whileAsking)
+        whileAsking(text);
     if (answers.empty()) {
         ADD_FAILURE() << "unexpected question: " << text.toStdString();
         return ui::Answer::Cancel;

@@ -32,6 +32,9 @@ public:
     QStringList messages, errors, warnings, questions, modalWindows, opened;
     std::deque<ui::Answer> answers;
     std::deque<QString> paths;
+    /// Runs while a question is on screen, before its answer is taken (what the operator does
+    /// while the box shows).
+    std::function<void(const QString&)> whileAsking;
     /// Drives a window "shown modally"; without one the window is closed with reject().
     std::function<int(QDialog&)> onModal;
     QDateTime clock{QDate(2026, 12, 13), QTime(9, 30)};

@@ -1,5 +1,6 @@
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/ChoiceControls.h"
 #include "platform/ui/DataControls.h"
@@ -7,67 +8,129 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBNavigator.h"
 #include "platform/ui/EnterAsTab.h"
+#include "platform/ui/FormBinding.h"
+#include "platform/ui/PathControls.h"
+#include "tests/support/FakeServices.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
-#include <QPlainTextEdit>
+#include <QCalendarWidget>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using testing_support::TestDatabase;
 
-/// A candidate dataset bound to controls on a window, as the registration windows do it.
+namespace {
+
+/// A click as the window system delivers it: a press and a release through the window, so a
+/// modal window shown in between takes the release as it does on a desktop.
+void operatorClick(QWidget* w, QPoint at = {})
+{
+    QWindow* window = w->window()->windowHandle();
+    ASSERT_NE(window, nullptr) << "the window must be shown";
+    QTest::mouseClick(window, Qt::LeftButton, {}, w->mapTo(w->window(), at.isNull() ? w->rect().center() : at));
+}
+
+} // namespace
+
+/// A candidate dataset bound to controls on a window, as the registration windows do it. The
+/// dataset works on a connection of its own; what it posted is read back from the test
+/// database's connection once committed.
 class ControlsTest : public ::testing::Test {
 protected:
     ControlsTest()
     {
+        connection.setDatabaseName(database.path());
         ds.setObjectName(QStringLiteral("QryCadastro"));
-        ds.setConnection(&database.connection());
+        ds.setConnection(&connection);
         ds.setTransaction(&transaction);
         ds.setSelectSql(QStringLiteral("select * from TCANDIDATO order by DWCANDIDATO"));
         ds.setModifySql(QStringLiteral("update TCANDIDATO set SNOME = :SNOME, DTDATANASC = :DTDATANASC, BYESTCIVIL = :BYESTCIVIL, "
-                                       "BYSEXO = :BYSEXO, SFUMANTE = :SFUMANTE, WFORMARECEB = :WFORMARECEB "
-                                       "where DWCANDIDATO = :OLD_DWCANDIDATO"));
+                                       "BYSEXO = :BYSEXO, SFUMANTE = :SFUMANTE, WFORMARECEB = :WFORMARECEB, SCIDADE = :SCIDADE, "
+                                       "SUF = :SUF, SINFCOMPL = :SINFCOMPL, MCOMPETENCIA = :MCOMPETENCIA, SPATHFOTO = :SPATHFOTO, "
+                                       "SPATHCV = :SPATHCV where DWCANDIDATO = :OLD_DWCANDIDATO"));
         ds.open();
         source.setDataSet(&ds);
+        source.setErrorHandler([this](const std::exception& e) { errors << source.operatorMessage(e); });
+        window.resize(600, 400);
     }
-    QVariant stored(const char* column)
+    ~ControlsTest() override
     {
-        transaction.commitRetaining();
-        return database.scalar(QStringLiteral("select %1 from TCANDIDATO where DWCANDIDATO = 1").arg(QString::fromUtf8(column)));
+        ds.close();
+        if (transaction.isActive())
+            transaction.rollback();
+        connection.close();
     }
+    /// A column of a candidate as another connection sees it, after committing what was posted.
+    QVariant committed(const char* column, int candidate = 1)
+    {
+        if (transaction.isActive())
+            transaction.commitRetaining();
+        return database.scalar(QStringLiteral("select %1 from TCANDIDATO where DWCANDIDATO = %2").arg(QString::fromUtf8(column)).arg(candidate));
+    }
+    template <class Control>
+    Control* bound(const char* column)
+    {
+        auto* c = new Control(&window);
+        c->setDataSource(&source);
+        c->setDataField(QString::fromUtf8(column));
+        return c;
+    }
+    void showWindow()
+    {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    void typeInto(QWidget* w, const QString& text)
+    {
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty())
+            QTest::keyClick(w, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(w, text);
+    }
+    int candidate() const { return ds.fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(); }
 
     TestDatabase database{30};
-    db::Transaction transaction{&database.connection()};
+    db::Connection connection;
+    db::Transaction transaction{&connection};
     db::DataSet ds;
     ui::DataSource source;
+    QStringList errors;
     QWidget window;
 };
 
 TEST_F(ControlsTest, TypingIntoAnEditStartsEditingAndPostWritesTheText)
 {
-    auto* edit = new ui::DBEdit(&window);
-    edit->setDataSource(&source);
-    edit->setDataField(QStringLiteral("SNOME"));
+    auto* edit = bound<ui::DBEdit>("SNOME");
     EXPECT_EQ(edit->text(), ds.fieldByName(QStringLiteral("SNOME")).asString());
     EXPECT_EQ(edit->maxLength(), 50);
-    edit->selectAll();
-    QTest::keyClicks(edit, QStringLiteral("Ana Conceicao"));
+    typeInto(edit, QStringLiteral("Ana Conceicao"));
     EXPECT_EQ(ds.state(), db::DataSet::State::Edit);
     EXPECT_EQ(edit->text(), QStringLiteral("Ana Conceicao"));
     ds.post();  // the typed text is written first
-    EXPECT_EQ(stored("SNOME").toString(), QStringLiteral("Ana Conceicao"));
+    EXPECT_EQ(committed("SNOME").toString(), QStringLiteral("Ana Conceicao"));
     ds.next();
     EXPECT_EQ(edit->text(), ds.fieldByName(QStringLiteral("SNOME")).asString());
 }
 
 TEST_F(ControlsTest, CancelShowsTheRowAsItWas)
 {
-    auto* edit = new ui::DBEdit(&window);
-    edit->setDataSource(&source);
-    edit->setDataField(QStringLiteral("SNOME"));
+    auto* edit = bound<ui::DBEdit>("SNOME");
     const QString before = edit->text();
     QTest::keyClicks(edit, QStringLiteral("xyz"));
     ds.cancel();
@@ -75,40 +138,162 @@ TEST_F(ControlsTest, CancelShowsTheRowAsItWas)
     EXPECT_EQ(ds.state(), db::DataSet::State::Browse);
 }
 
-TEST_F(ControlsTest, DateEditShowsAnEmptyDateAndReadsDayMonthYear)
+// Classic data-aware controls store NULL when the operator empties them: the consultations'
+// "is null" searches find such rows.
+TEST_F(ControlsTest, AnEmptiedControlStoresNull)
 {
-    auto* date = new ui::DBDateEdit(&window);
-    date->setDataSource(&source);
-    date->setDataField(QStringLiteral("DTDATANASC"));
+    ds.edit();
+    ds.fieldByName(QStringLiteral("SCIDADE")).setValue(QStringLiteral("Recife"));
+    ds.fieldByName(QStringLiteral("SINFCOMPL")).setValue(QStringLiteral("Fala inglês"));
+    ds.fieldByName(QStringLiteral("SUF")).setValue(QStringLiteral("PE"));
+    ds.fieldByName(QStringLiteral("DTDATANASC")).setValue(QDate(1980, 5, 10));
+    ds.post();
+    auto* city = bound<ui::DBEdit>("SCIDADE");
+    auto* notes = bound<ui::DBMemo>("SINFCOMPL");
+    auto* state = bound<ui::DBComboBox>("SUF");
+    state->setTypingAllowed(true);
+    state->setItems({QStringLiteral("PE"), QStringLiteral("SP")});
+    auto* birth = bound<ui::DBDateEdit>("DTDATANASC");
+    auto* nav = new ui::DBNavigator(&window);
+    nav->setDataSource(&source);
+    nav->move(0, 300);
+    showWindow();
+    const struct {
+        const char* column;
+        QWidget* control;
+    } cases[] = {{"SCIDADE", city}, {"SINFCOMPL", notes}, {"SUF", state}, {"DTDATANASC", birth}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        ASSERT_FALSE(committed(c.column).isNull());
+        ds.first();
+        typeInto(c.control, {});
+        EXPECT_EQ(ds.state(), db::DataSet::State::Edit);
+        operatorClick(nav->nextButton());  // moving away posts the row
+        EXPECT_EQ(candidate(), 2);
+        EXPECT_TRUE(committed(c.column).isNull());
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ControlsTest, DateEditReadsDayMonthYearAndShowsNothingForANullDate)
+{
+    auto* date = bound<ui::DBDateEdit>("DTDATANASC");
     ds.edit();
     ds.fieldByName(QStringLiteral("DTDATANASC")).clear();
-    EXPECT_EQ(date->displayText(), ui::DBDateEdit::emptyText());
-    date->setFocus();
-    date->home(false);
-    QTest::keyClicks(date, QStringLiteral("10051980"));
+    EXPECT_EQ(date->text(), QString());
+    EXPECT_EQ(date->displayText(), QString());
+    typeInto(date, QStringLiteral("10051980"));
     ds.post();
-    EXPECT_EQ(stored("DTDATANASC").toDate(), QDate(1980, 5, 10));
+    EXPECT_EQ(committed("DTDATANASC").toDate(), QDate(1980, 5, 10));
     EXPECT_EQ(date->text(), QStringLiteral("10/05/1980"));
 
-    date->home(false);
-    QTest::keyClicks(date, QStringLiteral("31021999"));
-    EXPECT_THROW(ds.post(), db::DbError);
+    typeInto(date, QStringLiteral("31/02/1999"));
+    EXPECT_THROW(ds.post(), db::DbError);  // not a date: the post stops, the row stays in edit
     EXPECT_EQ(ds.state(), db::DataSet::State::Edit);
-    date->clear();
-    date->setModified(true);
-    QTest::keyClick(date, Qt::Key_Backspace);  // an edit the operator made: the date is empty
+    QTest::keyClick(date, Qt::Key_Return);  // leaving by Enter tells the operator
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.value(0).contains(QStringLiteral("31/02/1999")));
+    typeInto(date, QStringLiteral("01/02/1999"));
     ds.post();
-    EXPECT_TRUE(stored("DTDATANASC").isNull());
+    EXPECT_EQ(committed("DTDATANASC").toDate(), QDate(1999, 2, 1));
+}
+
+TEST_F(ControlsTest, TheCalendarButtonDropsDownACalendarThatPicksTheDate)
+{
+    auto* date = bound<ui::DBDateEdit>("DTDATANASC");
+    date->resize(160, date->sizeHint().height());
+    showWindow();
+    ds.edit();
+    ds.fieldByName(QStringLiteral("DTDATANASC")).setValue(QDate(1980, 5, 10));
+    ds.post();
+    ASSERT_NE(date->calendarButton(), nullptr);
+    QTest::mouseClick(date->calendarButton(), Qt::LeftButton);
+    QCalendarWidget* calendar = date->calendar();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->selectedDate(), QDate(1980, 5, 10));
+    auto* title = calendar->parentWidget()->findChild<QLabel*>(QStringLiteral("calendarTitle"));
+    EXPECT_EQ(title->text(), QStringLiteral("Selecione uma Data"));
+    auto* days = calendar->findChild<QTableView*>();
+    QTest::keyClick(days, Qt::Key_Right);
+    QTest::keyClick(days, Qt::Key_Return);
+    EXPECT_EQ(date->calendar(), nullptr);
+    EXPECT_EQ(date->text(), QStringLiteral("11/05/1980"));
+    EXPECT_EQ(ds.state(), db::DataSet::State::Edit);
+    ds.post();
+    EXPECT_EQ(committed("DTDATANASC").toDate(), QDate(1980, 5, 11));
+}
+
+TEST_F(ControlsTest, TabInAMemoMovesToTheNextControlAndCtrlTabTypesATab)
+{
+    auto* memo = bound<ui::DBMemo>("SINFCOMPL");
+    auto* next = bound<ui::DBEdit>("SCIDADE");
+    QWidget::setTabOrder(memo, next);
+    showWindow();
+    typeInto(memo, QStringLiteral("linha"));
+    QTest::keyClick(memo, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClicks(memo, QStringLiteral("coluna"));
+    QTest::keyClick(memo, Qt::Key_Tab);
+    EXPECT_TRUE(next->hasFocus());
+    ds.post();
+    EXPECT_EQ(committed("SINFCOMPL").toString(), QStringLiteral("linha\tcoluna"));
+}
+
+TEST_F(ControlsTest, AMemoKeepsToItsMaximumLengthAndCanOnlyShow)
+{
+    auto* notes = bound<ui::DBMemo>("SINFCOMPL");
+    EXPECT_EQ(notes->maxLength(), 255);  // the column's size
+    notes->setMaxLength(10);
+    typeInto(notes, QStringLiteral("abcdefghijklmno"));
+    EXPECT_EQ(notes->toPlainText(), QStringLiteral("abcdefghij"));
+    ds.post();
+    EXPECT_EQ(committed("SINFCOMPL").toString(), QStringLiteral("abcdefghij"));
+
+    auto* skills = bound<ui::DBMemo>("MCOMPETENCIA");
+    skills->setAlwaysReadOnly(true);
+    const QString before = skills->toPlainText();
+    typeInto(skills, QStringLiteral("java"));
+    EXPECT_EQ(skills->toPlainText(), before);
+    EXPECT_EQ(ds.state(), db::DataSet::State::Browse);
+}
+
+TEST_F(ControlsTest, AComboBoxThatAllowsTypingStoresWhatWasTyped)
+{
+    auto* state = bound<ui::DBComboBox>("SUF");
+    state->setTypingAllowed(true);
+    state->setSorted(true);
+    state->setItems({QStringLiteral("SP"), QStringLiteral("AC"), QStringLiteral("PE")});
+    EXPECT_EQ(state->itemTexts(), (QStringList{QStringLiteral("AC"), QStringLiteral("PE"), QStringLiteral("SP")}));
+    typeInto(state, QStringLiteral("XY"));
+    ds.post();
+    EXPECT_EQ(committed("SUF").toString(), QStringLiteral("XY"));
+    EXPECT_EQ(state->currentText(), QStringLiteral("XY"));
+    state->setFocus();
+    QTest::keyClick(state, Qt::Key_Down);  // a choice from the list still counts
+    ds.post();
+    EXPECT_EQ(committed("SUF").toString(), QStringLiteral("AC"));
+}
+
+TEST_F(ControlsTest, AnItemWhoseValueIsNullStandsForAnEmptyColumn)
+{
+    auto* marital = bound<ui::DBComboBox>("BYESTCIVIL");
+    marital->setItems({QStringLiteral("Não Mencionado"), QStringLiteral("Solteiro"), QStringLiteral("Casado")}, {QVariant(), 1, 2});
+    ds.edit();
+    ds.fieldByName(QStringLiteral("BYESTCIVIL")).setValue(2);
+    ds.post();
+    EXPECT_EQ(marital->currentIndex(), 2);
+    marital->setFocus();
+    QTest::keyClick(marital, Qt::Key_Home);
+    ds.post();
+    EXPECT_TRUE(committed("BYESTCIVIL").isNull());
+    ds.next();
+    ds.prior();
+    EXPECT_EQ(marital->currentText(), QStringLiteral("Não Mencionado"));
 }
 
 TEST_F(ControlsTest, ChoiceControlsStoreTheirValues)
 {
-    auto* smoker = new ui::DBCheckBox(&window);
-    smoker->setDataSource(&source);
-    smoker->setDataField(QStringLiteral("SFUMANTE"));
-    auto* marital = new ui::DBComboBox(&window);
-    marital->setDataSource(&source);
-    marital->setDataField(QStringLiteral("BYESTCIVIL"));
+    auto* smoker = bound<ui::DBCheckBox>("SFUMANTE");
+    auto* marital = bound<ui::DBComboBox>("BYESTCIVIL");
     marital->setItems({QStringLiteral("Solteiro"), QStringLiteral("Casado"), QStringLiteral("Viúvo")}, {1, 2, 3});
     auto* sex = new ui::DBRadioGroup(&window);
     sex->setObjectName(QStringLiteral("rgSexo"));
@@ -116,39 +301,38 @@ TEST_F(ControlsTest, ChoiceControlsStoreTheirValues)
     sex->setDataField(QStringLiteral("BYSEXO"));
     sex->setItems({QStringLiteral("M"), QStringLiteral("F")}, {1, 2});
     db::DataSet ways;
-    ways.setConnection(&database.connection());
+    ways.setConnection(&connection);
     ways.setTransaction(&transaction);
     ways.setSelectSql(QStringLiteral("select * from TFORMARECEB order by WFORMARECEB"));
-    auto* way = new ui::DBLookupComboBox(&window);
-    way->setDataSource(&source);
-    way->setDataField(QStringLiteral("WFORMARECEB"));
+    auto* way = bound<ui::DBLookupComboBox>("WFORMARECEB");
     way->setList(&ways, QStringLiteral("WFORMARECEB"), QStringLiteral("SDESCRFORMARECEB"));
     EXPECT_EQ(way->count(), 5);
     EXPECT_EQ(way->itemData(way->currentIndex()).toInt(), ds.fieldByName(QStringLiteral("WFORMARECEB")).asInteger());
     EXPECT_EQ(sex->itemIndex(), ds.fieldByName(QStringLiteral("BYSEXO")).asInteger() - 1);
+    auto* layout = new QVBoxLayout(&window);
+    for (QWidget* w : {static_cast<QWidget*>(smoker), static_cast<QWidget*>(marital), static_cast<QWidget*>(sex), static_cast<QWidget*>(way)})
+        layout->addWidget(w);
+    showWindow();
 
-    smoker->setChecked(false);
-    smoker->click();
-    marital->setCurrentIndex(1);
-    emit marital->activated(1);
-    sex->findChild<QRadioButton*>(QStringLiteral("rgSexo_item1"))->click();
-    way->setCurrentIndex(0);
-    emit way->activated(0);
+    const bool wasSmoker = smoker->isChecked();
+    QTest::mouseClick(smoker, Qt::LeftButton, {}, QPoint(6, smoker->height() / 2));  // on the box
+    marital->setFocus();
+    QTest::keyClick(marital, Qt::Key_End);
+    QTest::mouseClick(sex->findChild<QRadioButton*>(QStringLiteral("rgSexo_item1")), Qt::LeftButton);
+    way->setFocus();
+    QTest::keyClick(way, Qt::Key_Home);
     EXPECT_EQ(ds.state(), db::DataSet::State::Edit);
     ds.post();
-    EXPECT_EQ(stored("SFUMANTE").toString(), QStringLiteral("S"));
-    EXPECT_EQ(stored("BYESTCIVIL").toInt(), 2);
-    EXPECT_EQ(stored("BYSEXO").toInt(), 2);
-    EXPECT_EQ(stored("WFORMARECEB").toInt(), 1);
-    smoker->click();
-    ds.post();
-    EXPECT_EQ(stored("SFUMANTE").toString(), QStringLiteral("N"));
+    EXPECT_EQ(committed("SFUMANTE").toString(), wasSmoker ? QStringLiteral("N") : QStringLiteral("S"));
+    EXPECT_EQ(committed("BYESTCIVIL").toInt(), 3);
+    EXPECT_EQ(committed("BYSEXO").toInt(), 2);
+    EXPECT_EQ(committed("WFORMARECEB").toInt(), 1);
 }
 
 TEST_F(ControlsTest, GridReadsRowsAsItScrollsAndFollowsTheDataSet)
 {
     db::DataSet big;
-    big.setConnection(&database.connection());
+    big.setConnection(&connection);
     big.setTransaction(&transaction);
     big.setSelectSql(QStringLiteral("execute block returns (N integer) as begin N = 0; "
                                     "while (N < 1000000) do begin N = N + 1; suspend; end end"));
@@ -157,34 +341,158 @@ TEST_F(ControlsTest, GridReadsRowsAsItScrollsAndFollowsTheDataSet)
     auto* grid = new ui::DBGrid(&window);
     grid->resize(400, 300);
     grid->setDataSource(&bigSource);
-    window.show();
-    QApplication::processEvents();
+    showWindow();
     EXPECT_LT(grid->model()->rowCount(), 1000);
     EXPECT_TRUE(grid->model()->canFetchMore({}));
     grid->model()->fetchMore({});
     const int rows = grid->model()->rowCount();
     EXPECT_GT(rows, ui::DataSetModel::kFetchBatch / 2);
     EXPECT_LT(rows, 1000);
-    grid->setCurrentIndex(grid->model()->index(7, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(7, 0)).center());
     EXPECT_EQ(big.fieldByName(QStringLiteral("N")).asInteger(), 8);
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(big.fieldByName(QStringLiteral("N")).asInteger(), 9);
     big.setRecNo(20);
     EXPECT_EQ(grid->currentIndex().row(), 20);
     EXPECT_EQ(grid->model()->data(grid->model()->index(20, 0), Qt::DisplayRole).toString(), QStringLiteral("21"));
+}
+
+// The grid moves only once the dataset has: when the edited row cannot be posted, the grid
+// goes on showing the row the dataset stays on.
+TEST_F(ControlsTest, GridKeepsShowingTheDataSetsRowWhenPostingItIsRefused)
+{
+    auto* grid = new ui::DBGrid(&window);
+    grid->resize(500, 300);
+    grid->setDataSource(&source);
+    auto* name = bound<ui::DBEdit>("SNOME");
+    name->move(0, 320);
+    showWindow();
+    auto clickRow = [&](int row) { QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 1)).center()); };
+    clickRow(2);
+    ASSERT_EQ(candidate(), 3);
+    typeInto(name, {});  // a name is required
+    clickRow(5);
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(ds.state(), db::DataSet::State::Edit);
+    EXPECT_EQ(candidate(), 3);
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+    EXPECT_EQ(grid->selectionModel()->selectedRows().value(0).row(), 2);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(errors.size(), 2);
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+
+    typeInto(name, QStringLiteral("Nome Corrigido"));
+    clickRow(5);
+    EXPECT_EQ(candidate(), 6);
+    EXPECT_EQ(grid->currentIndex().row(), 5);
+    EXPECT_EQ(committed("SNOME", 3).toString(), QStringLiteral("Nome Corrigido"));
+}
+
+// A delete on a partly read dataset reads one row to fill the place: the grid counts and shows
+// the same rows as the dataset.
+TEST_F(ControlsTest, GridStaysInStepWithTheDataSetWhenARowIsDeleted)
+{
+    db::Query insert(&connection, &transaction);
+    insert.setSql(QStringLiteral("insert into TBAIRRO values (:N, :NAME)"));
+    for (int i = 1; i <= 12; ++i) {
+        insert.paramByName(QStringLiteral("N")).setValue(1000 + i);
+        insert.paramByName(QStringLiteral("NAME")).setValue(QStringLiteral("Bairro %1").arg(i));
+        insert.execSql();
+    }
+    db::DataSet places;
+    places.setConnection(&connection);
+    places.setTransaction(&transaction);
+    places.setSelectSql(QStringLiteral("select * from TBAIRRO where WBAIRRO > 1000 order by WBAIRRO"));
+    places.setDeleteSql(QStringLiteral("delete from TBAIRRO where WBAIRRO = :OLD_WBAIRRO"));
+    places.open();
+    places.fetchMore(4);
+    ASSERT_EQ(places.recordCount(), 5);
+    ui::DataSource placesSource(&places, nullptr);
+    auto* grid = new ui::DBGrid(&window);
+    grid->setDataSource(&placesSource);
+    places.setRecNo(4);
+    places.deleteRecord();
+    ASSERT_FALSE(places.isAllFetched());
+    EXPECT_EQ(grid->model()->rowCount(), places.recordCount());
+    EXPECT_EQ(grid->currentIndex().row(), places.recNo());
+    for (int row = 0; row < places.recordCount(); ++row)
+        EXPECT_EQ(grid->model()->data(grid->model()->index(row, 1), Qt::DisplayRole).toString(),
+                  places.valueAt(row, 1).toString());
+    places.deleteRecord();
+    EXPECT_EQ(grid->model()->rowCount(), places.recordCount());
+    EXPECT_EQ(grid->currentIndex().row(), places.recNo());
+    transaction.commitRetaining();
+    EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from TBAIRRO where WBAIRRO > 1000")).toInt(), 10);
 }
 
 TEST_F(ControlsTest, NavigatorMovesAndKnowsTheEnds)
 {
     auto* nav = new ui::DBNavigator(&window);
     nav->setDataSource(&source);
+    showWindow();
     EXPECT_FALSE(nav->firstButton()->isEnabled());
     EXPECT_TRUE(nav->nextButton()->isEnabled());
-    nav->nextButton()->click();
+    QTest::mouseClick(nav->nextButton(), Qt::LeftButton);
     EXPECT_EQ(ds.recNo(), 1);
-    nav->lastButton()->click();
-    EXPECT_EQ(ds.fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(), 30);
+    QTest::mouseClick(nav->lastButton(), Qt::LeftButton);
+    EXPECT_EQ(candidate(), 30);
     EXPECT_FALSE(nav->nextButton()->isEnabled());
-    nav->firstButton()->click();
+    QTest::mouseClick(nav->priorButton(), Qt::LeftButton);
+    EXPECT_EQ(candidate(), 29);
+    QTest::mouseClick(nav->firstButton(), Qt::LeftButton);
     EXPECT_EQ(ds.recNo(), 0);
+}
+
+// "Save before moving?" is asked in a modal box between the operator's click and the move:
+// the box must not take the move away, whatever the answer.
+TEST_F(ControlsTest, NavigatorAsksBeforeMovingAndThenMoves)
+{
+    auto* nav = new ui::DBNavigator(&window);
+    nav->setDataSource(&source);
+    auto* name = bound<ui::DBEdit>("SNOME");
+    name->move(0, 100);
+    QMessageBox::StandardButton answer = QMessageBox::Yes;
+    QStringList asked;
+    nav->setBeforeAction([&](ui::DBNavigator::Button b) {
+        if (!ds.isEditing())
+            return true;
+        QMessageBox box(QMessageBox::Information, QString(), QStringLiteral("Deseja salvar as alterações"),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, &window);
+        QTimer::singleShot(0, &box, [&] { QTest::mouseClick(box.button(answer), Qt::LeftButton); });
+        asked << QString::number(int(b));
+        switch (box.exec()) {
+        case QMessageBox::Yes:
+            ds.post();
+            return true;
+        case QMessageBox::No:
+            ds.cancel();
+            return true;
+        default:
+            return false;
+        }
+    });
+    showWindow();
+    const QString second = committed("SNOME", 2).toString();
+
+    typeInto(name, QStringLiteral("Salva ao mover"));
+    operatorClick(nav->nextButton());
+    EXPECT_EQ(asked, QStringList{QString::number(int(ui::DBNavigator::Button::Next))});
+    EXPECT_EQ(candidate(), 2);
+    EXPECT_EQ(committed("SNOME", 1).toString(), QStringLiteral("Salva ao mover"));
+
+    answer = QMessageBox::No;
+    typeInto(name, QStringLiteral("Descartada"));
+    operatorClick(nav->lastButton());
+    EXPECT_EQ(candidate(), 30);
+    EXPECT_EQ(committed("SNOME", 2).toString(), second);
+
+    answer = QMessageBox::Cancel;
+    typeInto(name, QStringLiteral("Pendente"));
+    operatorClick(nav->firstButton());
+    EXPECT_EQ(candidate(), 30);
+    EXPECT_EQ(ds.state(), db::DataSet::State::Edit);
+    EXPECT_EQ(asked.size(), 3);
 }
 
 TEST_F(ControlsTest, EnterMovesToTheNextControl)
@@ -195,12 +503,148 @@ TEST_F(ControlsTest, EnterMovesToTheNextControl)
     QWidget::setTabOrder(first, memo);
     QWidget::setTabOrder(memo, second);
     ui::EnterAsTab::install(&window);
-    window.show();
-    QApplication::setActiveWindow(&window);
+    showWindow();
     first->setFocus();
     QTest::keyClick(first, Qt::Key_Return);
     EXPECT_TRUE(memo->hasFocus());
     QTest::keyClick(memo, Qt::Key_Return);  // a memo keeps its Enter
     EXPECT_TRUE(memo->hasFocus());
     EXPECT_EQ(memo->toPlainText(), QStringLiteral("\n"));
+}
+
+namespace {
+
+QString writePicture(const QString& path, const QSize& size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    image.save(path, "PNG");
+    return path;
+}
+
+} // namespace
+
+// A photo path comes from a record or a web CV and may name anything: only a regular file of
+// a sensible size holding a picture Qt may decode is shown; anything else hides the box.
+TEST_F(ControlsTest, APictureBoxShowsOnlyAPictureItMaySafelyRead)
+{
+    const QString folder = database.folder();
+    const QString photo = writePicture(folder + QStringLiteral("/foto.png"), QSize(40, 30));
+    const QString fifo = folder + QStringLiteral("/pipe.png");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    // A picture that claims 60000 by 60000 pixels (14 GB decoded) in a 40-byte file.
+    const QString bomb = testing_support::writeFile(folder + QStringLiteral("/grande.ppm"), "P6\n60000 60000\n255\n0123456789");
+    const QString text = testing_support::writeFile(folder + QStringLiteral("/texto.png"), "not a picture");
+    const QString large = writePicture(folder + QStringLiteral("/larga.png"), QSize(400, 400));
+
+    ui::PictureBox box(&window);
+    box.setMaxFileBytes(QFileInfo(large).size() - 1);
+    const struct {
+        QString path;
+        bool shown;
+    } cases[] = {{photo, true}, {QString(), false}, {folder + QStringLiteral("/falta.png"), false}, {folder, false},
+                 {fifo, false}, {bomb, false}, {text, false}, {large, false}, {QStringLiteral("/dev/zero"), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        box.show();
+        EXPECT_EQ(box.loadFromPath(c.path), c.shown);
+        EXPECT_EQ(box.isVisibleTo(&window), c.shown);
+        EXPECT_EQ(!box.pixmap().isNull(), c.shown);
+    }
+}
+
+TEST_F(ControlsTest, APictureBoxBoundToAPathColumnFollowsTheRecord)
+{
+    const QString photo = writePicture(database.folder() + QStringLiteral("/foto.png"), QSize(40, 30));
+    ds.edit();
+    ds.fieldByName(QStringLiteral("SPATHFOTO")).setValue(photo);
+    ds.post();
+    auto* box = bound<ui::PictureBox>("SPATHFOTO");
+    showWindow();
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->pixmap().size(), QSize(40, 30));
+    ds.next();  // no photo
+    EXPECT_FALSE(box->isVisible());
+    ds.prior();
+    EXPECT_TRUE(box->isVisible());
+}
+
+TEST_F(ControlsTest, FileAndFolderEditsChooseThroughTheServices)
+{
+    testing_support::FakeServices services;
+    auto* cv = bound<ui::FileNameEdit>("SPATHCV");
+    cv->setServices(&services);
+    auto* folder = new ui::FolderEdit(&window);
+    folder->setServices(&services);
+    folder->setText(QStringLiteral("c:\\"));
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(cv);
+    layout->addWidget(folder);
+    showWindow();
+
+    services.paths = {QStringLiteral("/docs/cv-ana.doc"), QStringLiteral("/saida"), QString()};
+    QTest::mouseClick(cv->browseButton(), Qt::LeftButton);
+    EXPECT_EQ(cv->text(), QStringLiteral("/docs/cv-ana.doc"));
+    EXPECT_EQ(ds.state(), db::DataSet::State::Edit);
+    ds.post();
+    EXPECT_EQ(committed("SPATHCV").toString(), QStringLiteral("/docs/cv-ana.doc"));
+
+    QStringList chosen;
+    QObject::connect(folder, &ui::PathEdit::chosen, &window, [&](const QString& p) { chosen << p; });
+    QTest::mouseClick(folder->browseButton(), Qt::LeftButton);
+    EXPECT_EQ(folder->text(), QStringLiteral("/saida"));
+    QTest::mouseClick(folder->browseButton(), Qt::LeftButton);  // the operator cancels
+    EXPECT_EQ(folder->text(), QStringLiteral("/saida"));
+    EXPECT_EQ(chosen, QStringList{QStringLiteral("/saida")});
+    EXPECT_TRUE(services.paths.empty());
+
+    typeInto(cv->edit(), QStringLiteral("/docs/outro.doc"));  // typed instead of chosen
+    ds.post();
+    EXPECT_EQ(committed("SPATHCV").toString(), QStringLiteral("/docs/outro.doc"));
+}
+
+// A window laid out in Qt Designer: its controls carry their column as a property, as uic
+// sets it, and one call binds the whole form.
+TEST_F(ControlsTest, OneBindStepConnectsAFormLaidOutInDesigner)
+{
+    source.setObjectName(QStringLiteral("DSCadastro"));
+    db::DataSet ways;
+    ways.setConnection(&connection);
+    ways.setTransaction(&transaction);
+    ways.setSelectSql(QStringLiteral("select * from TFORMARECEB order by WFORMARECEB"));
+    ways.open();
+    ui::DataSource waysSource(&ways, nullptr);
+    waysSource.setObjectName(QStringLiteral("DSFormaReceb"));
+
+    auto* name = new ui::DBEdit(&window);
+    name->setProperty("dataField", QStringLiteral("SNOME"));
+    auto* label = new QLabel(QStringLiteral("&Nome:"), &window);
+    label->setBuddy(name);
+    auto* notes = new ui::DBMemo(&window);
+    notes->setProperty("dataField", QStringLiteral("SINFCOMPL"));
+    auto* grid = new ui::DBGrid(&window);
+    grid->setProperty("dataSource", QStringLiteral("DSFormaReceb"));
+    auto* nav = new ui::DBNavigator(&window);
+    auto* cv = new ui::FileNameEdit(&window);
+    cv->setProperty("dataField", QStringLiteral("SPATHCV"));
+    testing_support::FakeServices services;
+
+    EXPECT_EQ(ui::bindForm(&window, {&source, &waysSource}, &services), 5);
+    EXPECT_EQ(name->text(), ds.fieldByName(QStringLiteral("SNOME")).asString());
+    EXPECT_EQ(notes->dataSource(), &source);
+    EXPECT_EQ(grid->dataSource(), &waysSource);
+    EXPECT_EQ(grid->dataModel()->dataSet(), &ways);
+    EXPECT_EQ(nav->dataSource(), &source);
+    EXPECT_EQ(source.captionOf(QStringLiteral("SNOME")), QStringLiteral("Nome"));
+    services.paths = {QStringLiteral("/docs/cv.doc")};
+    QTest::mouseClick(cv->browseButton(), Qt::LeftButton);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("SPATHCV")).asString(), QStringLiteral("/docs/cv.doc"));
+
+    auto* forgotten = new QLineEdit(&window);  // a promotion forgotten in Designer
+    forgotten->setObjectName(QStringLiteral("EdCidade"));
+    forgotten->setProperty("dataField", QStringLiteral("SCIDADE"));
+    EXPECT_THROW(ui::bindForm(&window, {&source}), std::logic_error);
+    delete forgotten;
+    grid->setProperty("dataSource", QStringLiteral("DsNenhum"));
+    EXPECT_THROW(ui::bindForm(&window, {&source}), std::logic_error);
 }
