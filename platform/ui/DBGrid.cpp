@@ -120,7 +120,10 @@ bool DBGrid::moveDataSetTo(int row)
     db::DataSet* ds = m_source ? m_source->dataSet() : nullptr;
     if (!ds || !ds->isActive() || ds->recNo() == row)
         return true;
-    const bool moved = m_source->guard([&] { ds->setRecNo(row); });
+    const bool moved = m_source->guard([&] {
+        m_source->updateRecord();
+        ds->setRecNo(row);  // posts the edited row first; the database may refuse it
+    });
     if (!moved || ds->recNo() != row) {
         followDataSet();  // the row the dataset stayed on
         return false;

@@ -69,20 +69,23 @@ void DBNavigator::act(Button b)
     db::DataSet* ds = m_source ? m_source->dataSet() : nullptr;
     if (!ds || !ds->isActive())
         return;
-    switch (b) {
-    case Button::First:
-        ds->first();
-        break;
-    case Button::Prior:
-        ds->prior();
-        break;
-    case Button::Next:
-        ds->next();
-        break;
-    case Button::Last:
-        ds->last();
-        break;
-    }
+    m_source->guard([&] {
+        m_source->updateRecord();
+        switch (b) {
+        case Button::First:
+            ds->first();
+            break;
+        case Button::Prior:
+            ds->prior();
+            break;
+        case Button::Next:
+            ds->next();
+            break;
+        case Button::Last:
+            ds->last();
+            break;
+        }
+    });
 }
 
 DataSource* DBNavigator::dataSource() const { return m_source; }

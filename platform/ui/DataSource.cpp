@@ -88,6 +88,12 @@ bool DataSource::edit()
     return true;
 }
 
+void DataSource::updateRecord()
+{
+    if (m_dataSet && m_dataSet->isEditing())
+        emit updatingRecord();
+}
+
 bool DataSource::guard(const std::function<void()>& step)
 {
     try {

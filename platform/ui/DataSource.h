@@ -42,6 +42,10 @@ public:
     /// dataset cannot be edited now (closed, or autoEdit off and not editing).
     bool edit();
 
+    /// Bound controls write the text typed so far into the row: what a move must do first, so
+    /// that the dataset posts a row whose only change is still in a control.
+    void updateRecord();
+
     void setErrorHandler(ErrorHandler handler) { m_errorHandler = std::move(handler); }
     bool hasErrorHandler() const { return bool(m_errorHandler); }
     /// Runs one step of a control's handling of the operator's input; false when it failed,
