@@ -1,60 +1,28 @@
 #include "core/uMainDataModule.h"
 #include "platform/db/DataSet.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "schema/PrepareDatabase.h"
+#include "tests/support/FirebirdServer.h"
 #include "tests/support/TestDatabase.h"
 
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
-using testing_support::writeFile;
+using testing_support::FirebirdServer;
 using testing_support::writeProgramIni;
 
-/// A Firebird server of our own on a free loopback port, with the SYSDBA password the Debian
-/// package generated. Several operators share one database through it.
+/// A Firebird server of the test's own on a free loopback port. Several operators share one
+/// database through it.
 class ServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QFile passwordFile(QStringLiteral("/etc/firebird/3.0/SYSDBA.password"));
-        if (!QFile::exists(QStringLiteral("/usr/sbin/firebird")) || !passwordFile.open(QIODevice::ReadOnly))
-            GTEST_SKIP() << "no Firebird server here (package firebird3.0-server, readable SYSDBA.password)";
-        for (const QByteArray& line : passwordFile.readAll().split('\n'))
-            if (line.startsWith("ISC_PASSWORD="))
-                password = QString::fromUtf8(line.mid(13)).remove(QLatin1Char('"')).trimmed();
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        port = probe.serverPort();
-        probe.close();
-        server.start(QStringLiteral("/usr/sbin/firebird"), {QStringLiteral("-p"), QString::number(port)});
-        ASSERT_TRUE(server.waitForStarted(5000));
-        QElapsedTimer waited;
-        waited.start();
-        bool up = false;
-        while (!up && waited.elapsed() < 10000) {
-            QTcpSocket s;
-            s.connectToHost(QHostAddress::LocalHost, quint16(port));
-            up = s.waitForConnected(200);
-            if (!up)
-                QThread::msleep(100);
-        }
-        ASSERT_TRUE(up) << "the Firebird server did not listen";
-        name = QStringLiteral("localhost/%1:%2/shared.fdb").arg(port).arg(dir.path());
-    }
-    void TearDown() override
-    {
-        if (server.state() != QProcess::NotRunning) {
-            server.terminate();
-            if (!server.waitForFinished(5000))
-                server.kill();
-        }
+        if (!FirebirdServer::available())
+            GTEST_SKIP() << "no Firebird server here (packages firebird3.0-server and firebird3.0-utils)";
+        ASSERT_TRUE(server.start()) << server.error().toStdString();
+        name = server.databaseName(QStringLiteral("shared.fdb"));
+        password = server.password();
     }
     std::unique_ptr<db::Connection> operatorConnection()
     {
@@ -64,9 +32,7 @@ protected:
         return c;
     }
 
-    QTemporaryDir dir;
-    QProcess server;
-    int port = 0;
+    FirebirdServer server;
     QString password;
     QString name;
 };
@@ -104,7 +70,8 @@ TEST_F(ServerTest, TwoOperatorsShareOneDatabaseThroughTheServer)
 TEST_F(ServerTest, TheDataModuleReachesTheServerByTheConfiguredName)
 {
     schema::prepareDatabase(name, QStringLiteral("SYSDBA"), password);
-    const QString appDir = dir.path() + QLatin1Char('/');
+    QTemporaryDir programFolder;
+    const QString appDir = programFolder.path() + QLatin1Char('/');
     writeProgramIni(appDir, name);
     qputenv("KORVANE_DB_PASSWORD", password.toUtf8());
     TDmAP001 a(appDir, nullptr);
@@ -116,4 +83,17 @@ TEST_F(ServerTest, TheDataModuleReachesTheServerByTheConfiguredName)
         numbers << b.NextCounter(QStringLiteral("TCANDIDATO"));
     }
     EXPECT_EQ(numbers, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+TEST_F(ServerTest, TheServerChecksLoginsAgainstItsOwnSecurityDatabase)
+{
+    schema::prepareDatabase(name, QStringLiteral("SYSDBA"), password);
+    auto intruder = operatorConnection();
+    intruder->setPassword(password + QStringLiteral("x"));
+    try {
+        intruder->open();
+        FAIL() << "a wrong password was accepted";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.sqlState(), QStringLiteral("28000")) << e.message().toStdString();
+    }
 }

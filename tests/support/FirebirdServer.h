@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testing_support {
+
+/// A private Firebird server on a free loopback port, started fresh for a test and stopped with
+/// it. It has a root folder of its own (configuration, security database with its own SYSDBA
+/// password, lock files), so it neither needs nor disturbs the machine's Firebird service, which
+/// holds the system's security database for a while after it starts.
+class FirebirdServer {
+public:
+    FirebirdServer();
+    ~FirebirdServer();
+
+    /// True when this machine has the server program (package firebird3.0-server) and isql-fb.
+    static bool available();
+    bool start();
+    void stop();
+
+    int port() const { return m_port; }
+    QString password() const { return m_password; }
+    /// A database name the server resolves to `file` inside the test's own folder.
+    QString databaseName(const QString& file) const;
+    QString error() const { return m_error; }
+
+private:
+    bool createSecurityDatabase();
+    QProcessEnvironment environment() const;
+    QString root() const { return m_dir.path() + QStringLiteral("/root"); }
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    int m_port = 0;
+    QString m_password;
+    QString m_error;
+};
+
+} // namespace testing_support
