@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 using testing_support::FirebirdServer;
+using testing_support::TestDatabase;
 using testing_support::writeProgramIni;
 
-/// A Firebird server of the test's own on a free loopback port. Several operators share one
-/// database through it.
+/// A Firebird server of the test's own on a free loopback port, serving a prepared database (a
+/// copy of the tests' template: preparing one through the server costs seconds). Several
+/// operators share the database through it.
 class ServerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -21,8 +23,8 @@ protected:
         if (!FirebirdServer::available())
             GTEST_SKIP() << "no Firebird server here (packages firebird3.0-server and firebird3.0-utils)";
         ASSERT_TRUE(server.start()) << server.error().toStdString();
-        name = server.databaseName(QStringLiteral("shared.fdb"));
         password = server.password();
+        name = server.databaseName(prepared.path());
     }
     std::unique_ptr<db::Connection> operatorConnection()
     {
@@ -33,12 +35,15 @@ protected:
     }
 
     FirebirdServer server;
+    TestDatabase prepared;  // never opened here: the server opens it
     QString password;
     QString name;
 };
 
-TEST_F(ServerTest, TwoOperatorsShareOneDatabaseThroughTheServer)
+TEST_F(ServerTest, TwoOperatorsShareOneDatabasePreparedThroughTheServer)
 {
+    QTemporaryDir folder;
+    name = server.databaseName(folder.path() + QStringLiteral("/shared.fdb"));
     schema::prepareDatabase(name, QStringLiteral("SYSDBA"), password);
     auto first = operatorConnection();
     auto second = operatorConnection();
@@ -69,7 +74,6 @@ TEST_F(ServerTest, TwoOperatorsShareOneDatabaseThroughTheServer)
 
 TEST_F(ServerTest, TheDataModuleReachesTheServerByTheConfiguredName)
 {
-    schema::prepareDatabase(name, QStringLiteral("SYSDBA"), password);
     QTemporaryDir programFolder;
     const QString appDir = programFolder.path() + QLatin1Char('/');
     writeProgramIni(appDir, name);
@@ -87,7 +91,6 @@ TEST_F(ServerTest, TheDataModuleReachesTheServerByTheConfiguredName)
 
 TEST_F(ServerTest, TheServerChecksLoginsAgainstItsOwnSecurityDatabase)
 {
-    schema::prepareDatabase(name, QStringLiteral("SYSDBA"), password);
     auto intruder = operatorConnection();
     intruder->setPassword(password + QStringLiteral("x"));
     try {

@@ -55,10 +55,7 @@ FirebirdServer::~FirebirdServer() { stop(); }
 
 bool FirebirdServer::available() { return QFileInfo(serverProgram).isExecutable() && !isqlProgram().isEmpty(); }
 
-QString FirebirdServer::databaseName(const QString& file) const
-{
-    return QStringLiteral("localhost/%1:%2/%3").arg(m_port).arg(m_dir.path(), file);
-}
+QString FirebirdServer::databaseName(const QString& path) const { return QStringLiteral("localhost/%1:%2").arg(m_port).arg(path); }
 
 QProcessEnvironment FirebirdServer::environment() const
 {
@@ -148,11 +145,11 @@ void FirebirdServer::stop()
 {
     if (m_process.state() == QProcess::NotRunning)
         return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
-        m_process.kill();
-        m_process.waitForFinished(2000);
-    }
+    // Once a client has attached, this server ignores SIGTERM when it runs without its guardian
+    // (fbguard), and a polite stop would only add seconds; what it holds is the test's own
+    // throw-away data, so it is killed.
+    m_process.kill();
+    m_process.waitForFinished(5000);
 }
 
 } // namespace testing_support

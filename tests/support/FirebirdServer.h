@@ -22,8 +22,8 @@ public:
 
     int port() const { return m_port; }
     QString password() const { return m_password; }
-    /// A database name the server resolves to `file` inside the test's own folder.
-    QString databaseName(const QString& file) const;
+    /// The name by which a client reaches the database file at `path` through this server.
+    QString databaseName(const QString& path) const;
     QString error() const { return m_error; }
 
 private:
