@@ -85,8 +85,8 @@ if [ "$(id -u)" -ne 0 ]; then
         echo "Installing the missing packages (${missing[*]}) needs root: run this as root, or install sudo and give this user sudo rights." >&2
         exit 1
     fi
-    if ! sudo -v; then
-        echo "Installing the missing packages (${missing[*]}) needs root: this user may not use sudo; run this as root, or add the user to the sudo group." >&2
+    if ! sudo -v 2>/dev/null; then
+        echo "Installing the missing packages (${missing[*]}) needs root, and sudo did not allow it: run this as root, or give this user sudo rights." >&2
         exit 1
     fi
     SUDO=(sudo)
