@@ -223,6 +223,19 @@ TEST(RtfMerge, HostileValuesComeOutAsText)
     EXPECT_EQ(depthAfter(out), 0);
 }
 
+TEST(RtfMerge, AVeryLongValueComesOutWhole)
+{
+    Data data;
+    const QString longText = QString(100000, u'ç') + QStringLiteral("}fim");
+    data.a.edit();
+    data.a.fieldByName(QStringLiteral("SNOME")).setAsString(longText);
+    data.a.post();
+    RtfMerge merge;
+    const QByteArray out = merge.merge(document("\\'abA:SNOME\\'bb"), data.sets());
+    EXPECT_EQ(visibleText(out), longText + QStringLiteral("\n"));
+    EXPECT_EQ(depthAfter(out), 0);
+}
+
 TEST(RtfMerge, EventsCarryOrdinalDatasetAndRestriction)
 {
     Data data;
