@@ -156,7 +156,7 @@ private:
             for (size_t k = i; k < j + closeLen; ++k)
                 m_t.m_consumed[size_t(text[k].token)] = true;
             if (m.kind != MarkerKind::Value)
-                swallowOwnParagraph(m, text, i, j + closeLen);
+                swallowOwnParagraph(text, i, j + closeLen);
             m_markers.push_back(m);
             i = j + closeLen;
         }
@@ -164,7 +164,7 @@ private:
 
     // A block marker alone in its paragraph takes the paragraph with it, so that the lines
     // holding «SCAN C» or «ENDIF» leave no empty line in the document.
-    void swallowOwnParagraph(const Marker& m, const std::vector<VisibleChar>& text, size_t begin, size_t end)
+    void swallowOwnParagraph(const std::vector<VisibleChar>& text, size_t begin, size_t end)
     {
         const auto blank = [](char32_t c) { return c == U' ' || c == U'\t' || c == U'\u00A0'; };
         size_t b = begin;

@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using testing_support::readFile;
 using testing_support::writeFile;
@@ -137,6 +138,16 @@ TEST_F(MergeDialog, ViewTemplateOpensTheFileOrSaysItIsMissing)
     EXPECT_EQ(services.opened, QStringList{path});
 }
 
+TEST_F(MergeDialog, BrowseButtonsChooseThroughTheDesktop)
+{
+    auto d = openDialog();
+    services.paths = {appDir + QStringLiteral("modelo.rtf"), outDir()};
+    QTest::mouseClick(d->findChild<QToolButton*>(QStringLiteral("fneArqModeloButton")), Qt::LeftButton);
+    QTest::mouseClick(d->findChild<QToolButton*>(QStringLiteral("deGravarArqButton")), Qt::LeftButton);
+    EXPECT_EQ(d->fneArqModelo()->text(), appDir + QStringLiteral("modelo.rtf"));
+    EXPECT_EQ(d->deGravarArq()->text(), outDir());
+}
+
 TEST_F(MergeDialog, MissingTemplateAsksAndFailsWithoutAResult)
 {
     auto d = openDialog();
@@ -204,6 +215,8 @@ TEST_F(MergeDialog, WhileMergingTheButtonsAreOffAndTheDialogStaysOpen)
         merging = d->isMerging();
         for (const char* b : {"BitBtn1", "BitBtn2", "BitBtn3"})
             buttonsOff = buttonsOff && !button(*d, b)->isEnabled();
+        for (const char* b : {"fneArqModeloButton", "deGravarArqButton"})
+            buttonsOff = buttonsOff && !d->findChild<QToolButton*>(QString::fromLatin1(b))->isEnabled();
         d->close();
         QTest::keyClick(d.get(), Qt::Key_Escape);
         stillOpen = d->isVisible();
