@@ -5,7 +5,7 @@
 #include <QMetaProperty>
 #include <QRegularExpression>
 
-#include <vector>
+#include <algorithm>
 
 namespace i18n {
 
@@ -28,6 +28,22 @@ bool textIsData(const QObject* o)
            o->inherits("QPlainTextEdit") || o->inherits("QComboBox");
 }
 
+std::vector<QRegularExpression> compiled(const QStringList& patterns)
+{
+    std::vector<QRegularExpression> list;
+    list.reserve(patterns.size());
+    for (const QString& pattern : patterns)
+        list.emplace_back(QRegularExpression::wildcardToRegularExpression(pattern), QRegularExpression::CaseInsensitiveOption);
+    return list;
+}
+
+// Every window starts with these; compiling them is most of a window's start-up when done per key.
+const std::vector<QRegularExpression>& defaultPatterns()
+{
+    static const std::vector<QRegularExpression> patterns = compiled(Translator::defaultExclusions());
+    return patterns;
+}
+
 } // namespace
 
 void registerTextAdapter(TextAdapter adapter) { adapters().push_back(std::move(adapter)); }
@@ -43,21 +59,17 @@ QStringList Translator::defaultExclusions()
 }
 
 Translator::Translator(QObject* window, QString context, LanguageManager& languages)
-    : QObject(window), m_window(window), m_context(std::move(context)), m_languages(languages)
+    : QObject(window), m_window(window), m_context(std::move(context)), m_languages(languages), m_excluded(defaultPatterns())
 {
     connect(&languages, &LanguageManager::languageChanged, this, [this] { retranslate(); });
     retranslate();
 }
 
+void Translator::setExcluded(const QStringList& patterns) { m_excluded = compiled(patterns); }
+
 bool Translator::excluded(const QString& key) const
 {
-    for (const QString& pattern : m_excluded) {
-        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern),
-                                    QRegularExpression::CaseInsensitiveOption);
-        if (re.match(key).hasMatch())
-            return true;
-    }
-    return false;
+    return std::any_of(m_excluded.begin(), m_excluded.end(), [&](const QRegularExpression& re) { return re.match(key).hasMatch(); });
 }
 
 void Translator::collect(QObject* o)

@@ -3,9 +3,11 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace i18n {
 
@@ -32,7 +34,7 @@ public:
     Translator(QObject* window, QString context, LanguageManager& languages);
 
     /// Patterns ("*.Font.Name") of object.property keys never translated.
-    void setExcluded(const QStringList& patterns) { m_excluded = patterns; }
+    void setExcluded(const QStringList& patterns);
     static QStringList defaultExclusions();
 
     /// Translates into the current language; picks up objects created since the last time.
@@ -52,7 +54,7 @@ private:
     QPointer<QObject> m_window;
     QString m_context;
     LanguageManager& m_languages;
-    QStringList m_excluded = defaultExclusions();
+    std::vector<QRegularExpression> m_excluded;  // the patterns, compiled once
     QHash<QString, Entry> m_entries;  // key: object name + "." + property
 };
 

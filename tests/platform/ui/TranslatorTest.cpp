@@ -16,7 +16,7 @@ protected:
     {
         writeFile(dir.path() + QStringLiteral("/en.lng"),
                   "[Language]\nId=1033\n[TWindow]\nTWindow.windowTitle=Window\nlbNome.text=Name\nlbNome.toolTip=Full name\n"
-                  "EdtNome.text=typed\ncbxSexo.items=Male\\nFemale\nlbSQL.SQL=never\n");
+                  "EdtNome.text=typed\ncbxSexo.items=Male\\nFemale\nlbSQL.SQL=never\nlbFixo.text=Fixed\nlbOutro.text=Other\n");
         languages.registerFolder(dir.path());
         window.setObjectName(QStringLiteral("TWindow"));
         window.setWindowTitle(QStringLiteral("Janela"));
@@ -76,4 +76,17 @@ TEST_F(TranslatorTest, TextsTheProgramSetsStayAndExcludedKeysAreNeverTranslated)
     EXPECT_EQ(sql->property("SQL").toString(), QStringLiteral("select 1"));
     languages.setCurrentLanguage(1046);
     EXPECT_EQ(version->text(), QStringLiteral("1.0.0.0"));
+}
+
+TEST_F(TranslatorTest, PatternsSetLaterKeepTheTextsTheyMatchInAnyCase)
+{
+    auto* translator = new i18n::Translator(&window, QStringLiteral("TWindow"), languages);
+    translator->setExcluded({QStringLiteral("LBFIXO.*")});
+    auto* fixed = new QLabel(QStringLiteral("Fixo"), &window);
+    fixed->setObjectName(QStringLiteral("lbFixo"));
+    auto* other = new QLabel(QStringLiteral("Outro"), &window);
+    other->setObjectName(QStringLiteral("lbOutro"));
+    languages.setCurrentLanguage(1033);  // picks up the labels made since
+    EXPECT_EQ(fixed->text(), QStringLiteral("Fixo"));
+    EXPECT_EQ(other->text(), QStringLiteral("Other"));
 }
