@@ -12,6 +12,7 @@
 #include "maillink/uMenu.h"
 #include "maintenance/ucdDiversos.h"
 #include "maintenance/udlgRecriaTabelas.h"
+#include "search/ufcsCandidatoFiltroSQL.h"
 
 #include <QCoreApplication>
 
@@ -61,6 +62,10 @@ void registerWindows(TMainForm& mainForm, AppContext& context)
     });
     mainForm.setWindowOpener(QStringLiteral("GruposInfdinamicas1Click"), [&mainForm, &context] {
         mainForm.openModal(listEditor(context, "TXTLSTGIDIN", "TGRUPOINFDIN", "DWGRUPOINFDIN", "sEXIBIR", "SNOMEGRUPO"));
+    });
+    // The candidate window and the merge dialog are not built yet: their buttons stay disabled.
+    mainForm.setWindowOpener(QStringLiteral("ConsultaSeleoCandidatos1Click"), [&mainForm, &context] {
+        mainForm.openModal(std::make_unique<TfcsCandidatoFiltroSQL>(context, CandidateOpeners{}, &mainForm));
     });
     mainForm.setWindowOpener(QStringLiteral("ObtemCVdaweb1Click"), [&mainForm, &context] {
         auto window = std::make_unique<TfMenu>(context, QCoreApplication::arguments(), &mainForm);

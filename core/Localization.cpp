@@ -27,6 +27,7 @@ const QHash<QString, QString>& baseConstants()
         {QStringLiteral("MSGCMPEMPRE"), QStringLiteral("É necessário preencher o campo Empresa!")},
         {QStringLiteral("MSGCMPENTID"), QStringLiteral("É necessário preencher o campo Entdidade!")},
         {QStringLiteral("MSGCMPGRTIP"), QStringLiteral("É necessário preencher o campo Grau/Tipo!")},
+        {QStringLiteral("MSGCMPOPERA"), QStringLiteral("É necessário informar a Condição!")},
         {QStringLiteral("MSGCMPSITUA"), QStringLiteral("É necessário preencher o campo Situação!")},
         {QStringLiteral("MSGCMPTPAVA"), QStringLiteral("É necessário preencher o campo Tipo da Avaliação!")},
         {QStringLiteral("MSGCONFEXCL"), QStringLiteral("Confirma a exclusão deste registro?")},

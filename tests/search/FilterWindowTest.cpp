@@ -1,0 +1,440 @@
+#include "core/Localization.h"
+#include "core/uMainDataModule.h"
+#include "maintenance/uFDlgProcurarVaga.h"
+#include "platform/i18n/LanguageManager.h"
+#include "platform/ui/DBGrid.h"
+#include "search/uclasseFiltroCampo.h"
+#include "search/ufcsCandidatoFiltroSQL.h"
+#include "tests/search/SearchFixture.h"
+#include "tests/support/FakeServices.h"
+
+#include "ui_ufcsCandidatoFiltroSQL.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace testing_support;
+
+namespace {
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+class FilterWindow : public ::testing::Test {
+protected:
+    FilterWindow()
+    {
+        fillSearchData(database);
+        writeProgramIni(appDir, database.path());
+        dm = std::make_unique<TDmAP001>(appDir, &services);
+        openers.openCandidate = [this](QWidget*, int key) { openedCandidates.push_back(key); };
+        openers.openMerge = [this](QWidget*, ui::DBGrid& grid, db::DataSet& data) {
+            data.fetchAll();
+            mergedRows = data.recordCount();
+            mergeGrid = &grid;
+        };
+        window = std::make_unique<TfcsCandidatoFiltroSQL>(AppContext{*dm, services, Languages(), appDir}, openers);
+        window->show();
+        f = &window->form();
+    }
+    ~FilterWindow() override
+    {
+        window.reset();
+        dm.reset();
+    }
+
+    /// Chooses an item of a drop-down list by the keyboard: Home, then Down to the item.
+    void pick(QComboBox* combo, const QString& text)
+    {
+        const int i = combo->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Home);
+        for (int k = 0; k < i; ++k)
+            QTest::keyClick(combo, Qt::Key_Down);
+        ASSERT_EQ(combo->currentText(), text);
+    }
+    /// Types a text key by key (letters outside ASCII as the keyboard sends them).
+    static void type(QWidget* w, const QString& text)
+    {
+        for (QChar c : text) {
+            if (c.unicode() < 128) {
+                QTest::keyClick(w, char(c.unicode()));
+            } else {
+                QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+            }
+        }
+    }
+    void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    /// One condition as the operator adds it.
+    void addCondition(const QString& connector, const QString& field, const QString& op, const QString& value)
+    {
+        pick(f->cbxOpLog, connector);
+        pick(f->cbxCampo, field);
+        pick(f->cbxOpAritm, op);
+        if (!f->edValor->isHidden()) {
+            f->edValor->clear();
+            type(f->edValor, value);
+        } else if (!f->ceValor->isHidden()) {
+            f->ceValor->setFocus();
+            f->ceValor->selectAll();
+            type(f->ceValor, value);
+        } else {
+            pick(f->cbxListaValores, value);
+        }
+        click(f->SpeedButton2);
+    }
+    QStringList gridRow(int row) const
+    {
+        QStringList cells;
+        for (int c = 0; c < 4; ++c)
+            cells << (f->sgFiltro->item(row, c) ? f->sgFiltro->item(row, c)->text() : QString());
+        return cells;
+    }
+    void clickGridRow(QAbstractItemView* view, int row, int column = 1)
+    {
+        const QRect r = view->visualRect(view->model()->index(row, column));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    std::vector<int> resultKeys()
+    {
+        db::DataSet& r = window->result();
+        std::vector<int> keys;
+        if (!r.isActive())
+            return keys;
+        r.fetchAll();
+        const int key = r.fieldByName(u("DWCANDIDATO")).index();
+        for (int row = 0; row < r.recordCount(); ++row)
+            keys.push_back(r.valueAt(row, key).toInt());
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }
+
+    TestDatabase database;
+    QTemporaryDir dir;
+    QString appDir = dir.path() + QLatin1Char('/');
+    FakeServices services;
+    std::unique_ptr<TDmAP001> dm;
+    CandidateOpeners openers;
+    std::vector<int> openedCandidates;
+    int mergedRows = -2;
+    ui::DBGrid* mergeGrid = nullptr;
+    std::unique_ptr<TfcsCandidatoFiltroSQL> window;
+    Ui::TfcsCandidatoFiltroSQL* f = nullptr;
+};
+
+} // namespace
+
+TEST_F(FilterWindow, ShowsTheColumnsTheFieldsAndTheTitles)
+{
+    ASSERT_EQ(f->clbxCandidato->count(), 19);
+    EXPECT_EQ(f->clbxCandidato->item(0)->text(), u("Nome"));
+    EXPECT_EQ(f->clbxCandidato->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(f->clbxCandidato->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(f->clbxCandidato->item(18)->text(), u("Categ_CNH"));
+    EXPECT_EQ(f->sgFiltro->horizontalHeaderItem(0)->text(), u("E/OU"));
+    EXPECT_EQ(f->sgFiltro->horizontalHeaderItem(3)->text(), u("Valor:"));
+    EXPECT_EQ(f->cbxOpLog->currentText(), u("E"));
+    EXPECT_EQ(f->cbxOpAritm->currentIndex(), -1);
+    EXPECT_EQ(f->mmComandoSQL->height(), 0);
+    // Sorted by "group.name", dynamic fields among the others; hidden ones absent.
+    QStringList fields;
+    for (int i = 0; i < f->cbxCampo->count(); ++i)
+        fields << f->cbxCampo->itemText(i);
+    EXPECT_TRUE(fields.contains(u("Perfil.Nivel Ingles")));
+    EXPECT_FALSE(fields.contains(u("Perfil.Escondido")));
+    EXPECT_FALSE(fields.contains(u("Perfil.Tabela")));
+    EXPECT_LT(fields.indexOf(u("Avaliações.Pré-Teste Aplicado")), fields.indexOf(u("Dados Pessoais.Bairro")));
+}
+
+TEST_F(FilterWindow, ValueControlFollowsTheFieldKind)
+{
+    pick(f->cbxCampo, u("Dados Pessoais.Nome"));
+    QTest::keyClicks(f->edValor, u("maria"));
+    EXPECT_EQ(f->edValor->text(), u("MARIA"));
+    pick(f->cbxCampo, u("Dados Pessoais.Estado Civil"));
+    EXPECT_TRUE(f->edValor->isHidden());
+    EXPECT_FALSE(f->cbxListaValores->isHidden());
+    QStringList values;
+    for (int i = 0; i < f->cbxListaValores->count(); ++i)
+        values << f->cbxListaValores->itemText(i);
+    EXPECT_EQ(values, (QStringList{u("Casado"), u("Companheiro"), u("Divorciado"), u("Separado Jud."), u("Solteiro"), u("Viúvo")}));
+    pick(f->cbxCampo, u("Perfil.Anos de Experiencia"));
+    EXPECT_FALSE(f->ceValor->isHidden());
+    EXPECT_TRUE(f->cbxListaValores->isHidden());
+    pick(f->cbxCampo, u("Dados Pessoais.Nome"));
+    EXPECT_FALSE(f->edValor->isHidden());
+    EXPECT_EQ(f->edValor->text(), u("MARIA"));
+}
+
+TEST_F(FilterWindow, ConditionsBuildTheStatementThatExecutarRuns)
+{
+    addCondition(u("E"), u("Dados Pessoais.Nome"), u("Como"), u("maria"));
+    addCondition(u("OU"), u("Funções.Função Pretendida"), u("="), u("Programador"));
+    EXPECT_EQ(gridRow(0), (QStringList{u("E"), u("Nome"), u("Como"), u("MARIA")}));
+    EXPECT_EQ(gridRow(1), (QStringList{u("OU"), u("Função Pretendida"), u("="), u("Programador")}));
+    const QString sql = f->mmComandoSQL->toPlainText();
+    EXPECT_TRUE(sql.endsWith(u(" AND (UPPER(TCANDIDATO.SNOME) Like '%MARIA%' OR TCANDIDATOFUNCAO.WFUNCAO=12)"))) << sql.toStdString();
+    EXPECT_TRUE(sql.startsWith(u("Select distinct TCANDIDATO.SNOME Nome, TCANDIDATO.SCIDADE Cidade, TCANDIDATO.SUF UF,")));
+
+    click(f->ToolButton1);
+    EXPECT_EQ(resultKeys(), (std::vector<int>{1, 4}));
+    EXPECT_TRUE(services.errors.isEmpty());
+
+    click(f->SpeedButton3);
+    EXPECT_EQ(f->mmComandoSQL->height(), 50);
+    click(f->SpeedButton3);
+    EXPECT_EQ(f->mmComandoSQL->height(), 0);
+}
+
+TEST_F(FilterWindow, DynamicNumberAndListConditions)
+{
+    addCondition(u("E"), u("Perfil.Anos de Experiencia"), u(">"), u("6"));
+    click(f->ToolButton1);
+    EXPECT_EQ(resultKeys(), (std::vector<int>{1, 4}));
+    addCondition(u("E"), u("Perfil.Nivel Ingles"), u("Como"), u("Avançado"));
+    click(f->ToolButton1);
+    EXPECT_EQ(resultKeys(), (std::vector<int>{1}));
+}
+
+TEST_F(FilterWindow, RefusedConditionsNeverEnterTheList)
+{
+    pick(f->cbxCampo, u("Dados Pessoais.Nome"));
+    pick(f->cbxOpAritm, u("="));
+    click(f->SpeedButton2);  // no value
+    EXPECT_EQ(services.messages, QStringList{ConstantText(u("MSGCMPCONDI"))});
+
+    services.messages.clear();
+    f->cbxOpAritm->setCurrentIndex(-1);
+    QTest::keyClicks(f->edValor, u("ana"));
+    click(f->SpeedButton2);  // no operator
+    EXPECT_EQ(services.messages, QStringList{ConstantText(u("MSGCMPOPERA"))});
+
+    services.messages.clear();
+    addCondition(u("E"), u("Dados Pessoais.Sexo"), u("Como"), u("Feminino"));
+    addCondition(u("E"), u("Funções.Função Pretendida"), u("Como"), u("Motorista"));
+    addCondition(u("E"), u("Perfil.Anos de Experiencia"), u("Como"), u("3"));
+    EXPECT_EQ(services.messages, QStringList(3, ConstantText(u("ERROPERCOMO"))));
+    EXPECT_EQ(window->conditions().Count(), 0);
+
+    addCondition(u("E"), u("Dados Pessoais.Nome"), u("="), u("ana"));
+    addCondition(u("OU"), u("Dados Pessoais.Nome"), u("="), u("ana"));  // the same, another connector
+    EXPECT_EQ(window->conditions().Count(), 1);
+    click(f->ToolButton1);
+    EXPECT_TRUE(services.errors.isEmpty());
+    EXPECT_TRUE(window->result().isActive());
+}
+
+TEST_F(FilterWindow, DeletingAConditionRebuildsTheStatement)
+{
+    click(f->SpeedButton1);  // nothing to delete
+    EXPECT_EQ(window->conditions().Count(), 0);
+    addCondition(u("E"), u("Dados Pessoais.Nome"), u("Como"), u("maria"));
+    addCondition(u("E"), u("Dados Pessoais.Cidade"), u("="), u("campinas"));
+    ASSERT_TRUE(f->mmComandoSQL->toPlainText().contains(u("MARIA")));
+    clickGridRow(f->sgFiltro, 0);
+    click(f->SpeedButton1);
+    EXPECT_EQ(window->conditions().Count(), 1);
+    EXPECT_EQ(gridRow(0), (QStringList{u("E"), u("Cidade"), u("="), u("CAMPINAS")}));
+    EXPECT_FALSE(f->mmComandoSQL->toPlainText().contains(u("MARIA")));
+    EXPECT_TRUE(f->mmComandoSQL->toPlainText().endsWith(u("Where UPPER(TCANDIDATO.SCIDADE)='CAMPINAS'")));
+    clickGridRow(f->sgFiltro, 0);
+    click(f->SpeedButton1);
+    EXPECT_EQ(f->sgFiltro->rowCount(), 1);
+    EXPECT_TRUE(f->mmComandoSQL->toPlainText().endsWith(u("From TCANDIDATO")));
+}
+
+TEST_F(FilterWindow, NoColumnRunsNothingButTheStatementShowsTheKey)
+{
+    click(f->cbxTodos);  // every column checked
+    click(f->cbxTodos);  // none
+    click(f->ToolButton1);
+    EXPECT_FALSE(window->result().isActive());
+    click(f->SpeedButton3);
+    EXPECT_EQ(f->mmComandoSQL->toPlainText(), u("Select distinct  TCANDIDATO.dwCandidato From TCANDIDATO"));
+    // One column back by the keyboard.
+    f->clbxCandidato->setFocus();
+    f->clbxCandidato->setCurrentRow(6);
+    QTest::keyClick(f->clbxCandidato, Qt::Key_Space);
+    click(f->ToolButton1);
+    ASSERT_TRUE(window->result().isActive());
+    EXPECT_EQ(window->result().fieldCount(), 2);
+    EXPECT_EQ(window->result().field(0).name(), u("CIDADE"));
+}
+
+TEST_F(FilterWindow, HostileValuesChangeNothingAndTheWindowStaysUsable)
+{
+    const qlonglong before = database.scalar(u("select count(*) from TCANDIDATO")).toLongLong();
+    addCondition(u("E"), u("Dados Pessoais.Nome"), u("="), u("x'; delete from TCANDIDATO; --"));
+    addCondition(u("OU"), u("Perfil.Idiomas"), u("Como"), u("%' or 1=1 or :NOME = '_"));
+    addCondition(u("OU"), u("Perfil.Competências"), u("Como"), QString(300, QLatin1Char('\'')));
+    click(f->ToolButton1);
+    EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(u("|")).toStdString();
+    EXPECT_EQ(resultKeys(), std::vector<int>{});
+
+    // 40,000 characters pasted: the edit keeps the 1,000 the widest column holds, and the search runs.
+    QApplication::clipboard()->setText(QString(40000, QLatin1Char('w')));
+    pick(f->cbxCampo, u("Dados Pessoais.Bairro"));
+    pick(f->cbxOpAritm, u("Como"));
+    f->edValor->clear();
+    f->edValor->setFocus();
+    QTest::keyClick(f->edValor, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f->edValor->text().size(), 1000);
+    click(f->SpeedButton2);
+    click(f->ToolButton1);
+    EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(u("|")).toStdString();
+    EXPECT_EQ(resultKeys(), std::vector<int>{});
+
+    // Still usable: delete every condition, search again.
+    while (window->conditions().Count() > 0) {
+        clickGridRow(f->sgFiltro, 0);
+        click(f->SpeedButton1);
+    }
+    addCondition(u("E"), u("Dados Pessoais.Nome"), u("Como"), u("maria"));
+    click(f->ToolButton1);
+    EXPECT_EQ(resultKeys(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(database.scalar(u("select count(*) from TCANDIDATO")).toLongLong(), before);
+}
+
+TEST_F(FilterWindow, OpenersGetTheCurrentCandidateAndTheResult)
+{
+    click(f->ToolButton2);
+    click(f->ToolButton6);
+    EXPECT_TRUE(openedCandidates.empty());  // no search yet
+    EXPECT_EQ(mergedRows, -2);
+
+    addCondition(u("E"), u("Dados Pessoais.Nome"), u("Como"), u("zzz"));
+    click(f->ToolButton1);
+    click(f->ToolButton2);
+    click(f->ToolButton6);
+    EXPECT_TRUE(openedCandidates.empty());  // an empty result opens nothing
+    EXPECT_EQ(mergedRows, -2);
+
+    clickGridRow(f->sgFiltro, 0);
+    click(f->SpeedButton1);
+    addCondition(u("E"), u("Dados Pessoais.Cidade"), u("="), u("campinas"));
+    click(f->ToolButton1);
+    f->PageControl1->setCurrentIndex(2);
+    clickGridRow(f->DBGrid1, 1, 0);
+    const int second = window->result().fieldByName(u("DWCANDIDATO")).asInteger();
+    click(f->ToolButton2);
+    EXPECT_EQ(openedCandidates, std::vector<int>{second});
+    click(f->ToolButton6);
+    EXPECT_EQ(mergedRows, 2);
+    EXPECT_EQ(mergeGrid, f->DBGrid1);
+}
+
+TEST(FilterWindowWithoutOpeners, LeavesTheirButtonsDisabled)
+{
+    TestDatabase database;
+    QTemporaryDir dir;
+    const QString appDir = dir.path() + QLatin1Char('/');
+    writeProgramIni(appDir, database.path());
+    FakeServices services;
+    TDmAP001 dm(appDir, &services);
+    TfcsCandidatoFiltroSQL window(AppContext{dm, services, Languages(), appDir}, CandidateOpeners{});
+    EXPECT_FALSE(window.form().ToolButton2->isEnabled());
+    EXPECT_FALSE(window.form().ToolButton6->isEnabled());
+    EXPECT_TRUE(window.form().ToolButton7->isEnabled());
+}
+
+// ---------------------------------------------------------------- linking to a vacancy
+
+class FilterWindowLinking : public FilterWindow {
+protected:
+    FilterWindowLinking()
+    {
+        database.exec(u("insert into TEMPRESA (DWEMPRESA, SNOMEFANTASIA) values (1, 'ACME')"));
+        database.exec(u("insert into TVAGA (DWVAGA, SDESCRVAGA, DWEMPRESA) values (7, 'Programador Senior', 1)"));
+        database.exec(u("insert into TVAGACANDIDATO (DWVAGA, DWCANDIDATO) values (7, 1)"));
+        // The vacancy dialog, driven as the operator does: search, then "Fechar e Vincular".
+        services.onModal = [this](QDialog& d) {
+            auto& dialog = dynamic_cast<TFDlgProcurarVaga&>(d);
+            QTest::keyClicks(dialog.searchEdit(), u("Program"));
+            QTest::keyClick(dialog.searchEdit(), Qt::Key_Return);
+            click(dialog.findChild<QPushButton*>(u("BitBtn3")));
+            return dialog.result();
+        };
+        addCondition(u("E"), u("Dados Pessoais.Nome"), u("Como"), u("maria"));  // candidates 1 and 3
+        click(f->ToolButton1);
+    }
+    qlonglong links() { return database.scalar(u("select count(*) from TVAGACANDIDATO where DWVAGA = 7")).toLongLong(); }
+};
+
+TEST_F(FilterWindowLinking, YesLinksEveryCandidateSkippingThoseAlreadyLinked)
+{
+    services.answers = {ui::Answer::Yes};
+    click(f->ToolButton7);
+    EXPECT_EQ(services.modalWindows, QStringList{u("TFDlgProcurarVaga")});
+    EXPECT_EQ(services.questions, QStringList{ConstantText(u("MSGCONFVVAG"))});
+    EXPECT_EQ(services.messages, QStringList{u("1") + ConstantText(u("MSGVINCSUCE"))});
+    EXPECT_EQ(links(), 2);  // committed: seen from another connection
+    EXPECT_EQ(database.scalar(u("select DTSELECAO from TVAGACANDIDATO where DWVAGA = 7 and DWCANDIDATO = 3")).toDate(),
+              services.clock.date());
+}
+
+TEST_F(FilterWindowLinking, NoLinksTheCurrentCandidateOnly)
+{
+    window->result().first();
+    const int current = window->result().fieldByName(u("DWCANDIDATO")).asInteger();
+    services.answers = {ui::Answer::No};
+    click(f->ToolButton7);
+    EXPECT_EQ(links(), current == 1 ? 1 : 2);
+    EXPECT_EQ(services.messages, current == 1 ? QStringList{} : QStringList{u("1") + ConstantText(u("MSGVINCSUCE"))});
+}
+
+TEST_F(FilterWindowLinking, CancelOrNoVacancyLinksNothing)
+{
+    services.answers = {ui::Answer::Cancel};
+    click(f->ToolButton7);
+    EXPECT_EQ(links(), 1);
+    services.onModal = [](QDialog&) { return int(QDialog::Rejected); };
+    click(f->ToolButton7);
+    EXPECT_EQ(links(), 1);
+    EXPECT_TRUE(services.messages.isEmpty());
+}
+
+// ---------------------------------------------------------------- HTML listing
+
+TEST_F(FilterWindow, HtmlListingIsEscapedUtf8AndOpened)
+{
+    database.exec(u("insert into TCANDIDATO (DWCANDIDATO, SNOME, SCIDADE) values (5, 'JOSÉ <B>\"X\" & CIA', null)"));
+    addCondition(u("E"), u("Dados Pessoais.Nome"), u("Como"), u("josé <b>"));
+    click(f->ToolButton1);
+    click(f->ToolButton3);
+    const QString expected = QDir(appDir).filePath(u("Filtro1312_093000.htm"));
+    ASSERT_EQ(services.opened, QStringList{expected});
+    const QByteArray bytes = readFile(expected);
+    const QString html = QString::fromUtf8(bytes);
+    const QStringList lines = html.split(u("\r\n"));
+    EXPECT_EQ(lines.value(0), u("<html>"));
+    EXPECT_EQ(lines.value(2), u("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"));
+    EXPECT_EQ(lines.value(3), u("<title>Relação dos currículos filtrados</title>"));
+    EXPECT_EQ(lines.value(14), u("<td><font size=\"1\" face=\"Verdana\"><b><center>NOME</center></b></td>"));
+    EXPECT_TRUE(bytes.contains("Rela\xc3\xa7\xc3\xa3o"));  // UTF-8 on disk
+    const int data = lines.indexOf(u("<tr >")) + 1;
+    ASSERT_GT(data, 0);
+    EXPECT_TRUE(lines[data].startsWith(u("<td align=\"left\"><font size=\"1\" face=\"Verdana\">JOSÉ &lt;B&gt;&quot;X&quot; &amp; CIA</td>")))
+        << lines[data].toStdString();
+    EXPECT_TRUE(lines[data].contains(u("<td align=\"center\">-</td>")));  // the null city
+    EXPECT_TRUE(lines[data].endsWith(u("</tr></table>")));
+    EXPECT_EQ(lines.value(data + 1), u("<font size=\"1\" face=\"Verdana\">Filtros aplicados:  E Nome Como JOSÉ &lt;B&gt;</font>"));
+    EXPECT_EQ(lines.value(data + 2), u("<hr></html>"));
+    EXPECT_FALSE(html.contains(u("<B>")));
+}
+
+TEST_F(FilterWindow, HtmlListingThatCannotBeWrittenIsReportedAndNotOpened)
+{
+    QDir(appDir).mkdir(u("Filtro1312_093000.htm"));  // a folder where the file should go
+    addCondition(u("E"), u("Dados Pessoais.Nome"), u("Como"), u("maria"));
+    click(f->ToolButton1);
+    click(f->ToolButton3);
+    EXPECT_TRUE(services.opened.isEmpty());
+    ASSERT_EQ(services.errors.size(), 1);
+    EXPECT_TRUE(services.errors[0].contains(QDir::toNativeSeparators(QDir(appDir).filePath(u("Filtro1312_093000.htm")))));
+}
