@@ -10,8 +10,12 @@
 #include "core/Localization.h"
 #include "core/uMainForm.h"
 #include "maillink/uMenu.h"
+#include "merge/uDlgMesclaDoc.h"
 #include "maintenance/ucdDiversos.h"
 #include "maintenance/udlgRecriaTabelas.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DataSource.h"
+#include "platform/ui/Services.h"
 #include "search/ufcsCandidatoFiltroSQL.h"
 
 #include <QCoreApplication>
@@ -63,9 +67,16 @@ void registerWindows(TMainForm& mainForm, AppContext& context)
     mainForm.setWindowOpener(QStringLiteral("GruposInfdinamicas1Click"), [&mainForm, &context] {
         mainForm.openModal(listEditor(context, "TXTLSTGIDIN", "TGRUPOINFDIN", "DWGRUPOINFDIN", "sEXIBIR", "SNOMEGRUPO"));
     });
-    // The candidate window and the merge dialog are not built yet: their buttons stay disabled.
+    // The candidate window is not built yet: "Visualizar CV" stays disabled until it is.
     mainForm.setWindowOpener(QStringLiteral("ConsultaSeleoCandidatos1Click"), [&mainForm, &context] {
-        mainForm.openModal(std::make_unique<TfcsCandidatoFiltroSQL>(context, CandidateOpeners{}, &mainForm));
+        CandidateOpeners openers;
+        openers.openMerge = [&context](QWidget* parent, ui::DBGrid& grid, db::DataSet& candidates) {
+            TfDlgMesclaDoc dialog(context, parent);
+            dialog.dsqConsulta()->setDataSet(&candidates);
+            dialog.setDbgConsulta(&grid);
+            context.services.runModal(dialog);
+        };
+        mainForm.openModal(std::make_unique<TfcsCandidatoFiltroSQL>(context, openers, &mainForm));
     });
     mainForm.setWindowOpener(QStringLiteral("ObtemCVdaweb1Click"), [&mainForm, &context] {
         auto window = std::make_unique<TfMenu>(context, QCoreApplication::arguments(), &mainForm);

@@ -438,3 +438,56 @@ TEST_F(FilterWindow, HtmlListingThatCannotBeWrittenIsReportedAndNotOpened)
     ASSERT_EQ(services.errors.size(), 1);
     EXPECT_TRUE(services.errors[0].contains(QDir::toNativeSeparators(QDir(appDir).filePath(u("Filtro1312_093000.htm")))));
 }
+
+// ---------------------------------------------------------------- languages
+
+/// The window in both languages, with conditions and a result. With KORVANE_SCREENSHOTS naming a
+/// folder, each state is also saved there as a picture.
+TEST_F(FilterWindow, InEnglishTheCodesStayBehindTranslatedTexts)
+{
+    const QString shots = qEnvironmentVariable("KORVANE_SCREENSHOTS");
+    auto shoot = [&shots](QWidget& w, const QString& name) {
+        if (!shots.isEmpty())
+            w.grab().save(QDir(shots).filePath(name));
+    };
+    auto fillIn = [this] {
+        addCondition(u("E"), u("Dados Pessoais.Nome"), u("Como"), u("maria"));
+        addCondition(ConstantText(u("TXTCONDICOU")), u("Funções.Função Pretendida"), u("="), u("Programador"));
+        addCondition(ConstantText(u("TXTCONDIC_E")), u("Perfil.Anos de Experiencia"), u(">"), u("6"));
+        click(f->SpeedButton3);
+    };
+    window->resize(760, 560);
+    f->PageControl1->setCurrentIndex(1);
+    fillIn();
+    shoot(*window, u("filter-pt-conditions.png"));
+    click(f->ToolButton1);
+    f->PageControl1->setCurrentIndex(2);
+    shoot(*window, u("filter-pt-result.png"));
+    const QString portuguese = f->mmComandoSQL->toPlainText();
+
+    Languages().registerFolder(QStringLiteral(KORVANE_SOURCE_DIR "/lang"));
+    Languages().setCurrentLanguage(1033);
+    window = std::make_unique<TfcsCandidatoFiltroSQL>(AppContext{*dm, services, Languages(), appDir}, openers);
+    window->resize(760, 560);
+    window->show();
+    f = &window->form();
+    EXPECT_EQ(f->ToolButton1->text(), u("Run"));
+    EXPECT_EQ(f->cbxOpLog->currentText(), u("AND"));
+    EXPECT_EQ(f->clbxCandidato->item(0)->text(), u("Name"));
+    f->PageControl1->setCurrentIndex(1);
+    addCondition(u("AND"), u("Dados Pessoais.Nome"), u("Like"), u("maria"));
+    addCondition(u("OR"), u("Funções.Função Pretendida"), u("="), u("Programador"));
+    addCondition(u("AND"), u("Perfil.Anos de Experiencia"), u(">"), u("6"));
+    click(f->SpeedButton3);
+    EXPECT_EQ(gridRow(1), (QStringList{u("OR"), u("Função Pretendida"), u("="), u("Programador")}));
+    shoot(*window, u("filter-en-conditions.png"));
+    const QString english = f->mmComandoSQL->toPlainText();
+    // The same conditions: the same statement, only the column labels differ.
+    EXPECT_EQ(english.mid(english.indexOf(u(" From "))), portuguese.mid(portuguese.indexOf(u(" From "))));
+    click(f->ToolButton1);
+    EXPECT_EQ(resultKeys(), (std::vector<int>{1, 4}));
+    f->PageControl1->setCurrentIndex(2);
+    shoot(*window, u("filter-en-result.png"));
+    window.reset();
+    Languages().setCurrentLanguage(kBaseLanguage);
+}
