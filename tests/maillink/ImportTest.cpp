@@ -3,6 +3,8 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -364,4 +366,79 @@ TEST(ImportToolTest, ExitsNonZeroWhenAFileFailsAsAWhole)
     ASSERT_TRUE(tool.waitForFinished(60000));
     EXPECT_EQ(tool.exitCode(), 1);
     EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from TCANDIDATO")).toInt(), 1);  // the good file stays imported
+}
+
+namespace {
+
+/// A small file system of its own (tmpfs, when the test may mount one), to fill up.
+class SmallDisk {
+public:
+    explicit SmallDisk(qint64 bytes)
+    {
+        m_mounted = QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                                               QStringLiteral("size=%1").arg(bytes), QStringLiteral("tmpfs"), m_dir.path()}) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            QProcess::execute(QStringLiteral("umount"), {m_dir.path()});
+    }
+    bool mounted() const { return m_mounted; }
+    QString path(const QString& name) const { return m_dir.path() + QLatin1Char('/') + name; }
+    /// Fills what is left with one file.
+    void fill()
+    {
+        QFile filler(path(QStringLiteral("filler")));
+        filler.open(QIODevice::WriteOnly);
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    void makeRoom() { QFile::remove(path(QStringLiteral("filler"))); }
+
+private:
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+};
+
+} // namespace
+
+// A full disk is a failure of the database: nothing of the CV is stored and the import says so,
+// for the message to be tried again; with room again, the same CV goes through.
+TEST(DiskFullTest, AFullDiskFailsTheWholeCv)
+{
+    TestDatabase database;
+    database.connection().close();
+    SmallDisk disk(QFileInfo(database.path()).size() + 2 * 1024 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a small file system here";
+    const QString path = disk.path(QStringLiteral("cheio.fdb"));
+    ASSERT_TRUE(QFile::copy(database.path(), path));
+    QTemporaryDir dir;
+    writeProgramIni(dir.path() + QLatin1Char('/'), path);
+    {
+        TDmAP001 dm(dir.path() + QLatin1Char('/'), nullptr);
+        dm.DtbAP001.open();
+        disk.fill();
+        QStringList cv{QStringLiteral("A0#SCPF#SNOME#SINFCOMPL")};
+        for (int i = 0; i < 12000; ++i)  // about 3 MB of rows: more than the disk has left
+            cv << QStringLiteral("A1#%1#Candidato %1#").arg(i) + QString(250, QLatin1Char('a' + i % 26));
+        TXEmail m(dm);
+        m.Linhas = cv;
+        EXPECT_FALSE(m.AtualizaBD());
+        EXPECT_TRUE(m.databaseFailed());
+        EXPECT_TRUE(m.Log.Linhas.last().contains(QStringLiteral("No space left on device"))) << m.Log.Linhas.last().toStdString();
+        disk.makeRoom();
+        m.Linhas = cv.mid(0, 11);
+        EXPECT_TRUE(m.AtualizaBD()) << m.Log.Linhas.last().toStdString();
+        dm.DtbAP001.close();
+    }
+    db::Connection check;
+    check.setDatabaseName(path);
+    check.setPassword(TDmAP001::defaultPassword());
+    db::Transaction t(&check);
+    db::Query q(&check, &t);
+    q.setSql(QStringLiteral("select count(*) from TCANDIDATO"));
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), 10);  // the retried CV only
 }
