@@ -184,3 +184,19 @@ TEST_F(MailLinkServerTest, AReadOnlyDatabaseLeavesTheMessages)
     EXPECT_EQ(dovecot.messageCount(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from TCANDIDATO")).toInt(), 2);
 }
+
+// The server restarts between two periods: the next period finds the connection dead, opens it
+// again and imports, with no failed import in between.
+TEST_F(MailLinkServerTest, AServerRestartedBetweenPeriodsIsReconnected)
+{
+    dovecot.deliver(cvMessage(QStringLiteral("<1@web>"), cvText(1)));
+    window->SpeedButton1Click();
+    ASSERT_EQ(dovecot.messageCount(), 0);
+    killServer();
+    ASSERT_TRUE(startServer());
+    dovecot.deliver(cvMessage(QStringLiteral("<2@web>"), cvText(2)));
+    window->tmVarreduraTimer();
+    EXPECT_EQ(dovecot.messageCount(), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from TCANDIDATO")).toInt(), 2);
+    EXPECT_EQ(window->messages().Item(0)->Log.Linhas.size(), 2);  // its two statements, no failure
+}

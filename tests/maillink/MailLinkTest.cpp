@@ -153,7 +153,9 @@ TEST_F(MailLinkTest, ConversationLogHoldsTheDialogueButNeverThePassword)
 {
     server.deliver(cvMessage(QStringLiteral("<1@web>"), cvText(1, QStringLiteral("Ana"))));
     TfMenu& w = open();
-    w.findChild<QCheckBox*>(QStringLiteral("cbxGravarLog"))->click();
+    w.show();
+    auto* box = w.findChild<QCheckBox*>(QStringLiteral("cbxGravarLog"));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
     w.SpeedButton1Click();
     const QByteArray log = readFile(dir.path() + QStringLiteral("/KRVLink.txt"));
     EXPECT_TRUE(log.contains("Sent: USER seu_login")) << log.toStdString();
@@ -484,7 +486,9 @@ TEST_F(MailLinkTest, TlsSettingsReachAServerThatRequiresIt)
     tlsServer.deliver(cvMessage(QStringLiteral("<stls@web>"), cvText(32, QStringLiteral("Por STLS"))));
     configure(tlsServer.port(), QStringLiteral("Tls=stls\n") + ca);
     TfMenu& stls = open();
-    stls.findChild<QCheckBox*>(QStringLiteral("cbxGravarLog"))->click();
+    stls.show();
+    auto* box = stls.findChild<QCheckBox*>(QStringLiteral("cbxGravarLog"));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
     stls.SpeedButton1Click();
     EXPECT_EQ(names(), QStringLiteral("Por POP3S|Por STLS"));
     EXPECT_TRUE(readFile(dir.path() + QStringLiteral("/KRVLink.txt")).contains("Sent: STLS"));
