@@ -8,16 +8,12 @@
 #include "schema/PrepareDatabase.h"
 #include "tests/support/DovecotServer.h"
 #include "tests/support/FakeServices.h"
+#include "tests/support/FirebirdServer.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace testing_support;
@@ -39,19 +35,11 @@ class MailLinkServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QFile passwordFile(QStringLiteral("/etc/firebird/3.0/SYSDBA.password"));
-        if (!QFile::exists(QStringLiteral("/usr/sbin/firebird")) || !passwordFile.open(QIODevice::ReadOnly))
-            GTEST_SKIP() << "no Firebird server here (package firebird3.0-server, readable SYSDBA.password)";
-        for (const QByteArray& line : passwordFile.readAll().split('\n'))
-            if (line.startsWith("ISC_PASSWORD="))
-                password = QString::fromUtf8(line.mid(13)).remove(QLatin1Char('"')).trimmed();
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        port = probe.serverPort();
-        probe.close();
-        ASSERT_TRUE(startServer());
-        name = QStringLiteral("localhost/%1:%2/mail.fdb").arg(port).arg(dir.path());
-        schema::prepareDatabase(name, QStringLiteral("SYSDBA"), password);
+        if (!FirebirdServer::available())
+            GTEST_SKIP() << "no Firebird server here (packages firebird3.0-server and firebird3.0-utils)";
+        ASSERT_TRUE(server.start()) << server.error().toStdString();
+        password = server.password();
+        name = server.databaseName(prepared.path());
         writeProgramIni(appDir, name);
         writeFile(appDir + QStringLiteral("AP001.INI"), readFile(appDir + QStringLiteral("AP001.INI")) + "Password=" + password.toUtf8() + "\n");
         ASSERT_TRUE(dovecot.start()) << dovecot.error().toStdString();
@@ -68,39 +56,10 @@ protected:
         dm.reset();
         if (!previousFolder.isEmpty())
             QDir::setCurrent(previousFolder);
-        stopServer();
+        server.stop();
     }
-    bool startServer()
-    {
-        server.start(QStringLiteral("/usr/sbin/firebird"), {QStringLiteral("-p"), QString::number(port)});
-        if (!server.waitForStarted(5000))
-            return false;
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 15000) {
-            QTcpSocket s;
-            s.connectToHost(QHostAddress::LocalHost, quint16(port));
-            if (s.waitForConnected(200))
-                return true;
-            QThread::msleep(100);
-        }
-        return false;
-    }
-    void stopServer()
-    {
-        if (server.state() == QProcess::NotRunning)
-            return;
-        server.terminate();
-        if (!server.waitForFinished(5000)) {
-            server.kill();
-            server.waitForFinished(5000);
-        }
-    }
-    void killServer()
-    {
-        server.kill();  // SIGKILL: the server dies with the connection open
-        server.waitForFinished(5000);
-    }
+    void killServer() { server.stop(); }  // SIGKILL: the server dies with the connection open
+    bool startServer() { return server.restart(); }
     /// A value read through a connection of its own.
     QVariant scalar(const QString& sql)
     {
@@ -121,11 +80,11 @@ protected:
                                                              arguments + QStringList{name}) == 0;
     }
 
+    FirebirdServer server;
+    TestDatabase prepared;  // never opened here: the server opens it
     QTemporaryDir dir;
     QString appDir = dir.path() + QLatin1Char('/');
     QString previousFolder;
-    QProcess server;
-    int port = 0;
     QString password;
     QString name;
     DovecotServer dovecot;
@@ -153,7 +112,7 @@ TEST_F(MailLinkServerTest, ServerKilledMidScanLosesAndDoublesNothing)
     EXPECT_EQ(kept(), 0);
     EXPECT_TRUE(services.errors.isEmpty());
 
-    ASSERT_TRUE(startServer());
+    ASSERT_TRUE(startServer()) << server.error().toStdString();
     const int stored = scalar(QStringLiteral("select count(distinct SCPF) from TCANDIDATO")).toInt();
     EXPECT_EQ(stored + dovecot.messageCount() + kept(), kSent);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from TCANDIDATOCURSO")).toInt(), stored);  // no half CV

@@ -118,7 +118,17 @@ bool FirebirdServer::start()
     }
     if (!createSecurityDatabase())
         return false;
+    return launch();
+}
 
+bool FirebirdServer::restart()
+{
+    stop();
+    return launch();
+}
+
+bool FirebirdServer::launch()
+{
     m_process.setProcessEnvironment(environment());
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(serverProgram, {});

@@ -19,6 +19,9 @@ public:
     static bool available();
     bool start();
     void stop();
+    /// Starts the server again after stop() (which kills it), on the same port with the same
+    /// security database: a server that comes back after a crash.
+    bool restart();
 
     int port() const { return m_port; }
     QString password() const { return m_password; }
@@ -28,6 +31,7 @@ public:
 
 private:
     bool createSecurityDatabase();
+    bool launch();
     QProcessEnvironment environment() const;
     QString root() const { return m_dir.path() + QStringLiteral("/root"); }
 
