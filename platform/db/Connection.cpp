@@ -55,7 +55,7 @@ void Connection::open()
     if (m_attachment)
         return;
     if (m_databaseName.isEmpty())
-        throw DbError(QStringLiteral("Database name is missing"));
+        throw DbError(dbText("Database name is missing"));
     fb::prepareEnvironment();
     fb::Status st;
     try {
@@ -63,6 +63,7 @@ void Connection::open()
         m_attachment = fb::provider()->attachDatabase(&st, m_databaseName.toUtf8().constData(),
                                                       dpb->getBufferLength(&st), dpb->getBuffer(&st));
         dpb->dispose();
+        ++m_generation;
     } catch (const FbException& e) {
         fb::rethrow(e);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <vector>
 
@@ -44,6 +45,8 @@ public:
     void dropDatabase();
 
     Firebird::IAttachment* attachment();
+    /// Counts the attachments made: a statement prepared under an earlier one is gone.
+    quint64 generation() const { return m_generation; }
 
 private:
     friend class Transaction;
@@ -55,6 +58,7 @@ private:
     QString m_password;
     QString m_role;
     Firebird::IAttachment* m_attachment = nullptr;
+    quint64 m_generation = 0;
     std::vector<Transaction*> m_transactions;
 };
 

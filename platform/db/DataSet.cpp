@@ -4,6 +4,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/SqlParser.h"
 #include "platform/db/Statement.h"
+#include "platform/db/TableColumns.h"
 
 namespace db {
 
@@ -11,13 +12,15 @@ namespace {
 
 constexpr int kFirstFetch = 1;
 
+bool isTextual(FieldType type) { return type == FieldType::String || type == FieldType::Memo || type == FieldType::Unknown; }
+
 bool valuesEqual(const QVariant& stored, const QVariant& wanted, FieldType type, int options, const QString& name)
 {
     if (wanted.isNull())
         return stored.isNull();
     if (stored.isNull())
         return false;
-    if (type == FieldType::String || type == FieldType::Memo || type == FieldType::Unknown) {
+    if (isTextual(type)) {
         const QString a = formatValue(stored);
         const QString b = formatValue(wanted);
         const auto cs = (options & DataSet::CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
@@ -25,6 +28,32 @@ bool valuesEqual(const QVariant& stored, const QVariant& wanted, FieldType type,
     }
     return stored == Field::convert(wanted, type, name);
 }
+
+/// Codes compare as numbers when both are numbers (a SMALLINT code against an int list key).
+bool codesEqual(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return false;
+    bool okA = false, okB = false;
+    const qlonglong na = a.toLongLong(&okA);
+    const qlonglong nb = b.toLongLong(&okB);
+    const bool numbers = a.typeId() != QMetaType::QString && b.typeId() != QMetaType::QString;
+    if (numbers && okA && okB)
+        return na == nb;
+    return formatValue(a) == formatValue(b);
+}
+
+/// Restores a flag however the scope is left.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~FlagScope() { m_flag = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& m_flag;
+};
 
 } // namespace
 
@@ -53,6 +82,7 @@ void DataSet::setConnection(Connection* c)
     m_modifyStmt.reset();
     m_deleteStmt.reset();
     m_refreshStmt.reset();
+    m_requiredKnown = false;
 }
 
 void DataSet::setTransaction(Transaction* t)
@@ -66,7 +96,7 @@ void DataSet::setTransaction(Transaction* t)
 Transaction& DataSet::requireTransaction() const
 {
     if (!m_connection || !m_transaction)
-        throw DbError(QStringLiteral("Dataset '%1' has no database or transaction").arg(objectName()));
+        throw DbError(dbText("Dataset '%1' has no database or transaction").arg(objectName()));
     return *m_transaction;
 }
 
@@ -113,11 +143,20 @@ void DataSet::setMaster(DataSet* master)
     m_masterLinks[1] = connect(master, &DataSet::rowsReset, this, [this] { masterChanged(); });
     m_masterLinks[2] = connect(master, &DataSet::closed, this, [this] { masterChanged(); });
     m_masterLinks[3] = connect(master, &DataSet::rowChanged, this, [this] { masterChanged(); });
+    m_masterLinks[4] = connect(master, &DataSet::stateChanged, this, [this] { masterStateChanged(); });
 }
 
 void DataSet::masterChanged()
 {
-    if (!isActive() || !m_master || m_master->isEditing())
+    if (!isActive() || !m_master)
+        return;
+    if (m_transaction && m_transaction->isEnding()) {
+        // The transaction closes every dataset open in it, this one too: never open again now.
+        m_state = State::Browse;
+        close();
+        return;
+    }
+    if (m_master->isEditing() && !(masterInserting() && !m_openedForInsertingMaster))
         return;
     // The detail shows the rows of the master's current row: read them again.
     if (isEditing())
@@ -126,12 +165,26 @@ void DataSet::masterChanged()
     open();
 }
 
+void DataSet::masterStateChanged()
+{
+    // A master that begins or ends a new row: its detail shows no rows while it inserts.
+    if (isActive() && masterInserting() != m_openedForInsertingMaster)
+        masterChanged();
+}
+
+void DataSet::checkMasterAllowsChanges() const
+{
+    if (masterInserting())
+        throw DbError(DbError::Kind::MasterInserting,
+                      dbText("Save the main record before changing the records that belong to it"));
+}
+
 // ---------------------------------------------------------------- life cycle
 
 void DataSet::checkActive() const
 {
     if (!isActive())
-        throw DbError(QStringLiteral("Dataset '%1' is not open").arg(objectName()));
+        throw DbError(dbText("Dataset '%1' is not open").arg(objectName()));
 }
 
 void DataSet::open()
@@ -141,6 +194,7 @@ void DataSet::open()
     fire(beforeOpen);
     openCursor();
     m_state = State::Browse;
+    m_openedForInsertingMaster = masterInserting();
     m_current = -1;
     m_bof = true;
     fetchMore(kFirstFetch);
@@ -166,6 +220,8 @@ void DataSet::close()
     m_modified = false;
     closeCursor();
     m_rows.clear();
+    m_survivors.clear();
+    m_pendingIds.clear();
     m_current = -1;
     m_eof = m_bof = true;
     m_allFetched = true;
@@ -177,18 +233,58 @@ void DataSet::close()
     fire(afterClose);
 }
 
+QString DataSet::identityOf(const std::vector<QVariant>& values) const
+{
+    QString key;
+    auto add = [&](int i) {
+        const QVariant& v = values[size_t(i)];
+        key += v.isNull() ? QStringLiteral("\x1e") : formatValue(v);
+        key += QLatin1Char('\x1f');
+    };
+    if (!m_keyFields.isEmpty()) {
+        for (const QString& name : m_keyFields)
+            if (Field* f = findField(name); f && f->isData())
+                add(f->index());
+        return key;
+    }
+    for (int i = 0; i < m_dataFieldCount; ++i)
+        if (m_fields[size_t(i)]->type() != FieldType::Memo && m_fields[size_t(i)]->type() != FieldType::Blob)
+            add(i);
+    return key;
+}
+
+QHash<QString, DataSet::Bookmark> DataSet::identities() const
+{
+    QHash<QString, Bookmark> out;
+    out.reserve(qsizetype(m_rows.size()));
+    for (const Row& r : m_rows)
+        out.insert(identityOf(r.values), r.id);  // rows with equal keys: the last one's wins
+    return out;
+}
+
 void DataSet::refresh()
 {
     checkBrowseMode();
     const int row = m_current;
+    const Bookmark here = bookmark();
+    QHash<QString, Bookmark> survivors = isActive() ? identities() : QHash<QString, Bookmark>{};
     disableControls();
     try {
         close();
+        m_survivors = std::move(survivors);
+        for (auto it = m_survivors.cbegin(); it != m_survivors.cend(); ++it)
+            m_pendingIds.insert(it.value());
         open();
-        while (row >= recordCount() && !m_allFetched)
-            fetchMore(std::max(64, row - recordCount() + 1));
-        if (!m_rows.empty())
-            m_current = std::min(row, recordCount() - 1);
+        const int back = here ? findBookmark(here) : -1;
+        if (back >= 0) {
+            m_current = back;
+        } else if (!m_rows.empty()) {
+            while (row >= recordCount() && !m_allFetched)
+                fetchMore(std::max(64, row - recordCount() + 1));
+            m_current = std::clamp(row, 0, recordCount() - 1);
+        }
+        m_bof = m_current <= 0;
+        m_eof = m_rows.empty();
     } catch (...) {
         enableControls();
         throw;
@@ -207,9 +303,9 @@ void DataSet::enableControls()
 
 void DataSet::transactionEnding()
 {
-    m_transactionEnding = true;
+    FlagScope ending(m_transactionEnding);
+    m_state = isActive() ? State::Browse : State::Inactive; // what was pending dies with the transaction
     close();
-    m_transactionEnding = false;
 }
 
 std::vector<QVariant> DataSet::selectInputs() const
@@ -219,8 +315,9 @@ std::vector<QVariant> DataSet::selectInputs() const
         const Param& param = m_params.at(p);
         QVariant v = param.value();
         if (m_master) {
+            // A master without a stored current row (closed, empty, inserting) selects nothing.
             if (Field* mf = m_master->findField(param.name()))
-                v = (m_master->isActive() && !m_master->isEmpty()) ? mf->value() : QVariant();
+                v = (m_master->isActive() && !m_master->isEmpty() && !masterInserting()) ? mf->value() : QVariant();
         }
         values.push_back(v);
     }
@@ -230,12 +327,18 @@ std::vector<QVariant> DataSet::selectInputs() const
 void DataSet::openCursor()
 {
     Transaction& t = requireTransaction();
+    if (t.isEnding())
+        throw DbError(dbText("Dataset '%1' cannot open while its transaction ends").arg(objectName()));
     if (m_selectPositional.trimmed().isEmpty())
-        throw DbError(QStringLiteral("Dataset '%1' has no select statement").arg(objectName()));
+        throw DbError(dbText("Dataset '%1' has no select statement").arg(objectName()));
     if (!m_select || !m_select->isPrepared()) {
         m_select = std::make_unique<detail::Statement>(m_connection);
         m_select->prepare(t, m_selectPositional);
-        setFieldDefs(m_select->columns());
+        // What the select's columns allow says nothing of what the written table requires.
+        std::vector<FieldDef> defs = m_select->columns();
+        for (FieldDef& d : defs)
+            d.required = false;
+        setFieldDefs(defs);
     }
     m_rows.clear();
     m_allFetched = !m_select->hasCursor();
@@ -258,10 +361,29 @@ void DataSet::closeCursor()
 
 void DataSet::setFieldDefs(const std::vector<FieldDef>& defs)
 {
-    m_fields.clear();
-    int i = 0;
-    for (const FieldDef& d : defs)
-        m_fields.push_back(std::make_unique<Field>(this, i++, d));
+    // Fields of the same name stay the same objects, with what the program set on them;
+    // lookup and calculated fields follow the columns.
+    std::vector<std::unique_ptr<Field>> old = std::move(m_fields);
+    std::vector<std::unique_ptr<Field>> fields;
+    for (const FieldDef& d : defs) {
+        auto same = std::find_if(old.begin(), old.begin() + std::min<qsizetype>(m_dataFieldCount, qsizetype(old.size())),
+                                 [&](const auto& f) { return f && f->name().compare(d.name, Qt::CaseInsensitive) == 0; });
+        if (same != old.begin() + std::min<qsizetype>(m_dataFieldCount, qsizetype(old.size()))) {
+            (*same)->setDef(d);
+            (*same)->setIndex(int(fields.size()));
+            fields.push_back(std::move(*same));
+        } else {
+            fields.push_back(std::make_unique<Field>(this, int(fields.size()), d));
+        }
+    }
+    const int dataCount = int(fields.size());
+    for (size_t i = size_t(std::min<qsizetype>(m_dataFieldCount, qsizetype(old.size()))); i < old.size(); ++i) {
+        old[i]->setIndex(int(fields.size()));
+        fields.push_back(std::move(old[i]));
+    }
+    m_fields = std::move(fields);
+    m_dataFieldCount = dataCount;
+    m_requiredKnown = false;
 }
 
 // ---------------------------------------------------------------- fields
@@ -278,11 +400,105 @@ Field& DataSet::fieldByName(const QString& name) const
 {
     if (Field* f = findField(name))
         return *f;
-    throw DbError(QStringLiteral("%1: Field '%2' not found").arg(objectName(), name));
+    throw DbError(dbText("%1: Field '%2' not found").arg(objectName(), name));
+}
+
+Field& DataSet::addExtraField(FieldDef def, FieldKind kind, ExtraField extra)
+{
+    if (findField(def.name))
+        throw DbError(dbText("%1: there is a field '%2' already").arg(objectName(), def.name));
+    m_fields.push_back(std::make_unique<Field>(this, int(m_fields.size()), std::move(def), kind));
+    m_extras.push_back(std::move(extra));
+    if (!m_controlsDisabled && isActive())
+        emit rowsReset();
+    return *m_fields.back();
+}
+
+Field& DataSet::addLookupField(const QString& name, const QString& keyField, DataSet* list,
+                               const QString& listKeyField, const QString& listResultField, int displayWidth)
+{
+    FieldDef def;
+    def.name = name;
+    def.type = FieldType::String;
+    ExtraField x;
+    x.keyField = keyField;
+    x.list = list;
+    x.listKeyField = listKeyField;
+    x.listResultField = listResultField;
+    Field& f = addExtraField(def, FieldKind::Lookup, std::move(x));
+    f.setDisplayWidth(displayWidth);
+    return f;
+}
+
+Field& DataSet::addLookupField(const QString& name, const QString& keyField,
+                               const QList<QPair<QVariant, QString>>& codes, int displayWidth)
+{
+    FieldDef def;
+    def.name = name;
+    def.type = FieldType::String;
+    ExtraField x;
+    x.keyField = keyField;
+    x.codes = codes;
+    Field& f = addExtraField(def, FieldKind::Lookup, std::move(x));
+    f.setDisplayWidth(displayWidth);
+    return f;
+}
+
+Field& DataSet::addCalculatedField(const QString& name, FieldType type, Calculation calculation, int size)
+{
+    FieldDef def;
+    def.name = name;
+    def.type = type;
+    def.size = size;
+    ExtraField x;
+    x.calculation = std::move(calculation);
+    return addExtraField(def, FieldKind::Calculated, std::move(x));
+}
+
+QVariant DataSet::lookup(const QString& keyField, const QVariant& key, const QString& resultField)
+{
+    if (!isActive() || key.isNull())
+        return {};
+    const int k = fieldByName(keyField).index();
+    const int r = fieldByName(resultField).index();
+    for (int row = 0;; ++row) {
+        if (row >= recordCount() && fetchMore(256) == 0)
+            return {};
+        if (codesEqual(valueAt(row, k), key))
+            return valueAt(row, r);
+    }
+}
+
+QVariant DataSet::extraValue(int row, int column) const
+{
+    const ExtraField& x = m_extras[size_t(column - m_dataFieldCount)];
+    if (x.calculation)
+        return x.calculation(*this, row);
+    const Field* key = findField(x.keyField);
+    if (!key || !key->isData())
+        return {};
+    const QVariant code = rowValue(row, key->index());
+    if (code.isNull())
+        return {};
+    if (x.list)
+        return x.list->lookup(x.listKeyField, code, x.listResultField);
+    for (const auto& [c, text] : x.codes)
+        if (codesEqual(code, c))
+            return text;
+    return {};
+}
+
+QVariant DataSet::rowValue(int row, int column) const
+{
+    if (isEditing() && row == m_current)
+        return m_edit.at(size_t(column));
+    return m_rows[size_t(row)].values.at(size_t(column));
 }
 
 QVariant DataSet::fieldValue(int index) const
 {
+    if (index >= m_dataFieldCount)
+        return (m_current >= 0 && m_current < recordCount()) ? extraValue(m_current, index) : QVariant();
     if (isEditing())
         return m_edit.at(size_t(index));
     if (m_current < 0 || m_current >= recordCount())
@@ -294,15 +510,26 @@ QVariant DataSet::valueAt(int row, int column) const
 {
     if (row < 0 || row >= recordCount() || column < 0 || column >= fieldCount())
         return {};
-    if (isEditing() && row == m_current)
-        return m_edit.at(size_t(column));
-    return m_rows[size_t(row)].values[size_t(column)];
+    if (column >= m_dataFieldCount)
+        return extraValue(row, column);
+    return rowValue(row, column);
+}
+
+QString DataSet::displayTextAt(int row, int column) const
+{
+    if (column < 0 || column >= fieldCount())
+        return {};
+    return m_fields[size_t(column)]->displayTextOf(valueAt(row, column));
 }
 
 void DataSet::setFieldValue(int index, const QVariant& value)
 {
     if (!isEditing())
-        throw DbError(QStringLiteral("Dataset '%1' is not in edit or insert mode").arg(objectName()));
+        throw DbError(dbText("Dataset '%1' is not in edit or insert mode").arg(objectName()));
+    if (index >= m_dataFieldCount)
+        throw DbError(DbError::Kind::ReadOnlyField,
+                      dbText("Field '%1' cannot be modified").arg(m_fields.at(size_t(index))->displayLabel()),
+                      m_fields.at(size_t(index))->name());
     m_edit.at(size_t(index)) = value;
     m_modified = true;
     if (onFieldChange)
@@ -324,8 +551,22 @@ int DataSet::fetchMore(int n)
             m_allFetched = true;
             break;
         }
-        m_rows.push_back(Row{m_nextId++, std::move(row)});
+        Bookmark id = m_nextId++;
+        if (!m_survivors.isEmpty()) {
+            // A row read before the refresh comes back: it keeps its bookmark.
+            const auto it = m_survivors.constFind(identityOf(row));
+            if (it != m_survivors.cend()) {
+                id = it.value();
+                m_pendingIds.remove(id);
+                m_survivors.erase(it);
+            }
+        }
+        m_rows.push_back(Row{id, std::move(row)});
         row = {};
+    }
+    if (m_allFetched) {
+        m_survivors.clear();
+        m_pendingIds.clear();
     }
     const int got = recordCount() - before;
     if (got > 0 && !m_controlsDisabled)
@@ -443,10 +684,13 @@ void DataSet::edit()
     checkActive();
     if (isEditing())
         return;
+    checkMasterAllowsChanges();
     if (m_rows.empty()) {
         insert();
         return;
     }
+    if (m_current < 0 || m_current >= recordCount())
+        throw DbError(dbText("Dataset '%1' has no current record").arg(objectName()));
     fire(beforeEdit);
     m_old = m_rows[size_t(m_current)].values;
     m_edit = m_old;
@@ -458,15 +702,15 @@ void DataSet::edit()
 void DataSet::beginNewRow(int at)
 {
     fire(beforeInsert);
-    checkBrowseMode();
     fire(beforeScroll);
-    m_rows.insert(m_rows.begin() + at, Row{m_nextId++, std::vector<QVariant>(m_fields.size())});
+    m_rows.insert(m_rows.begin() + at, Row{m_nextId++, std::vector<QVariant>(size_t(m_dataFieldCount))});
     m_current = at;
-    m_edit.assign(m_fields.size(), QVariant());
-    m_old.assign(m_fields.size(), QVariant());
+    m_edit.assign(size_t(m_dataFieldCount), QVariant());
+    m_old.assign(size_t(m_dataFieldCount), QVariant());
     m_modified = false;
     m_state = State::Insert;
     m_eof = m_bof = false;
+    initNewRow();
     if (!m_controlsDisabled) {
         emit rowInserted(at);
         emit stateChanged();
@@ -479,20 +723,53 @@ void DataSet::beginNewRow(int at)
 void DataSet::insert()
 {
     checkActive();
-    beginNewRow(std::max(m_current, 0));
+    checkMasterAllowsChanges();
+    // A pending row is settled first: cancelling an untouched new row moves the rows under us.
+    checkBrowseMode();
+    beginNewRow(std::clamp(m_current, 0, recordCount()));
 }
 
 void DataSet::append()
 {
     checkActive();
+    checkMasterAllowsChanges();
+    checkBrowseMode();
+    // After every row: rows read later would otherwise land after the new one.
+    fetchAll();
     beginNewRow(recordCount());
 }
 
-void DataSet::checkRequired() const
+void DataSet::learnRequiredFields()
 {
-    for (const auto& f : m_fields)
-        if (f->isRequired() && m_edit[size_t(f->index())].isNull())
-            throw DbError(QStringLiteral("Field '%1' must have a value").arg(f->name()));
+    if (m_requiredKnown)
+        return;
+    const QString table = writtenTable();
+    if (!table.isEmpty() && m_connection && m_transaction) {
+        const TableColumns columns = readTableColumns(m_connection, m_transaction, table);
+        for (int i = 0; i < m_dataFieldCount; ++i) {
+            Field& f = *m_fields[size_t(i)];
+            const bool own = f.def().relation.compare(table, Qt::CaseInsensitive) == 0;
+            f.setTableRequired(own && columns.required.contains(f.def().sourceName));
+        }
+    }
+    m_requiredKnown = true;
+}
+
+QString DataSet::writtenTable() const
+{
+    const QString table = tableWrittenBy(m_insertSql);
+    return table.isEmpty() ? tableWrittenBy(m_modifySql) : table;
+}
+
+void DataSet::checkRequired()
+{
+    learnRequiredFields();
+    for (int i = 0; i < m_dataFieldCount; ++i) {
+        const Field& f = *m_fields[size_t(i)];
+        if (f.isRequired() && m_edit[size_t(i)].isNull())
+            throw DbError(DbError::Kind::RequiredField,
+                          dbText("Field '%1' must have a value").arg(f.displayLabel()), f.name());
+    }
 }
 
 void DataSet::post()
@@ -513,7 +790,7 @@ void DataSet::post()
     m_modified = false;
     setState(State::Browse);
     if (m_refreshAfterPost && !m_refreshSql.isEmpty())
-        applyRefresh();
+        refreshCurrentRow();
     if (!m_controlsDisabled)
         emit rowChanged(m_current);
     fire(afterPost);
@@ -554,7 +831,8 @@ void DataSet::deleteRecord()
         return;
     }
     if (m_rows.empty())
-        throw DbError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+        throw DbError(dbText("Cannot perform this operation on an empty dataset"));
+    checkMasterAllowsChanges();
     if (m_state == State::Edit)
         cancel();
     fire(beforeDelete);
@@ -571,24 +849,23 @@ void DataSet::deleteRecord()
     m_edit.clear();
     const int row = m_current;
     m_rows.erase(m_rows.begin() + row);
+    // The removal is told before any row is read to take its place: a view counts rows by
+    // these signals.
+    if (!m_controlsDisabled)
+        emit rowRemoved(row);
     if (m_current >= recordCount()) {
         fetchMore(1);
         m_current = recordCount() - 1;
     }
     m_eof = m_rows.empty();
-    if (!m_controlsDisabled) {
-        emit rowRemoved(row);
+    if (!m_controlsDisabled)
         emit currentChanged(m_current);
-    }
     fire(afterDelete);
     fire(afterScroll);
 }
 
-void DataSet::refreshRecord()
+void DataSet::refreshCurrentRow()
 {
-    checkActive();
-    if (m_rows.empty() || isEditing())
-        return;
     m_old = m_rows[size_t(m_current)].values;
     m_edit = m_old;
     try {
@@ -600,6 +877,14 @@ void DataSet::refreshRecord()
     }
     m_old.clear();
     m_edit.clear();
+}
+
+void DataSet::refreshRecord()
+{
+    checkActive();
+    if (m_rows.empty() || isEditing())
+        return;
+    refreshCurrentRow();
     if (!m_controlsDisabled) {
         emit rowChanged(m_current);
         emit fieldChanged(-1);
@@ -618,14 +903,18 @@ QVariant DataSet::namedValue(const QString& name) const
     // Values of the row being written: ":X" is the column as edited, ":OLD_X" as read.
     const bool old = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
     const QString column = old ? name.mid(4) : name;
-    if (Field* f = findField(column))
+    if (Field* f = findField(column); f && f->isData())
         return (old ? m_old : m_edit).at(size_t(f->index()));
     if (m_master)
         if (Field* mf = m_master->findField(name))
             return mf->value();
     if (const Param* p = m_params.find(name))
         return p->value();
-    return {};
+    // Binding a null here would wipe a column over a typing error in the statement.
+    throw DbError(DbError::Kind::UnknownParameter,
+                  dbText("Dataset '%1': the statement names ':%2', which is no field, master field or parameter")
+                      .arg(objectName(), name),
+                  name);
 }
 
 std::vector<QVariant> DataSet::statementInputs(const QStringList& names, const std::vector<int>& markers) const
@@ -640,14 +929,18 @@ std::vector<QVariant> DataSet::statementInputs(const QStringList& names, const s
 void DataSet::runUpdate(const QString& text, std::unique_ptr<detail::Statement>& stmt, const char* what)
 {
     if (text.trimmed().isEmpty())
-        throw DbError(QStringLiteral("Dataset '%1' cannot %2 rows").arg(objectName(), QLatin1String(what)));
+        throw DbError(dbText("Dataset '%1' cannot %2 rows").arg(objectName(), QLatin1String(what)));
     Transaction& t = requireTransaction();
     const ParsedSql parsed = parseNamedParams(text);
     if (!stmt || !stmt->isPrepared()) {
         stmt = std::make_unique<detail::Statement>(m_connection);
         stmt->prepare(t, parsed.positional);
     }
-    stmt->execute(t, statementInputs(parsed.names, parsed.markerParams));
+    const qint64 changed = stmt->execute(t, statementInputs(parsed.names, parsed.markerParams));
+    if (changed == 0 && stmt->changesRows())
+        throw DbError(DbError::Kind::RowNotFound,
+                      dbText("The record was not found in the database: it may have been changed or deleted "
+                             "meanwhile. Refresh the data and try again."));
 }
 
 void DataSet::applyInsert() { runUpdate(m_insertSql, m_insertStmt, "insert"); }
@@ -664,9 +957,10 @@ void DataSet::applyRefresh()
         m_refreshStmt = std::make_unique<detail::Statement>(m_connection);
         m_refreshStmt->prepare(t, parsed.positional);
     }
-    // The refresh statement names the row by its current values.
+    // The refresh statement names the row by its current values, ":X" and ":OLD_X" alike.
     const std::vector<QVariant> current = m_rows[size_t(m_current)].values;
     m_edit = current;
+    m_old = current;
     m_refreshStmt->openCursor(t, statementInputs(parsed.names, parsed.markerParams));
     std::vector<QVariant> fresh;
     const bool found = m_refreshStmt->fetch(fresh);
@@ -676,7 +970,7 @@ void DataSet::applyRefresh()
     std::vector<QVariant> values = current;
     const auto& cols = m_refreshStmt->columns();
     for (size_t i = 0; i < cols.size(); ++i)
-        if (Field* f = findField(cols[i].name))
+        if (Field* f = findField(cols[i].name); f && f->isData())
             values[size_t(f->index())] = fresh[i];
     replaceCurrentRow(values);
 }
@@ -700,15 +994,46 @@ int DataSet::indexOf(Bookmark b) const
     return -1;
 }
 
+int DataSet::findBookmark(Bookmark b)
+{
+    int i = indexOf(b);
+    while (i < 0 && m_pendingIds.contains(b) && !m_allFetched) {
+        const int from = recordCount();
+        fetchMore(256);
+        for (int k = from; k < recordCount() && i < 0; ++k)
+            if (m_rows[size_t(k)].id == b)
+                i = k;
+    }
+    return i;
+}
+
 void DataSet::gotoBookmark(Bookmark b)
 {
     checkActive();
     checkBrowseMode();
-    const int i = indexOf(b);
+    const int i = findBookmark(b);
     if (i < 0)
-        throw DbError(QStringLiteral("Record not found"));
+        throw DbError(dbText("Record not found"));
     moveTo(i);
     m_bof = m_eof = false;
+}
+
+QList<DataSet::Bookmark> DataSet::inDataSetOrder(const QList<Bookmark>& bookmarks) const
+{
+    QHash<Bookmark, int> position;
+    position.reserve(recordCount());
+    for (int i = 0; i < recordCount(); ++i)
+        position.insert(m_rows[size_t(i)].id, i);
+    QList<std::pair<int, Bookmark>> found;
+    for (Bookmark b : bookmarks)
+        if (const auto it = position.constFind(b); it != position.cend())
+            found.append({it.value(), b});
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    QList<Bookmark> out;
+    for (const auto& [row, b] : found)
+        out.append(b);
+    return out;
 }
 
 bool DataSet::locate(const QString& fieldNames, const QVariantList& values, int options)
@@ -717,7 +1042,7 @@ bool DataSet::locate(const QString& fieldNames, const QVariantList& values, int 
     checkBrowseMode();
     const QStringList names = fieldNames.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     if (names.size() != values.size())
-        throw DbError(QStringLiteral("Locate needs one value for each field"));
+        throw DbError(dbText("Locate needs one value for each field"));
     std::vector<Field*> fields;
     for (const QString& n : names)
         fields.push_back(&fieldByName(n.trimmed()));
@@ -726,8 +1051,8 @@ bool DataSet::locate(const QString& fieldNames, const QVariantList& values, int 
             return false;
         bool match = true;
         for (size_t k = 0; k < fields.size() && match; ++k)
-            match = valuesEqual(m_rows[size_t(row)].values[size_t(fields[k]->index())], values[int(k)],
-                                fields[k]->type(), options, fields[k]->name());
+            match = valuesEqual(valueAt(row, fields[k]->index()), values[int(k)], fields[k]->type(), options,
+                                fields[k]->name());
         if (match) {
             moveTo(row);
             m_bof = m_eof = false;

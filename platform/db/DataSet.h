@@ -4,7 +4,11 @@
 #include "platform/db/Params.h"
 #include "platform/db/Transaction.h"
 
+#include <QHash>
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QVariantList>
 
@@ -29,6 +33,10 @@ class Statement;
 ///
 /// A detail dataset given a master re-opens whenever the master moves to another row, is opened
 /// or posts: its select parameters named like the master's columns take the master's values.
+/// While the master inserts a new row the detail shows no rows and refuses changes.
+///
+/// A bookmark names a row; it survives refresh(): the re-read rows take back the bookmarks of
+/// the rows with the same key values (the key fields, or every column but blobs).
 class DataSet : public QObject, public FieldValueSource, private TransactionUser {
     Q_OBJECT
 public:
@@ -36,6 +44,8 @@ public:
     using Bookmark = quint64;
     enum LocateOption { CaseInsensitive = 1, PartialKey = 2 };
     using Handler = std::function<void(DataSet&)>;
+    /// Computes a calculated field's value for a row (read the row with valueAt()).
+    using Calculation = std::function<QVariant(const DataSet&, int row)>;
 
     explicit DataSet(QObject* parent = nullptr);
     ~DataSet() override;
@@ -48,9 +58,13 @@ public:
     void setSelectSql(const QStringList& lines);
     void setSelectSql(const QString& text) { setSelectSql(QStringList{text}); }
     const QStringList& selectSql() const { return m_selectSql; }
-    void setInsertSql(const QString& text) { resetStatement(m_insertSql, m_insertStmt, text); }
-    void setModifySql(const QString& text) { resetStatement(m_modifySql, m_modifyStmt, text); }
+    void setInsertSql(const QString& text) { resetStatement(m_insertSql, m_insertStmt, text); m_requiredKnown = false; }
+    void setModifySql(const QString& text) { resetStatement(m_modifySql, m_modifyStmt, text); m_requiredKnown = false; }
     void setDeleteSql(const QString& text) { resetStatement(m_deleteSql, m_deleteStmt, text); }
+    /// The fields that name a row (its key): refresh() finds bookmarked rows again by them.
+    /// Without any, every column but blobs names the row.
+    void setKeyFields(const QStringList& names) { m_keyFields = names; }
+    const QStringList& keyFields() const { return m_keyFields; }
     void setRefreshSql(const QString& text) { resetStatement(m_refreshSql, m_refreshStmt, text); }
     const QString& insertSql() const { return m_insertSql; }
     const QString& modifySql() const { return m_modifySql; }
@@ -80,13 +94,32 @@ public:
     void refresh();
 
     // ---- fields
+    /// Every field: the result's columns first, then the lookup and calculated fields.
     int fieldCount() const { return int(m_fields.size()); }
+    /// The result's columns only.
+    int dataFieldCount() const { return m_dataFieldCount; }
     Field& field(int i) { return *m_fields.at(size_t(i)); }
     Field* findField(const QString& name) const;
     /// Throws DbError when there is no column of that name.
     Field& fieldByName(const QString& name) const;
-    /// Value of a column in any buffered row (the edited values for the row being edited).
+    /// Value of a field in any buffered row (the edited values for the row being edited).
     QVariant valueAt(int row, int column) const;
+    /// The text a grid cell shows for a field of a buffered row (through the field's format).
+    QString displayTextAt(int row, int column) const;
+
+    /// Adds a field showing the text of a code: the value of `keyField` looked up in the rows of
+    /// `list` (column `listKeyField`), giving its `listResultField`. Kept when the dataset
+    /// re-opens or its SQL changes. Throws DbError when the name is taken.
+    Field& addLookupField(const QString& name, const QString& keyField, DataSet* list,
+                          const QString& listKeyField, const QString& listResultField, int displayWidth = 0);
+    /// The same with a fixed list of codes and texts; a code missing from it shows as null.
+    Field& addLookupField(const QString& name, const QString& keyField,
+                          const QList<QPair<QVariant, QString>>& codes, int displayWidth = 0);
+    /// Adds a read-only field whose value the program computes from the row.
+    Field& addCalculatedField(const QString& name, FieldType type, Calculation calculation, int size = 0);
+    /// The value of `resultField` in the first row whose `keyField` equals `key` (null when
+    /// none), without moving; reads the remaining rows as needed.
+    QVariant lookup(const QString& keyField, const QVariant& key, const QString& resultField);
 
     // ---- navigation
     bool isEmpty() const { return m_rows.empty(); }
@@ -120,8 +153,16 @@ public:
 
     // ---- bookmarks and search
     Bookmark bookmark() const;
-    bool bookmarkValid(Bookmark b) const { return indexOf(b) >= 0; }
+    /// True for a buffered row's bookmark, and for one of a row read before a refresh that may
+    /// come back with the rows not read yet.
+    bool bookmarkValid(Bookmark b) const { return indexOf(b) >= 0 || m_pendingIds.contains(b); }
+    /// Moves to the bookmarked row, reading rows as needed. Throws DbError when it is gone.
     void gotoBookmark(Bookmark b);
+    /// Index of a bookmarked row among the buffered rows, or -1.
+    int rowOfBookmark(Bookmark b) const { return indexOf(b); }
+    /// The bookmarks of buffered rows, in the order of their rows (others are dropped): what a
+    /// grid's multi-selection hands to its window.
+    QList<Bookmark> inDataSetOrder(const QList<Bookmark>& bookmarks) const;
     /// Finds the first row whose columns (names separated by ";") hold the values and makes it
     /// current; reads further rows as needed.
     bool locate(const QString& fieldNames, const QVariantList& values, int options = 0);
@@ -163,12 +204,20 @@ protected:
     virtual void applyModify();
     virtual void applyDelete();
     virtual void applyRefresh();
+    /// The table the insert and modify statements write to (upper case); empty when unknown.
+    virtual QString writtenTable() const;
+    /// Gives a new row its first values (a detail table takes its master's key).
+    virtual void initNewRow() {}
 
     /// Replaces the columns; used when opening.
     void setFieldDefs(const std::vector<FieldDef>& defs);
     std::vector<QVariant>& editBuffer() { return m_edit; }
     const std::vector<QVariant>& oldValues() const { return m_old; }
     void replaceCurrentRow(const std::vector<QVariant>& values);
+    /// Runs an insert, modify or delete statement with the row's values; a modify or delete that
+    /// touches no row is an error.
+    void runUpdate(const QString& text, std::unique_ptr<detail::Statement>& stmt, const char* what);
+    bool masterInserting() const { return m_master && m_master->state() == State::Insert; }
 
     QVariant fieldValue(int index) const override;
     void setFieldValue(int index, const QVariant& value) override;
@@ -179,9 +228,26 @@ private:
         std::vector<QVariant> values;
     };
 
+    struct ExtraField {
+        QString keyField;
+        QPointer<DataSet> list;
+        QString listKeyField, listResultField;
+        QList<QPair<QVariant, QString>> codes;
+        Calculation calculation;
+    };
+
     void transactionEnding() override;
     void resetStatement(QString& text, std::unique_ptr<detail::Statement>& stmt, const QString& newText);
-    void runUpdate(const QString& text, std::unique_ptr<detail::Statement>& stmt, const char* what);
+    Field& addExtraField(FieldDef def, FieldKind kind, ExtraField extra);
+    QVariant extraValue(int row, int column) const;
+    QVariant rowValue(int row, int column) const;
+    QString identityOf(const std::vector<QVariant>& values) const;
+    QHash<QString, Bookmark> identities() const;
+    int findBookmark(Bookmark b);
+    void refreshCurrentRow();
+    void learnRequiredFields();
+    void checkMasterAllowsChanges() const;
+    void masterStateChanged();
     std::vector<QVariant> statementInputs(const QStringList& names, const std::vector<int>& markers) const;
     QVariant namedValue(const QString& name) const;
     std::vector<QVariant> selectInputs() const;
@@ -190,7 +256,7 @@ private:
     void setState(State s);
     int indexOf(Bookmark b) const;
     void checkActive() const;
-    void checkRequired() const;
+    void checkRequired();
     void beginNewRow(int at);
     void masterChanged();
     Transaction& requireTransaction() const;
@@ -207,9 +273,16 @@ private:
     std::unique_ptr<detail::Statement> m_select, m_insertStmt, m_modifyStmt, m_deleteStmt, m_refreshStmt;
 
     DataSet* m_master = nullptr;
-    QMetaObject::Connection m_masterLinks[4];
+    QMetaObject::Connection m_masterLinks[5];
+    bool m_openedForInsertingMaster = false;
 
     std::vector<std::unique_ptr<Field>> m_fields;
+    int m_dataFieldCount = 0;
+    std::vector<ExtraField> m_extras;  // of the fields after the data fields, in order
+    bool m_requiredKnown = false;
+    QStringList m_keyFields;
+    QHash<QString, Bookmark> m_survivors;  // rows read before a refresh, by key values
+    QSet<Bookmark> m_pendingIds;
     std::vector<Row> m_rows;
     Bookmark m_nextId = 1;
     int m_current = -1;

@@ -3,6 +3,9 @@
 #include "platform/db/DbError.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
+
+#include <cmath>
 
 namespace db {
 
@@ -10,10 +13,34 @@ namespace {
 
 [[noreturn]] void notValid(const QVariant& v, const QString& what, const QString& field)
 {
-    throw DbError(QStringLiteral("'%1' is not a valid %2 value for field '%3'").arg(v.toString(), what, field));
+    throw DbError(DbError::Kind::InvalidValue,
+                  dbText("'%1' is not a valid %2 value for field '%3'").arg(v.toString(), what, field), field);
 }
 
 bool isTextual(FieldType t) { return t == FieldType::String || t == FieldType::Memo || t == FieldType::Unknown; }
+
+/// A number as a display pattern asks: decimals after the point, at least as many digits
+/// before it as the pattern has zeros there, thousands grouped with "," when the pattern groups.
+QString formatNumber(double d, const QString& pattern)
+{
+    const qsizetype point = pattern.indexOf(QLatin1Char('.'));
+    const int decimals = point < 0 ? 0 : int(pattern.size() - point - 1);
+    const int minimumDigits = int(pattern.left(point < 0 ? pattern.size() : point).count(QLatin1Char('0')));
+    QString text = QString::number(std::abs(d), 'f', decimals);
+    qsizetype end = text.indexOf(QLatin1Char('.'));
+    if (end < 0)
+        end = text.size();
+    if (end < minimumDigits) {
+        text.prepend(QString(minimumDigits - end, QLatin1Char('0')));
+        end = minimumDigits;
+    }
+    if (pattern.contains(QLatin1Char(',')))
+        for (qsizetype i = end - 3; i > 0; i -= 3)
+            text.insert(i, QLatin1Char(','));
+    if (d < 0 && text.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+        text.prepend(QLatin1Char('-'));
+    return text;
+}
 
 } // namespace
 
@@ -103,15 +130,63 @@ QDateTime Field::asDateTime() const
     notValid(v, QStringLiteral("date"), name());
 }
 
-QString Field::displayText() const
+bool isNumeric(FieldType t)
 {
-    const QVariant v = value();
-    if ((type() == FieldType::Numeric || type() == FieldType::Float) && !v.isNull() && m_displayDecimals >= 0)
+    return t == FieldType::SmallInt || t == FieldType::Integer || t == FieldType::BigInt || t == FieldType::Float ||
+           t == FieldType::Numeric;
+}
+
+int Field::displayWidth() const
+{
+    if (m_displayWidth > 0)
+        return m_displayWidth;
+    switch (type()) {
+    case FieldType::String:
+        return std::clamp(m_def.size, 1, 40);
+    case FieldType::Date:
+        return 10;
+    case FieldType::DateTime:
+        return 19;
+    case FieldType::Memo:
+        return 40;
+    default:
+        return 10;
+    }
+}
+
+FieldAlignment Field::alignment() const
+{
+    if (m_alignment)
+        return *m_alignment;
+    return isNumeric(type()) ? FieldAlignment::Right : FieldAlignment::Left;
+}
+
+QString Field::displayTextOf(const QVariant& v) const
+{
+    if (v.isNull())
+        return {};
+    const FieldType t = type();
+    if (!m_displayFormat.isEmpty()) {
+        if (isNumeric(t))
+            return formatNumber(v.toDouble(), m_displayFormat);
+        if (v.typeId() == QMetaType::QDate)
+            return v.toDate().toString(m_displayFormat);
+        if (v.typeId() == QMetaType::QDateTime)
+            return v.toDateTime().toString(m_displayFormat);
+        if (v.typeId() == QMetaType::QTime)
+            return v.toTime().toString(m_displayFormat);
+    }
+    if ((t == FieldType::Numeric || t == FieldType::Float) && m_displayDecimals >= 0)
         return QString::number(v.toDouble(), 'f', m_displayDecimals);
     return formatValue(v);
 }
 
-void Field::setValue(const QVariant& v) { m_source->setFieldValue(m_index, convert(v, type(), name())); }
+void Field::setValue(const QVariant& v)
+{
+    if (isReadOnly())
+        throw DbError(DbError::Kind::ReadOnlyField, dbText("Field '%1' cannot be modified").arg(displayLabel()), name());
+    m_source->setFieldValue(m_index, convert(v, type(), name()));
+}
 
 QVariant Field::convert(const QVariant& v, FieldType type, const QString& fieldName)
 {

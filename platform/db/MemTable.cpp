@@ -7,7 +7,7 @@ namespace db {
 void MemTable::addField(const QString& name, FieldType type, int size, bool required)
 {
     if (isActive())
-        throw DbError(QStringLiteral("Cannot add a field to an open table"));
+        throw DbError(dbText("Cannot add a field to an open table"));
     FieldDef d;
     d.name = name;
     d.type = type;

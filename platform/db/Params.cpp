@@ -80,7 +80,7 @@ Param& Params::byName(const QString& name)
 {
     if (Param* p = find(name))
         return *p;
-    throw DbError(QStringLiteral("Parameter '%1' not found").arg(name));
+    throw DbError(dbText("Parameter '%1' not found").arg(name));
 }
 
 void Params::reset(const QStringList& names)

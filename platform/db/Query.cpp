@@ -72,14 +72,14 @@ void Query::setParamCheck(bool on)
 Connection* Query::requireConnection() const
 {
     if (!m_connection)
-        throw DbError(QStringLiteral("Query has no database"));
+        throw DbError(dbText("Query has no database"));
     return m_connection;
 }
 
 Transaction& Query::requireTransaction() const
 {
     if (!m_transaction)
-        throw DbError(QStringLiteral("Query has no transaction"));
+        throw DbError(dbText("Query has no transaction"));
     return *m_transaction;
 }
 
@@ -90,7 +90,7 @@ void Query::prepare()
     if (isPrepared())
         return;
     if (m_positional.trimmed().isEmpty())
-        throw DbError(QStringLiteral("Empty query"));
+        throw DbError(dbText("Empty query"));
     auto statement = std::make_unique<detail::Statement>(requireConnection());
     statement->prepare(requireTransaction(), m_positional);
     m_statement = std::move(statement);
@@ -127,6 +127,8 @@ void Query::open()
     close();
     prepare();
     Transaction& t = requireTransaction();
+    if (t.isEnding())
+        throw DbError(dbText("A query cannot open while its transaction ends"));
     if (m_statement->hasCursor()) {
         m_statement->openCursor(t, inputValues());
         m_open = true;
@@ -210,7 +212,7 @@ Field& Query::fieldByName(const QString& name)
 {
     if (Field* f = findField(name))
         return *f;
-    throw DbError(QStringLiteral("Field '%1' not found").arg(name));
+    throw DbError(dbText("Field '%1' not found").arg(name));
 }
 
 QVariant Query::fieldValue(int index) const
@@ -220,7 +222,7 @@ QVariant Query::fieldValue(int index) const
 
 void Query::setFieldValue(int, const QVariant&)
 {
-    throw DbError(QStringLiteral("A query's result cannot be modified"));
+    throw DbError(dbText("A query's result cannot be modified"));
 }
 
 } // namespace db

@@ -7,6 +7,33 @@ namespace {
 bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
 bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$'); }
 
+QChar closingOf(QChar open)
+{
+    switch (open.unicode()) {
+    case '(': return QLatin1Char(')');
+    case '[': return QLatin1Char(']');
+    case '{': return QLatin1Char('}');
+    case '<': return QLatin1Char('>');
+    default: return open;
+    }
+}
+
+/// The end (one past the closing quote) of an alternative-quoted literal q'<d>...<d>' that
+/// starts at `i`, or -1 when none starts there.
+int alternativeLiteralEnd(const QString& sql, int i)
+{
+    const int n = int(sql.size());
+    if (i + 2 >= n || (sql[i] != QLatin1Char('q') && sql[i] != QLatin1Char('Q')) || sql[i + 1] != QLatin1Char('\''))
+        return -1;
+    if (i > 0 && isNameChar(sql[i - 1]))
+        return -1;
+    const QChar close = closingOf(sql[i + 2]);
+    for (int j = i + 3; j + 1 < n; ++j)
+        if (sql[j] == close && sql[j + 1] == QLatin1Char('\''))
+            return j + 2;
+    return n;
+}
+
 } // namespace
 
 ParsedSql parseNamedParams(const QString& sql)
@@ -21,7 +48,9 @@ ParsedSql parseNamedParams(const QString& sql)
     };
     while (i < n) {
         const QChar c = sql[i];
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+        if (const int end = alternativeLiteralEnd(sql, i); end >= 0) {
+            copyUntil(end);
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             int j = i + 1;
             while (j < n) {
                 if (sql[j] == c) {

@@ -78,12 +78,12 @@ ISC_DATE encodeDate(const QDate& d)
 
 [[noreturn]] void conversionError(const QVariant& v)
 {
-    throw DbError(QStringLiteral("conversion error from string \"%1\"").arg(v.toString()), 335544334,
+    throw DbError(dbText("conversion error from string \"%1\"").arg(v.toString()), 335544334,
                   QStringLiteral("22018"));
 }
 
 /// How one input value travels to the server.
-enum class Carrier { Null, Text, Int64, Double, Date, Time, Timestamp, Boolean, Blob };
+enum class Carrier { Null, Text, Int64, Double, Date, Time, Timestamp, Boolean, Blob, TextBlob };
 
 struct Planned {
     explicit Planned(Carrier c, QByteArray b = {}) : carrier(c), bytes(std::move(b)) {}
@@ -94,6 +94,17 @@ struct Planned {
     QDateTime when;
     bool flag = false;
 };
+
+/// The longest text a VARCHAR message parameter carries; longer texts travel in a blob.
+constexpr qsizetype kLongestVarying = 32765;
+
+/// A text too long for a VARCHAR goes as a text blob: the server converts it to the target
+/// and refuses it with its own message when the target is too short, never cutting it.
+Planned textPlan(QByteArray bytes)
+{
+    const Carrier c = bytes.size() > kLongestVarying ? Carrier::TextBlob : Carrier::Text;
+    return Planned(c, std::move(bytes));
+}
 
 bool isDateLike(unsigned t) { return t == SQL_TYPE_DATE || t == SQL_TIMESTAMP || t == SQL_TYPE_TIME; }
 
@@ -175,9 +186,9 @@ Planned plan(const QVariant& v, unsigned target)
         return p;
     }
     case QMetaType::QByteArray:
-        return Planned(Carrier::Text, v.toByteArray());
+        return textPlan(v.toByteArray());
     default:
-        return Planned(Carrier::Text, formatValue(v).toUtf8());
+        return textPlan(formatValue(v).toUtf8());
     }
 }
 
@@ -189,7 +200,7 @@ public:
     {
         const unsigned count = declared->getCount(&st);
         if (values.size() != count)
-            throw DbError(QStringLiteral("Statement expects %1 parameters, %2 given").arg(count).arg(values.size()));
+            throw DbError(dbText("Statement expects %1 parameters, %2 given").arg(count).arg(values.size()));
         if (count == 0)
             return;
         std::vector<Planned> plans;
@@ -221,6 +232,13 @@ private:
         case Carrier::Null:
         case Carrier::Blob:
             return; // keep what the statement declared
+        case Carrier::TextBlob:
+            b->setType(&st, i, SQL_BLOB + 1);
+            b->setSubType(&st, i, 1);
+            b->setScale(&st, i, 0);
+            b->setCharSet(&st, i, kCharsetUtf8);
+            b->setLength(&st, i, sizeof(ISC_QUAD));
+            return;
         case Carrier::Text:
             b->setType(&st, i, SQL_VARYING + 1);
             b->setSubType(&st, i, 0);
@@ -296,7 +314,8 @@ private:
         case Carrier::Boolean:
             *data = p.flag ? 1 : 0;
             return;
-        case Carrier::Blob: {
+        case Carrier::Blob:
+        case Carrier::TextBlob: {
             ISC_QUAD id{};
             IBlob* blob = att->createBlob(&st, tra, &id, 0, nullptr);
             constexpr int kSegment = 32768;
@@ -351,7 +370,10 @@ void Statement::prepare(Transaction& transaction, const QString& sql)
         const QByteArray text = sql.toUtf8();
         m_statement = att->prepare(&st, transaction.handle(), unsigned(text.size()), text.constData(),
                                    SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
+        m_generation = m_connection->generation();
         m_hasCursor = (m_statement->getFlags(&st) & IStatement::FLAG_HAS_CURSOR) != 0;
+        const unsigned type = m_statement->getType(&st);
+        m_changesRows = type == isc_info_sql_stmt_update || type == isc_info_sql_stmt_delete;
         m_inMeta = m_statement->getInputMetadata(&st);
         m_outMeta = m_statement->getOutputMetadata(&st);
         describeInput();
@@ -401,6 +423,11 @@ void Statement::describeOutput()
     m_outBuffer.assign(m_outMeta->getMessageLength(&st), 0);
 }
 
+bool Statement::isPrepared() const
+{
+    return m_statement != nullptr && m_connection->isOpen() && m_generation == m_connection->generation();
+}
+
 void Statement::free()
 {
     closeCursor();
@@ -425,12 +452,13 @@ void Statement::free()
     m_outColumns.clear();
     m_inputTypes.clear();
     m_hasCursor = false;
+    m_changesRows = false;
 }
 
 void Statement::openCursor(Transaction& transaction, const std::vector<QVariant>& inputs)
 {
-    if (!m_statement)
-        throw DbError(QStringLiteral("Statement is not prepared"));
+    if (!isPrepared())
+        throw DbError(dbText("Statement is not prepared"));
     closeCursor();
     fb::Status st;
     try {
@@ -475,8 +503,8 @@ void Statement::closeCursor()
 
 qint64 Statement::execute(Transaction& transaction, const std::vector<QVariant>& inputs, std::vector<QVariant>* out)
 {
-    if (!m_statement)
-        throw DbError(QStringLiteral("Statement is not prepared"));
+    if (!isPrepared())
+        throw DbError(dbText("Statement is not prepared"));
     fb::Status st;
     try {
         ITransaction* tra = transaction.handle();

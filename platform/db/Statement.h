@@ -32,7 +32,11 @@ public:
     /// Prepares positional SQL (with "?" markers) in the given transaction.
     void prepare(Transaction& transaction, const QString& sql);
     void free();
-    bool isPrepared() const { return m_statement != nullptr; }
+    /// False also when the connection was closed and attached again since: the server forgot
+    /// the statement with the old attachment.
+    bool isPrepared() const;
+    /// True for UPDATE and DELETE statements (whose count of affected rows means something).
+    bool changesRows() const { return m_changesRows; }
     /// True for statements that return rows through a cursor (SELECT, selectable blocks).
     bool hasCursor() const { return m_hasCursor; }
 
@@ -71,6 +75,8 @@ private:
     Firebird::IResultSet* m_cursor = nullptr;
     Transaction* m_cursorTransaction = nullptr;
     bool m_hasCursor = false;
+    bool m_changesRows = false;
+    quint64 m_generation = 0;
     std::vector<FieldDef> m_columns;
     std::vector<OutputColumn> m_outColumns;
     std::vector<FieldType> m_inputTypes;

@@ -29,7 +29,7 @@ void Transaction::setConnection(Connection* connection)
     if (connection == m_connection)
         return;
     if (isActive())
-        throw DbError(QStringLiteral("Cannot change the connection of an active transaction"));
+        throw DbError(dbText("Cannot change the connection of an active transaction"));
     if (m_connection)
         m_connection->removeTransaction(this);
     m_connection = connection;
@@ -40,9 +40,9 @@ void Transaction::setConnection(Connection* connection)
 void Transaction::start()
 {
     if (isActive())
-        throw DbError(QStringLiteral("Transaction is active"));
+        throw DbError(dbText("Transaction is active"));
     if (!m_connection)
-        throw DbError(QStringLiteral("Transaction has no connection"));
+        throw DbError(dbText("Transaction has no connection"));
     IAttachment* att = m_connection->attachment();
     fb::Status st;
     try {
@@ -69,15 +69,23 @@ void Transaction::closeUsers()
     // Taken out of the list first: a user that unregisters while closing finds nothing to
     // remove, and so never starts the commit of an idle transaction under us.
     const auto users = std::exchange(m_users, {});
-    for (TransactionUser* u : users)
-        u->transactionEnding();
+    m_ending = true;
+    try {
+        for (TransactionUser* u : users)
+            u->transactionEnding();
+    } catch (...) {
+        m_ending = false;
+        throw;
+    }
+    m_ending = false;
 }
 
 void Transaction::commit()
 {
     if (!isActive())
-        throw DbError(QStringLiteral("Transaction is not active"));
-    closeUsers();
+        throw DbError(dbText("Transaction is not active"));
+    // The commit is tried first: when the server refuses it, the work and every open result
+    // are still there for the operator to correct and try again.
     fb::Status st;
     try {
         m_handle->commit(&st);
@@ -85,13 +93,13 @@ void Transaction::commit()
     } catch (const FbException& e) {
         fb::rethrow(e);
     }
+    closeUsers();
 }
 
 void Transaction::rollback()
 {
     if (!isActive())
-        throw DbError(QStringLiteral("Transaction is not active"));
-    closeUsers();
+        throw DbError(dbText("Transaction is not active"));
     fb::Status st;
     try {
         m_handle->rollback(&st);
@@ -100,14 +108,16 @@ void Transaction::rollback()
         // A transaction whose attachment is gone cannot be rolled back; drop the handle anyway.
         m_handle->release();
         m_handle = nullptr;
+        closeUsers();
         fb::rethrow(e);
     }
+    closeUsers();
 }
 
 void Transaction::commitRetaining()
 {
     if (!isActive())
-        throw DbError(QStringLiteral("Transaction is not active"));
+        throw DbError(dbText("Transaction is not active"));
     fb::Status st;
     try {
         m_handle->commitRetaining(&st);
@@ -119,7 +129,7 @@ void Transaction::commitRetaining()
 void Transaction::rollbackRetaining()
 {
     if (!isActive())
-        throw DbError(QStringLiteral("Transaction is not active"));
+        throw DbError(dbText("Transaction is not active"));
     fb::Status st;
     try {
         m_handle->rollbackRetaining(&st);

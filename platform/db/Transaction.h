@@ -23,7 +23,8 @@ protected:
 ///
 /// commitRetaining() and rollbackRetaining() make the work permanent or undo it while the
 /// transaction and every cursor open in it stay usable. commit() and rollback() end it and
-/// close the datasets and queries that were open in it. Statements start the transaction
+/// then close the datasets and queries that were open in it; a commit the server refuses
+/// leaves the transaction and every one of them open. Statements start the transaction
 /// themselves when it is not active.
 class Transaction final {
 public:
@@ -43,6 +44,9 @@ public:
     void rollback();
     void rollbackRetaining();
     bool isActive() const { return m_handle != nullptr; }
+    /// True while a hard commit or rollback closes the datasets and queries open in it: none
+    /// of them may open again then.
+    bool isEnding() const { return m_ending; }
     /// Starts the transaction unless it is active.
     void ensureStarted();
 
@@ -68,6 +72,7 @@ private:
     Firebird::ITransaction* m_handle = nullptr;
     EndAction m_defaultAction = EndAction::Rollback;
     bool m_commitWhenIdle = false;
+    bool m_ending = false;
     std::vector<TransactionUser*> m_users;
 };
 

@@ -311,3 +311,270 @@ TEST(MemTableTest, HoldsRowsInMemory)
     EXPECT_EQ(t.recordCount(), 2);
     EXPECT_FALSE(t.locate(QStringLiteral("DESCRICAO"), {QStringLiteral("Interrompido")}));
 }
+
+// ---------------------------------------------------------------- the faults of the window framework review
+
+namespace {
+
+/// Counts rows the way a view model does, from the dataset's signals alone.
+struct RowMirror {
+    explicit RowMirror(db::DataSet& ds) : ds(ds)
+    {
+        QObject::connect(&ds, &db::DataSet::rowsReset, [this] { rows = this->ds.recordCount(); });
+        QObject::connect(&ds, &db::DataSet::rowsFetched, [this](int first, int last) {
+            if (first != rows) {
+                ++resets;
+                rows = this->ds.recordCount();
+            } else {
+                rows = last + 1;
+            }
+        });
+        QObject::connect(&ds, &db::DataSet::rowInserted, [this](int) { ++rows; });
+        QObject::connect(&ds, &db::DataSet::rowRemoved, [this](int) { --rows; });
+    }
+    db::DataSet& ds;
+    int rows = 0;
+    int resets = 0;
+};
+
+/// Twenty numbered rows that nothing else refers to, with their statements.
+void setUpNumbers(TestDatabase& database, db::DataSet& ds)
+{
+    database.exec(QStringLiteral("create table TNUMERO (N integer not null primary key, NOME varchar(50))"));
+    database.exec(QStringLiteral("insert into TNUMERO select WFUNCAO, SDESCRFUNCAO from TFUNCAO"));
+    ds.setSelectSql(QStringLiteral("select * from TNUMERO order by N"));
+    ds.setModifySql(QStringLiteral("update TNUMERO set N = :N, NOME = :NOME where N = :OLD_N"));
+    ds.setDeleteSql(QStringLiteral("delete from TNUMERO where N = :OLD_N"));
+}
+
+} // namespace
+
+TEST_F(DataSetTest, AppendSettlesTheUntouchedNewRowFirstAndGoesAfterEveryRow)
+{
+    setUpFunctions(ds);
+    ds.open();
+    ASSERT_FALSE(ds.isAllFetched());
+    ds.append();
+    ds.append(); // the first new row was never touched: it goes, and the second takes the end
+    EXPECT_EQ(ds.state(), db::DataSet::State::Insert);
+    EXPECT_EQ(ds.recordCount(), 21);
+    EXPECT_EQ(ds.recNo(), 20);
+    ds.fieldByName(QStringLiteral("WFUNCAO")).setAsInteger(300);
+    ds.fieldByName(QStringLiteral("SDESCRFUNCAO")).setAsString(QStringLiteral("Última"));
+    ds.post();
+    ds.fetchAll();
+    EXPECT_EQ(ds.recordCount(), 21);
+    ds.last();
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("WFUNCAO")).asInteger(), 300);
+    ds.first();
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("WFUNCAO")).asInteger(), 1);
+    EXPECT_EQ(functionName(300), QStringLiteral("Última"));
+}
+
+TEST_F(DataSetTest, InsertAfterAnUntouchedNewRowAtTheEnd)
+{
+    setUpFunctions(ds);
+    ds.open();
+    ds.last();
+    ds.append();
+    ds.insert(); // the untouched row at the end goes first; the new one goes before the last row
+    EXPECT_EQ(ds.recordCount(), 21);
+    EXPECT_EQ(ds.recNo(), 19);
+    ds.cancel();
+    EXPECT_EQ(ds.recordCount(), 20);
+}
+
+TEST_F(DataSetTest, RefreshOfAnEmptyDatasetMakesTheArrivedRowCurrent)
+{
+    ds.setSelectSql(QStringLiteral("select * from TBAIRRO where WBAIRRO > 1000"));
+    ds.setModifySql(QStringLiteral("update TBAIRRO set SBAIRRO = :SBAIRRO where WBAIRRO = :OLD_WBAIRRO"));
+    ds.open();
+    ASSERT_TRUE(ds.isEmpty());
+    db::Query other(&database.connection(), &transaction);
+    other.setSql(QStringLiteral("insert into TBAIRRO values (1001, 'Centro')"));
+    other.execSql();
+    ds.refresh();
+    EXPECT_EQ(ds.recNo(), 0);
+    ds.edit();
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("SBAIRRO")).asString(), QStringLiteral("Centro"));
+    ds.fieldByName(QStringLiteral("SBAIRRO")).setAsString(QStringLiteral("Lapa"));
+    ds.post();
+    transaction.commitRetaining();
+    EXPECT_EQ(database.scalar(QStringLiteral("select SBAIRRO from TBAIRRO where WBAIRRO = 1001")).toString(), QStringLiteral("Lapa"));
+}
+
+TEST_F(DataSetTest, DeleteTellsTheRemovalBeforeReadingTheRowThatTakesItsPlace)
+{
+    setUpNumbers(database, ds);
+    RowMirror view(ds);
+    ds.open();
+    ASSERT_EQ(ds.recordCount(), 1); // the next rows are not read yet
+    ds.deleteRecord();
+    EXPECT_EQ(view.rows, ds.recordCount());
+    EXPECT_EQ(view.resets, 0);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("N")).asInteger(), 2);
+    ds.fetchAll();
+    EXPECT_EQ(view.rows, 19);
+}
+
+TEST_F(DataSetTest, BookmarksSurviveRefreshAndComeBackByKey)
+{
+    setUpFunctions(ds);
+    ds.setKeyFields({QStringLiteral("WFUNCAO")});
+    ds.open();
+    ds.setRecNo(14);
+    const auto mark = ds.bookmark();
+    ds.first();
+    const auto firstMark = ds.bookmark();
+    ds.gotoBookmark(mark);
+    db::Query other(&database.connection(), &transaction);
+    other.setSql(QStringLiteral("insert into TFUNCAO (WFUNCAO, SDESCRFUNCAO) values (0, 'Antes de todas')"));
+    other.execSql();
+    other.setSql(QStringLiteral("update TFUNCAO set SDESCRFUNCAO = 'Renomeada' where WFUNCAO = 15"));
+    other.execSql();
+
+    ds.refresh(); // back to the same row, although it moved down and changed
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("WFUNCAO")).asInteger(), 15);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("SDESCRFUNCAO")).asString(), QStringLiteral("Renomeada"));
+    EXPECT_EQ(ds.bookmark(), mark);
+    ds.first();
+    EXPECT_TRUE(ds.bookmarkValid(mark));
+    ds.gotoBookmark(firstMark);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("WFUNCAO")).asInteger(), 1);
+    ds.gotoBookmark(mark);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("WFUNCAO")).asInteger(), 15);
+}
+
+TEST_F(DataSetTest, BookmarksOfASelectionComeInTheOrderOfTheRows)
+{
+    setUpFunctions(ds);
+    ds.open();
+    QList<db::DataSet::Bookmark> picked;
+    for (int row : {7, 2, 11}) {
+        ds.setRecNo(row);
+        picked << ds.bookmark();
+    }
+    ds.first();
+    ds.insert(); // a new row before the first: bookmarks are not in reading order any more
+    ds.fieldByName(QStringLiteral("WFUNCAO")).setAsInteger(400);
+    ds.fieldByName(QStringLiteral("SDESCRFUNCAO")).setAsString(QStringLiteral("Nova"));
+    ds.setRecNo(5); // moving away posts it
+    EXPECT_EQ(functionName(400), QStringLiteral("Nova"));
+    picked << ds.bookmark() << 999999;
+    const auto ordered = ds.inDataSetOrder(picked);
+    ASSERT_EQ(ordered.size(), 4);
+    QList<int> rows;
+    for (auto b : ordered)
+        rows << ds.rowOfBookmark(b);
+    EXPECT_EQ(rows, (QList<int>{3, 5, 8, 12}));
+}
+
+TEST_F(DataSetTest, DetailOfAnInsertingMasterShowsNoRowsAndRefusesChanges)
+{
+    db::DataSet master;
+    master.setConnection(&database.connection());
+    master.setTransaction(&transaction);
+    master.setSelectSql(QStringLiteral("select DWCANDIDATO, SNOME from TCANDIDATO order by DWCANDIDATO"));
+    ds.setSelectSql(QStringLiteral("select * from TCANDIDATOFUNCAO where DWCANDIDATO = :DWCANDIDATO"));
+    ds.setInsertSql(QStringLiteral("insert into TCANDIDATOFUNCAO values (:DWCANDIDATO, :WFUNCAO)"));
+    ds.setDeleteSql(QStringLiteral("delete from TCANDIDATOFUNCAO where DWCANDIDATO = :OLD_DWCANDIDATO and WFUNCAO = :OLD_WFUNCAO"));
+    ds.setMaster(&master);
+    master.open();
+    ds.open();
+    while (ds.isEmpty())
+        master.next();
+    const int candidate = master.fieldByName(QStringLiteral("DWCANDIDATO")).asInteger();
+
+    master.insert();
+    EXPECT_TRUE(ds.isActive());
+    EXPECT_TRUE(ds.isEmpty());
+    EXPECT_THROW(ds.append(), db::DbError);
+    EXPECT_THROW(ds.edit(), db::DbError);
+    try {
+        ds.insert();
+        FAIL() << "a detail of an unsaved master took a row";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.kind(), db::DbError::Kind::MasterInserting);
+    }
+
+    master.cancel();
+    EXPECT_EQ(master.fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(), candidate);
+    EXPECT_FALSE(ds.isEmpty());
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(), candidate);
+}
+
+TEST_F(DataSetTest, AStatementNamingNoValueIsAnErrorAndWritesNothing)
+{
+    setUpFunctions(ds);
+    ds.setModifySql(QStringLiteral("update TFUNCAO set SDESCRFUNCAO = :SDESCRFUNCA0, MRESPONSAB = :MRESPONSAB "
+                                   "where WFUNCAO = :OLD_WFUNCAO"));
+    ds.open();
+    const QString before = ds.fieldByName(QStringLiteral("SDESCRFUNCAO")).asString();
+    ds.edit();
+    ds.fieldByName(QStringLiteral("MRESPONSAB")).setAsString(QStringLiteral("Outra"));
+    try {
+        ds.post();
+        FAIL() << "a misspelt parameter was bound as null";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.kind(), db::DbError::Kind::UnknownParameter);
+        EXPECT_EQ(e.fieldName(), QStringLiteral("SDESCRFUNCA0"));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("SDESCRFUNCA0")));
+    }
+    EXPECT_EQ(ds.state(), db::DataSet::State::Edit);
+    EXPECT_EQ(functionName(1), before);
+}
+
+TEST_F(DataSetTest, ModifyOrDeleteOfARowGoneMeanwhileIsAnError)
+{
+    setUpNumbers(database, ds);
+    ds.open();
+    const QString original = ds.fieldByName(QStringLiteral("NOME")).asString();
+    db::Query other(&database.connection(), &transaction);
+    other.setSql(QStringLiteral("update TNUMERO set N = 1001 where N = 1"));
+    other.execSql();
+    ds.edit();
+    ds.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("Perdida"));
+    try {
+        ds.post();
+        FAIL() << "a modify that changed no row reported success";
+    } catch (const db::DbError& e) {
+        EXPECT_EQ(e.kind(), db::DbError::Kind::RowNotFound);
+    }
+    EXPECT_EQ(ds.state(), db::DataSet::State::Edit);
+    ds.cancel();
+    EXPECT_THROW(ds.deleteRecord(), db::DbError);
+    EXPECT_EQ(ds.recordCount(), 1);
+    transaction.commitRetaining();
+    EXPECT_EQ(database.scalar(QStringLiteral("select NOME from TNUMERO where N = 1001")).toString(), original);
+}
+
+TEST_F(DataSetTest, RefreshAfterPostMayNameTheRowByItsOldValues)
+{
+    setUpFunctions(ds);
+    ds.setRefreshSql(QStringLiteral("select WFUNCAO, upper(SDESCRFUNCAO) as SDESCRFUNCAO from TFUNCAO where WFUNCAO = :OLD_WFUNCAO"));
+    ds.setRefreshAfterPost(true);
+    ds.open();
+    ds.edit();
+    ds.fieldByName(QStringLiteral("SDESCRFUNCAO")).setAsString(QStringLiteral("Relida"));
+    ds.post();
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("SDESCRFUNCAO")).asString(), QStringLiteral("RELIDA"));
+    EXPECT_EQ(functionName(1), QStringLiteral("Relida"));
+}
+
+TEST_F(DataSetTest, StatementsArePreparedAgainAfterTheConnectionReconnects)
+{
+    setUpFunctions(ds);
+    ds.open();
+    ds.edit();
+    ds.fieldByName(QStringLiteral("SDESCRFUNCAO")).setAsString(QStringLiteral("Antes"));
+    ds.post();
+    database.connection().close(); // ends the transaction (its default: rollback) and detaches
+    EXPECT_FALSE(ds.isActive());
+    ds.open();
+    ds.edit();
+    ds.fieldByName(QStringLiteral("SDESCRFUNCAO")).setAsString(QStringLiteral("Depois"));
+    ds.post();
+    ds.refreshRecord();
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("SDESCRFUNCAO")).asString(), QStringLiteral("Depois"));
+    EXPECT_EQ(functionName(1), QStringLiteral("Depois"));
+}

@@ -118,3 +118,55 @@ TEST_F(TransactionTest, RetainingWithoutATransactionIsAnError)
     EXPECT_THROW(transaction.commitRetaining(), db::DbError);
     EXPECT_THROW(transaction.rollbackRetaining(), db::DbError);
 }
+
+TEST_F(TransactionTest, HardEndWithMasterAndDetailOpenClosesBothAndKeepsNoneRegistered)
+{
+    for (const bool commit : {true, false}) {
+        auto detail = std::make_unique<db::DataSet>();
+        detail->setConnection(&database.connection());
+        detail->setTransaction(&transaction);
+        detail->setSelectSql(QStringLiteral("select * from TCANDIDATOFUNCAO where DWCANDIDATO = :DWCANDIDATO"));
+        detail->setMaster(&ds);
+        ds.open();
+        detail->open();
+        ASSERT_EQ(transaction.userCount(), 2);
+        if (commit)
+            transaction.commit();
+        else
+            transaction.rollback();
+        EXPECT_FALSE(ds.isActive());
+        EXPECT_FALSE(detail->isActive()) << "the detail opened again while the transaction ended";
+        EXPECT_EQ(transaction.userCount(), 0);
+        EXPECT_FALSE(transaction.isActive());
+        detail.reset();
+        ds.open(); // a new transaction with the detail gone: its end must not reach it
+        transaction.rollback();
+        EXPECT_FALSE(ds.isActive());
+    }
+}
+
+TEST_F(TransactionTest, ARefusedCommitLeavesTheTransactionAndItsDatasetsOpen)
+{
+    database.exec(QStringLiteral("create exception E_RECUSA 'commit refused'"));
+    database.exec(QStringLiteral("create trigger RECUSA_COMMIT on transaction commit as begin "
+                                 "if (rdb$get_context('USER_TRANSACTION', 'RECUSAR') = '1') then exception E_RECUSA; end"));
+    db::Query refuse(&database.connection(), &transaction);
+    refuse.setSql(QStringLiteral("select rdb$set_context('USER_TRANSACTION', 'RECUSAR', :v) from rdb$database"));
+    refuse.paramByName(QStringLiteral("v")).setAsString(QStringLiteral("1"));
+    refuse.open();
+    refuse.close();
+    ds.open();
+    ds.next();
+    rename(QStringLiteral("Espera"));
+    EXPECT_THROW(transaction.commit(), db::DbError);
+    EXPECT_TRUE(transaction.isActive());
+    EXPECT_TRUE(ds.isActive());
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(), 2);
+
+    refuse.paramByName(QStringLiteral("v")).setAsString(QStringLiteral("0"));
+    refuse.open();
+    refuse.close();
+    transaction.commit();
+    EXPECT_FALSE(ds.isActive());
+    EXPECT_EQ(nameSeenElsewhere(2), QStringLiteral("Espera"));
+}
