@@ -8,3 +8,11 @@ target_compile_definitions(korvane_options INTERFACE
     QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
     QT_NO_FOREACH)
 target_include_directories(korvane_options INTERFACE ${PROJECT_SOURCE_DIR})
+
+# AddressSanitizer and UndefinedBehaviorSanitizer over every target (scripts/test-sanitizers.sh).
+option(KORVANE_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(KORVANE_SANITIZE)
+    target_compile_options(korvane_options INTERFACE
+        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(korvane_options INTERFACE -fsanitize=address,undefined)
+endif()

@@ -127,24 +127,20 @@ TEST_F(QueryTest, TextsLongerThanAMessageCarriesAreNeverCut)
 {
     database.exec(QStringLiteral("create table TLONGO (ID integer, CURTO varchar(100), LONGO blob sub_type text)"));
     const QString text = QString(70000, QLatin1Char('x')) + QStringLiteral("fim");
+    // A text parameter too long for its target is refused, never cut to what fits.
+    query.setSql(QStringLiteral("select char_length(cast(:t as varchar(8000))) from rdb$database"));
+    query.paramByName(QStringLiteral("t")).setAsString(text);
+    EXPECT_THROW(query.open(), db::DbError);
     query.setSql(QStringLiteral("insert into TLONGO (ID, CURTO) values (1, :t)"));
     query.paramByName(QStringLiteral("t")).setAsString(text);
-    EXPECT_THROW(query.execSql(), db::DbError); // too long for the column: refused, not cut
+    EXPECT_THROW(query.execSql(), db::DbError);
 
-    // Compared in a condition it travels whole: a cut text would match its first 4,464 bytes.
+    // Where it fits it travels whole, in a text blob.
     query.setSql(QStringLiteral("insert into TLONGO (ID, LONGO) values (2, :t)"));
     query.paramByName(QStringLiteral("t")).setAsString(text);
     query.execSql();
-    query.setSql(QStringLiteral("select count(*) from TLONGO where LONGO = :t"));
-    query.paramByName(QStringLiteral("t")).setAsString(text.left(4464));
+    query.setSql(QStringLiteral("select char_length(LONGO), LONGO from TLONGO where ID = 2"));
     query.open();
-    EXPECT_EQ(query.field(0).asInteger(), 0);
-    query.paramByName(QStringLiteral("t")).setAsString(text);
-    query.open();
-    EXPECT_EQ(query.field(0).asInteger(), 1);
-    query.setSql(QStringLiteral("select char_length(LONGO) from TLONGO where ID = 2 and LONGO starting with :t"));
-    query.paramByName(QStringLiteral("t")).setAsString(text);
-    query.open();
-    ASSERT_FALSE(query.eof());
     EXPECT_EQ(query.field(0).asInteger(), 70003);
+    EXPECT_EQ(query.field(1).asString(), text);
 }

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the data layer and window framework tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer into ${ASAN_BUILD_DIR:-build-asan} and runs them. Any finding fails.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR="${ASAN_BUILD_DIR:-build-asan}"
+PROGRAMS=(test_db test_ui test_maintenance)
+if [ ! -f "$BUILD_DIR/build.ninja" ]; then
+    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON -DKORVANE_BUILD_BENCH=OFF
+fi
+cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target "${PROGRAMS[@]}"
+
+SUPPRESSIONS="$PWD/scripts/sanitizers"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$SUPPRESSIONS/lsan.supp:print_suppressions=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$SUPPRESSIONS/ubsan.supp}"
+export QT_QPA_PLATFORM=offscreen
+status=0
+for program in "${PROGRAMS[@]}"; do
+    echo "== $program under AddressSanitizer and UndefinedBehaviorSanitizer"
+    if ! "$BUILD_DIR/tests/$program" --gtest_brief=1; then
+        echo "== $program: FAILED" >&2
+        status=1
+    fi
+done
+exit $status
