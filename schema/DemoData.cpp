@@ -222,8 +222,29 @@ void addBareCandidates(db::Connection& connection, int count, unsigned seed)
     alignCounters(connection);
 }
 
+namespace {
+
+/// Raises the schooling counter above every number the fill will give its rows, committed before
+/// the fill's transaction starts. Otherwise the schooling trigger sees each explicit number above
+/// the counter of the fill's snapshot and moves the counter in an autonomous transaction, one per
+/// row, and every later read of the counter row walks all those versions: a fill quadratic in
+/// the number of candidates.
+void reserveSchoolingNumbers(db::Connection& c, int highest)
+{
+    db::Transaction t(&c);
+    db::Query q(&c, &t);
+    q.setSql(QStringLiteral("update TCONTREG set WPROX_TCANDIDATOCURSO = maxvalue(coalesce(WPROX_TCANDIDATOCURSO, 0), :n)"));
+    q.paramByName(QStringLiteral("n")).setAsInteger(highest);
+    q.execSql();
+    t.commit();
+}
+
+} // namespace
+
 void fillDemoData(db::Connection& connection, int candidateCount, unsigned seed)
 {
+    constexpr int kMostCoursesPerCandidate = 3;
+    reserveSchoolingNumbers(connection, candidateCount * kMostCoursesPerCandidate);
     db::Transaction t(&connection);
     Generator g(seed);
 
@@ -342,7 +363,7 @@ void fillDemoData(db::Connection& connection, int candidateCount, unsigned seed)
         const QVariantList row = candidateRow(g, c, formasReceb);
         candidatos.row(row);
         const QDate birth = row[2].toDate();
-        for (int k = 0, n = g.between(1, 3); k < n; ++k) {
+        for (int k = 0, n = g.between(1, kMostCoursesPerCandidate); k < n; ++k) {
             const QDate start = g.dateBetween(birth.addYears(7), birth.addYears(30));
             cursos.row({++contador, c, g.pick(kEscolas), g.between(1, 7), g.between(1, 3), start,
                         start.addYears(g.between(1, 4)), g.between(20, 400), g.between(1, int(kCursos.size()))});

@@ -160,3 +160,59 @@ TEST_F(DetailTableTest, RequiredComesFromTheWrittenTableNotFromTheSelect)
     ds.post(); // SDESCRFUNCAO, NOT NULL in TFUNCAO, is null in the new row
     EXPECT_EQ(count(QStringLiteral("select count(*) from TCANDIDATOFUNCAO where DWCANDIDATO = 1 and WFUNCAO = %1").arg(free)), 1);
 }
+
+struct TypeCase {
+    const char* column;
+    QVariant written;
+    QVariant read;  // what comes back, of the column's type
+};
+
+TEST_F(DetailTableTest, ValuesKeepTheirTypesThroughWriteAndRead)
+{
+    database.exec(QStringLiteral(
+        "create table TTIPOS (ID integer not null primary key, PEQUENO smallint, GRANDE bigint, "
+        "VALOR numeric(15,2), REAL_ double precision, DIA date, MOMENTO timestamp, HORA time, "
+        "TEXTO varchar(40), FIXO char(5), MEMO blob sub_type text, BINARIO blob sub_type binary, SIM boolean)"));
+    const QString longText = QString::fromUtf8("Pão de açúcar — 東京 ✓ ") .repeated(4000);
+    const QByteArray bytes = QByteArray::fromHex("00ff10e2809c7f00");
+    const TypeCase cases[] = {
+        {"PEQUENO", -32768, -32768},
+        {"GRANDE", qlonglong(9007199254740993LL), qlonglong(9007199254740993LL)},
+        {"VALOR", 1234567890123.45, 1234567890123.45},
+        {"VALOR", QStringLiteral("12,5"), 12.5},
+        {"REAL_", 0.1, 0.1},
+        {"DIA", QDate(1899, 12, 30), QDate(1899, 12, 30)},
+        {"DIA", QStringLiteral("29/02/2024"), QDate(2024, 2, 29)},
+        {"MOMENTO", QDateTime(QDate(2026, 12, 13), QTime(23, 59, 58, 123)), QDateTime(QDate(2026, 12, 13), QTime(23, 59, 58, 123))},
+        {"HORA", QTime(7, 5, 3), QTime(7, 5, 3)},
+        {"TEXTO", QString::fromUtf8("São Paulo – Zürich 東京 😀"), QString::fromUtf8("São Paulo – Zürich 東京 😀")},
+        {"FIXO", QStringLiteral("ab"), QStringLiteral("ab")},
+        {"MEMO", longText, longText},
+        {"BINARIO", bytes, bytes},
+        {"SIM", true, true},
+        {"TEXTO", QVariant(), QVariant()},
+        {"VALOR", QVariant(), QVariant()},
+        {"DIA", QStringLiteral(""), QVariant()},
+    };
+    table.setTableName(QStringLiteral("TTIPOS"));
+    table.open();
+    int id = 0;
+    for (const TypeCase& c : cases) {
+        table.append();
+        table.fieldByName(QStringLiteral("ID")).setAsInteger(++id);
+        table.fieldByName(QString::fromUtf8(c.column)).setValue(c.written);
+    }
+    table.post();
+    transaction.commitRetaining();
+    table.refresh();
+    table.fetchAll();
+    id = 0;
+    for (const TypeCase& c : cases) {
+        ASSERT_TRUE(table.locate(QStringLiteral("ID"), {++id}));
+        const QVariant got = table.fieldByName(QString::fromUtf8(c.column)).value();
+        EXPECT_EQ(got.isNull(), c.read.isNull()) << c.column << " " << id;
+        EXPECT_EQ(got.typeId(), c.read.isNull() ? got.typeId() : c.read.typeId()) << c.column << " " << id;
+        if (!c.read.isNull())
+            EXPECT_EQ(got, c.read) << c.column << " " << id;
+    }
+}
