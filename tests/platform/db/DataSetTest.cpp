@@ -320,8 +320,8 @@ namespace {
 struct RowMirror {
     explicit RowMirror(db::DataSet& ds) : ds(ds)
     {
-        QObject::connect(&ds, &db::DataSet::rowsReset, [this] { rows = this->ds.recordCount(); });
-        QObject::connect(&ds, &db::DataSet::rowsFetched, [this](int first, int last) {
+        QObject::connect(&ds, &db::DataSet::rowsReset, &context, [this] { rows = this->ds.recordCount(); });
+        QObject::connect(&ds, &db::DataSet::rowsFetched, &context, [this](int first, int last) {
             if (first != rows) {
                 ++resets;
                 rows = this->ds.recordCount();
@@ -329,10 +329,11 @@ struct RowMirror {
                 rows = last + 1;
             }
         });
-        QObject::connect(&ds, &db::DataSet::rowInserted, [this](int) { ++rows; });
-        QObject::connect(&ds, &db::DataSet::rowRemoved, [this](int) { --rows; });
+        QObject::connect(&ds, &db::DataSet::rowInserted, &context, [this](int) { ++rows; });
+        QObject::connect(&ds, &db::DataSet::rowRemoved, &context, [this](int) { --rows; });
     }
     db::DataSet& ds;
+    QObject context;  // ends the connections with the mirror
     int rows = 0;
     int resets = 0;
 };
