@@ -7,7 +7,7 @@
 #include "catalogs/uAP001_008.h"
 #include "catalogs/uFrmAP001_009.h"
 #include "core/AppContext.h"
-#include "core/Localization.h"
+#include "platform/i18n/LanguageManager.h"
 #include "core/uMainForm.h"
 #include "maillink/uMenu.h"
 #include "merge/uDlgMesclaDoc.h"
@@ -27,7 +27,7 @@ std::unique_ptr<TfcdDiversos> listEditor(AppContext& context, const char* captio
                                          const char* extra, const char* text)
 {
     auto editor = std::make_unique<TfcdDiversos>(context);
-    editor->setCaption(ConstantText(QString::fromLatin1(caption)));
+    editor->setCaption(context.languages.constant(QString::fromLatin1(caption)));
     editor->OpenList(QString::fromLatin1(table), QString::fromLatin1(key), QString::fromLatin1(extra), QString::fromLatin1(text));
     return editor;
 }

@@ -8,6 +8,7 @@
 #include "core/uGauge.h"
 #include "core/uMainDataModule.h"
 #include "core/uMainForm.h"
+#include "platform/i18n/ApplicationTranslations.h"
 #include "platform/ui/DesktopServices.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/TerminationSignals.h"
@@ -18,14 +19,20 @@ int main(int argc, char** argv)
     // Before any thread starts: a logout or kill ends the program as closing its window does.
     ui::routeTerminationSignalsToQuit();
     ui::GuardedApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Korvane"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Korvane"));
+    // The application title names the message boxes. It is not Qt's display name: Qt would
+    // append that to every window caption.
+    const QString title = QStringLiteral("Korvane");
+    QApplication::setApplicationName(title);
     ui::registerWidgetTextAdapters();
+    // Qt's own texts (message-box buttons, file dialogs, the print preview) and the platform's
+    // follow the interface language.
+    i18n::ApplicationTranslations translations(Languages(), basePlatformTexts());
 
     ui::DesktopServices services;
+    services.setTitle(title);
     app.setServices(&services);
 
-    TDmAP001 dataModule(AppDir(), &services);
+    TDmAP001 dataModule(AppDir(), &services, &Languages());
     DmAP001 = &dataModule;
     AppContext context{dataModule, services, Languages(), AppDir()};
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogs/CatalogWindow.h"
+#include "catalogs/uFrmCatalogo.h"
 
 /// Cadastro de Funções: the catalog window of TFUNCAO.
 class TFrmAP001_001 final : public TfrmCatalogo {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogs/CatalogWindow.h"
+#include "catalogs/uFrmCatalogo.h"
 
 /// Cadastro de Pré-Testes: the catalog window of TPRETESTE.
 class TFrmAP001_003 final : public TfrmCatalogo {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogs/CatalogWindow.h"
+#include "catalogs/uFrmCatalogo.h"
 
 /// Formas de Recebimento: the catalog window of TFORMARECEB.
 class TFrmAP001_006 final : public TfrmCatalogo {

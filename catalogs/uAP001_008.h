@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogs/CatalogWindow.h"
+#include "catalogs/uFrmCatalogo.h"
 
 /// Lista de Documentos: the catalog window of TLISTADOC.
 class TFrmAP001_008 final : public TfrmCatalogo {

@@ -17,4 +17,7 @@ struct AppContext {
     ui::Services& services;
     i18n::LanguageManager& languages;
     QString appDir;  // ends with the path separator
+
+    /// The form-storage INI file named "Korvane", where windows keep their place.
+    QString formStorageIni() const { return appDir + QStringLiteral("Korvane.ini"); }
 };

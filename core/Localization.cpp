@@ -107,6 +107,30 @@ const QHash<QString, QString>& baseConstants()
     return table;
 }
 
+QHash<QString, QString> basePlatformTexts()
+{
+    struct Row {
+        const char* context;
+        const char* english;
+        const char* portuguese;
+    };
+    static const Row rows[] = {
+        {"Platform", "Unexpected error.", "Erro inesperado."},
+        {"Platform", "The file is not a document that can be opened: %1", "O arquivo não é um documento que possa ser aberto: %1"},
+        {"db", "Field '%1' must have a value", "O campo '%1' deve ser preenchido."},
+        {"db", "Field '%1' cannot be modified", "O campo '%1' não pode ser alterado."},
+        {"db", "'%1' is not a valid %2 value for field '%3'", "'%1' não é um valor válido para o campo '%3'."},
+        {"db", "Cannot perform this operation on an empty dataset", "Não há registro para esta operação."},
+        {"db", "Record not found", "Registro não encontrado."},
+        {"db", "Save the main record before changing the records that belong to it",
+         "Grave o registro principal antes de alterar os registros que pertencem a ele."},
+    };
+    QHash<QString, QString> texts;
+    for (const Row& r : rows)
+        texts.insert(QString::fromUtf8(r.context) + QLatin1Char('|') + QString::fromUtf8(r.english), QString::fromUtf8(r.portuguese));
+    return texts;
+}
+
 i18n::LanguageManager& Languages()
 {
     static i18n::LanguageManager manager(kBaseLanguage, baseConstants());

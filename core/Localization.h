@@ -13,6 +13,10 @@ constexpr int kBaseLanguage = 1046;
 /// The named texts in the base language, keyed by their 11-character names (ERR..., MSG..., TXT...).
 const QHash<QString, QString>& baseConstants();
 
+/// The base language's texts of the platform (the general error box, the data layer's texts an
+/// operator may see), keyed by context + "|" + English text.
+QHash<QString, QString> basePlatformTexts();
+
 /// The program's language manager, shared by every window.
 i18n::LanguageManager& Languages();
 

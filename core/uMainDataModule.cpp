@@ -1,6 +1,7 @@
 #include "core/uMainDataModule.h"
 
 #include "core/Localization.h"
+#include "platform/i18n/LanguageManager.h"
 #include "platform/services/MessageService.h"
 #include "core/uConfig.h"
 #include "platform/db/DbError.h"
@@ -22,9 +23,9 @@ const QString kDataBase = QStringLiteral("DataBase");
 
 QString TDmAP001::defaultPassword() { return QStringLiteral("stonegate"); }
 
-TDmAP001::TDmAP001(const QString& appDir, MessageService* messages)
+TDmAP001::TDmAP001(const QString& appDir, MessageService* messages, const i18n::LanguageManager* languages)
     : IBTransactionAP001(&DtbAP001), QryTemp(&DtbAP001, &IBTransactionAP001), m_appDir(appDir),
-      m_messages(messages)
+      m_messages(messages), m_languages(languages)
 {
     IBTransactionAP001.setDefaultAction(db::Transaction::EndAction::Commit);
     IBTransactionAP001.setCommitWhenLastUserCloses(true);
@@ -34,6 +35,12 @@ TDmAP001::TDmAP001(const QString& appDir, MessageService* messages)
     // Scripts carry no parameters of ours; ":name" in them belongs to PSQL bodies.
     IBDataSet1.setParamCheck(false);
     DataModuleCreate();
+}
+
+QString TDmAP001::text(const char* constant) const
+{
+    const QString name = QString::fromLatin1(constant);
+    return m_languages ? m_languages->constant(name) : ConstantText(name);
 }
 
 TDmAP001::~TDmAP001()
@@ -129,10 +136,10 @@ void TDmAP001::RunScript(const QString& script)
             }
         }
         if (errors != 0 && m_messages)
-            m_messages->showMessage(QString::number(errors) + QLatin1Char(' ') + ConstantText(QStringLiteral("ERRATUALIBD")));
+            m_messages->showMessage(QString::number(errors) + QLatin1Char(' ') + text("ERRATUALIBD"));
     } catch (...) {
         if (m_messages)
-            m_messages->showMessage(ConstantText(QStringLiteral("ERRATUALIBD")));
+            m_messages->showMessage(text("ERRATUALIBD"));
     }
 }
 
@@ -166,7 +173,7 @@ void TDmAP001::RunUpdateScripts()
         }
     }
     if (m_messages)
-        m_messages->showMessage(ConstantText(QStringLiteral("MSGSCRPTSUC")));
+        m_messages->showMessage(text("MSGSCRPTSUC"));
 }
 
 void TDmAP001::RunLanguageScript(int languageId)

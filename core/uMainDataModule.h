@@ -15,11 +15,16 @@ class MessageService;
 /// The data module: the one database connection and its default transaction, scratch queries,
 /// record counters and the runner of '@'-separated SQL scripts. Created before any window and
 /// destroyed last; the connection opens on first use.
+namespace i18n {
+class LanguageManager;
+}
+
 class TDmAP001 final {
 public:
     /// `appDir` is the program's folder (ending with a separator): AP001.INI, the update-script
     /// list and the language database scripts live there.
-    TDmAP001(const QString& appDir, MessageService* messages);
+    /// `languages`: where its messages take their texts (the program's manager when none).
+    TDmAP001(const QString& appDir, MessageService* messages, const i18n::LanguageManager* languages = nullptr);
     ~TDmAP001();
     TDmAP001(const TDmAP001&) = delete;
     TDmAP001& operator=(const TDmAP001&) = delete;
@@ -55,6 +60,8 @@ private:
 
     QString m_appDir;
     MessageService* m_messages;
+    const i18n::LanguageManager* m_languages;
+    QString text(const char* constant) const;
 };
 
 /// The program's data module, set by start-up.

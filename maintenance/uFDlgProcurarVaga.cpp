@@ -1,6 +1,6 @@
 #include "maintenance/uFDlgProcurarVaga.h"
 
-#include "core/Localization.h"
+#include "platform/i18n/LanguageManager.h"
 #include "core/uMainDataModule.h"
 #include "platform/db/Query.h"
 #include "platform/ui/GuardedApplication.h"
@@ -34,7 +34,7 @@ TFDlgProcurarVaga::TFDlgProcurarVaga(AppContext context, QWidget* parent) : TFrm
 void TFDlgProcurarVaga::fillSituations()
 {
     cbStatus->clear();
-    cbStatus->addItem(ConstantText(QStringLiteral("TXTTODAS___")));
+    cbStatus->addItem(m_context.languages.constant(QStringLiteral("TXTTODAS___")));
     auto q = m_context.dm.NewQuery();
     q->setSql(QStringLiteral("select distinct SSTATUS from TSTATUS order by SSTATUS"));
     for (q->open(); !q->eof(); q->next())

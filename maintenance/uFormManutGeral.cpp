@@ -1,75 +1,62 @@
 #include "maintenance/uFormManutGeral.h"
 
-#include "core/Localization.h"
+#include "ui_uFormManutGeral.h"
+
 #include "core/uMainDataModule.h"
+#include "platform/i18n/LanguageManager.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/DBNavigator.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/EnterAsTab.h"
+#include "platform/ui/FormPlacement.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/Services.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QStyle>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 TfrmMainManut::TfrmMainManut(AppContext context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_context(context), DSCadastro(new ui::DataSource(this)), m_content(new QWidget(this))
+      m_context(context), DSCadastro(new ui::DataSource(this)), m_ui(std::make_unique<Ui::TfrmMainManut>())
 {
+    m_ui->setupUi(this);
+    m_content = m_ui->pnlConteudo;
+    m_navigator = m_ui->DBNavigator;
     QryCadastro.setObjectName(QStringLiteral("QryCadastro"));
     QryCadastro.setConnection(&m_context.dm.DtbAP001);
     QryCadastro.setTransaction(&m_context.dm.IBTransactionAP001);
     DSCadastro->setObjectName(QStringLiteral("DSCadastro"));
     DSCadastro->setDataSet(&QryCadastro);
     ui::EnterAsTab::install(this)->setObjectName(QStringLiteral("JvEnterAsTab1"));
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_content, 1);
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    m_navigator = new ui::DBNavigator(bar);
-    m_navigator->setObjectName(QStringLiteral("DBNavigator"));
     m_navigator->setDataSource(DSCadastro);
     m_navigator->lastButton()->setToolTip(QStringLiteral("Ultimo registro"));
-    barLayout->addWidget(m_navigator);
-    barLayout->addStretch(1);
-    layout->addWidget(bar);
 
-    struct ButtonRow {
-        const char* button;
-        const char* name;
-        const char* caption;
-        const char* hint;
-        const char* shortcut;
+    struct ActionRow {
+        QAction* action;
+        QToolButton* button;
         void (TfrmMainManut::*handler)();
         QStyle::StandardPixmap icon;
     };
-    const ButtonRow rows[] = {
-        {"ToolButton1", "actAdicionar", "&Adicionar", "Adicionar um novo registro\nCtrl+F5", "Ctrl+F5", &TfrmMainManut::actAdicionarExecute, QStyle::SP_FileDialogNewFolder},
-        {"ToolButton2", "actApagar", "A&pagar", "Apagar registro atual", "", &TfrmMainManut::actApagarExecute, QStyle::SP_TrashIcon},
-        {"ToolButton3", "actCancelar", "&Cancelar", "", "", &TfrmMainManut::actCancelarExecute, QStyle::SP_DialogCancelButton},
-        {"ToolButton4", "actConfirmar", "Con&firmar", "Grava o Registro corrente\nCtrl+F6", "Ctrl+F6", &TfrmMainManut::actConfirmarExecute, QStyle::SP_DialogSaveButton},
-        {"ToolButton6", "ActLocalizar", "&Localizar", "Localizar Registro\nCtrl+F10", "Ctrl+F10", &TfrmMainManut::ActLocalizarExecute, QStyle::SP_FileDialogContentsView},
-        {"ToolButton5", "actSair", "&Sair", "", "", &TfrmMainManut::actSairExecute, QStyle::SP_DialogCloseButton},
+    const ActionRow rows[] = {
+        {m_ui->actAdicionar, m_ui->ToolButton1, &TfrmMainManut::actAdicionarExecute, QStyle::SP_FileDialogNewFolder},
+        {m_ui->actApagar, m_ui->ToolButton2, &TfrmMainManut::actApagarExecute, QStyle::SP_TrashIcon},
+        {m_ui->actCancelar, m_ui->ToolButton3, &TfrmMainManut::actCancelarExecute, QStyle::SP_DialogCancelButton},
+        {m_ui->actConfirmar, m_ui->ToolButton4, &TfrmMainManut::actConfirmarExecute, QStyle::SP_DialogSaveButton},
+        {m_ui->ActLocalizar, m_ui->ToolButton6, &TfrmMainManut::ActLocalizarExecute, QStyle::SP_FileDialogContentsView},
+        {m_ui->actSair, m_ui->ToolButton5, &TfrmMainManut::actSairExecute, QStyle::SP_DialogCloseButton},
     };
-    for (const ButtonRow& s : rows) {
-        QAction* a = makeAction(s.name, QString::fromUtf8(s.caption), QString::fromUtf8(s.hint), QString::fromUtf8(s.shortcut), s.handler);
-        a->setIcon(style()->standardIcon(s.icon));
-        auto* b = new QToolButton(bar);
-        b->setObjectName(QString::fromLatin1(s.button));
-        b->setDefaultAction(a);
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        b->setAutoRaise(true);
-        b->setMinimumWidth(std::max(77, b->sizeHint().width()));
-        barLayout->addWidget(b);
+    for (const ActionRow& row : rows) {
+        QAction* a = row.action;
+        a->setIcon(style()->standardIcon(row.icon));
+        addAction(a);
+        // Through the virtual handler: a derived window's override runs from buttons and shortcuts alike.
+        connect(a, &QAction::triggered, this, [this, h = row.handler] { guarded([this, h] { (this->*h)(); }); });
+        row.button->setDefaultAction(a);
+        m_actions << a;
+        m_buttons.insert(a->objectName(), row.button);
     }
     // Before a navigator move: save or discard a pending edit (DBNavigatorBeforeAction). The
     // navigator asks once the operator released the button; a failed save keeps the row.
@@ -78,6 +65,8 @@ TfrmMainManut::TfrmMainManut(AppContext context, QWidget* parent)
         guarded([&] { move = askBeforeLeavingEdit(false); });
         return move;
     });
+    connect(DSCadastro, &ui::DataSource::stateChanged, this, [this] { updateActions(); });
+    connect(DSCadastro, &ui::DataSource::recordChanged, this, [this] { updateActions(); });
 }
 
 TfrmMainManut::~TfrmMainManut()
@@ -88,31 +77,53 @@ TfrmMainManut::~TfrmMainManut()
     }
 }
 
-QAction* TfrmMainManut::makeAction(const char* name, const QString& caption, const QString& hint, const QString& shortcut,
-                                  void (TfrmMainManut::*handler)())
-{
-    auto* a = new QAction(caption, this);
-    a->setObjectName(QString::fromLatin1(name));
-    if (!hint.isEmpty())
-        a->setToolTip(hint);
-    if (!shortcut.isEmpty())
-        a->setShortcut(QKeySequence(shortcut));
-    a->setShortcutContext(Qt::WindowShortcut);
-    addAction(a);
-    connect(a, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
-    m_actions << a;
-    return a;
-}
-
 QAction* TfrmMainManut::action(const QString& name) const
 {
     for (QAction* a : m_actions)
         if (a->objectName() == name)
             return a;
-    return nullptr;
+    return findChild<QAction*>(name);
 }
 
-void TfrmMainManut::guarded(const std::function<void()>& handler) { ui::guarded(m_context.services, handler); }
+QToolButton* TfrmMainManut::toolButton(const QString& actionName) const { return m_buttons.value(actionName); }
+
+bool TfrmMainManut::guarded(const std::function<void()>& handler) { return ui::guarded(m_context.services, handler); }
+
+QString TfrmMainManut::text(const char* constant) const { return m_context.languages.constant(QString::fromLatin1(constant)); }
+
+void TfrmMainManut::setActionVisible(const QString& actionName, bool visible)
+{
+    if (QToolButton* b = m_buttons.value(actionName))
+        b->setVisible(visible);
+    if (visible)
+        m_hiddenActions.remove(actionName);
+    else
+        m_hiddenActions.insert(actionName);
+    if (QAction* a = action(actionName))
+        a->setEnabled(visible);
+    updateActions();
+}
+
+void TfrmMainManut::updateActions()
+{
+    ActionsUpdate();
+    for (const QString& name : std::as_const(m_hiddenActions))
+        if (QAction* a = action(name))
+            a->setEnabled(false);
+}
+
+void TfrmMainManut::setSizeable(bool on)
+{
+    m_sizeable = on;
+    setWindowFlag(Qt::WindowMaximizeButtonHint, on);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, on);
+    if (on) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else if (m_shown) {
+        setFixedSize(size());
+    }
+}
 
 bool TfrmMainManut::IsEditing() const { return QryCadastro.isEditing(); }
 
@@ -156,7 +167,7 @@ void TfrmMainManut::LocateKey(int key)
 bool TfrmMainManut::addRecord()
 {
     if (IsEditing()) {
-        switch (m_context.services.ask(ConstantText(QStringLiteral("MSGCONFGRAV")), ui::Buttons::YesNoCancel)) {
+        switch (m_context.services.ask(text("MSGCONFGRAV"), ui::Buttons::YesNoCancel)) {
         case ui::Answer::Yes:
             actConfirmarExecute();
             break;
@@ -166,6 +177,8 @@ bool TfrmMainManut::addRecord()
         default:
             return false;
         }
+        if (IsEditing())
+            return false;  // the window's checks or the server refused the save: stay on it
     }
     QryCadastro.insert();
     return true;
@@ -173,7 +186,9 @@ bool TfrmMainManut::addRecord()
 
 void TfrmMainManut::actApagarExecute()
 {
-    if (m_context.services.ask(ConstantText(QStringLiteral("MSGCONFEXCL")), ui::Buttons::YesNo) != ui::Answer::Yes)
+    if (!QryCadastro.isActive() || QryCadastro.isEmpty())
+        return;
+    if (m_context.services.ask(text("MSGCONFEXCL"), ui::Buttons::YesNo) != ui::Answer::Yes)
         return;
     QryCadastro.deleteRecord();
     m_context.dm.IBTransactionAP001.commitRetaining();
@@ -211,55 +226,55 @@ void TfrmMainManut::actSairExecute() { close(); }
 
 void TfrmMainManut::FormShow() { LoadAutoCodeSetting(); }
 
-void TfrmMainManut::showEvent(QShowEvent* event)
+void TfrmMainManut::runFirstShow()
 {
-    QDialog::showEvent(event);
     if (m_shown)
         return;
     m_shown = true;
     new i18n::Translator(this, objectName(), m_context.languages);
     guarded([this] { FormShow(); });
+    updateActions();
+}
+
+void TfrmMainManut::loadWithoutShowing() { runFirstShow(); }
+
+ui::FormPlacement* TfrmMainManut::keepPlacement(bool positionOnly)
+{
+    auto* placement = new ui::FormPlacement(this, m_context.formStorageIni(), objectName(),
+                                            positionOnly ? ui::FormPlacement::Keep::Position : ui::FormPlacement::Keep::PositionAndSize);
+    placement->follow();
+    return placement;
+}
+
+void TfrmMainManut::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_sizeable && !isMaximized())
+        setFixedSize(size());
+    runFirstShow();
 }
 
 bool TfrmMainManut::askBeforeLeavingEdit(bool withCancel)
 {
     if (!IsEditing())
         return true;
-    const ui::Answer a = m_context.services.ask(ConstantText(QStringLiteral("MSGRAVALTER")),
-                                                withCancel ? ui::Buttons::YesNoCancel : ui::Buttons::YesNo);
+    const ui::Answer a = m_context.services.ask(text("MSGRAVALTER"), withCancel ? ui::Buttons::YesNoCancel : ui::Buttons::YesNo);
     if (a == ui::Answer::Yes)
         actConfirmarExecute();
     else if (a == ui::Answer::No)
         actCancelarExecute();
     else
         return false;
-    return true;
-}
-
-void TfrmMainManut::closeEvent(QCloseEvent* event)
-{
-    bool mayClose = true;
-    if (!m_closing)
-        guarded([&] { mayClose = askBeforeLeavingEdit(true); });
-    if (!mayClose) {
-        event->ignore();
-        return;
-    }
-    m_closing = true;  // the question was answered: the reject that follows asks nothing
-    QDialog::closeEvent(event);
-    m_closing = false;
+    return !IsEditing();
 }
 
 void TfrmMainManut::reject()
 {
-    // Esc and the close button pass the same question (FormCloseQuery).
-    if (!m_closing) {
-        bool mayClose = true;
-        guarded([&] { mayClose = askBeforeLeavingEdit(true); });
-        if (!mayClose)
-            return;
-    }
-    m_closing = true;
+    // Esc, the close button, close() and Sair all come here (FormCloseQuery, then FormClose).
+    bool mayClose = false;
+    guarded([&] { mayClose = askBeforeLeavingEdit(true); });
+    if (!mayClose)
+        return;
+    guarded([this] { FormClose(); });
     QDialog::reject();
-    m_closing = false;
 }

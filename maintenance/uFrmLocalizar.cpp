@@ -1,6 +1,6 @@
 #include "maintenance/uFrmLocalizar.h"
 
-#include "core/Localization.h"
+#include "platform/i18n/LanguageManager.h"
 #include "core/uMainDataModule.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/DBGrid.h"
@@ -151,7 +151,7 @@ void TFrmMainDlgBusca::ActFecharExecute() { done(QDialog::Rejected); }
 void TFrmMainDlgBusca::ActFecharPosicExecute()
 {
     if (!closesWithoutSearch() && !m_searched) {
-        m_context.services.showError(ConstantText(QStringLiteral("TXTLOCALREG")));
+        m_context.services.showError(m_context.languages.constant(QStringLiteral("TXTLOCALREG")));
         EdtLocalizar->setFocus();
         return;
     }

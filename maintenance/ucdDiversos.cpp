@@ -1,71 +1,43 @@
 #include "maintenance/ucdDiversos.h"
 
-#include "core/Localization.h"
+#include "ui_ucdDiversos.h"
+
 #include "core/uMainDataModule.h"
+#include "platform/i18n/LanguageManager.h"
 #include "platform/i18n/Translator.h"
+#include "platform/ui/CellEditing.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/Services.h"
 
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 TfcdDiversos::TfcdDiversos(AppContext context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_context(context), DataSource1(new ui::DataSource(&IBTable1, this))
+      m_context(context), m_ui(std::make_unique<Ui::TfcdDiversos>()), DataSource1(new ui::DataSource(&IBTable1, this))
 {
-    setObjectName(QStringLiteral("TfcdDiversos"));
-    setWindowTitle(QStringLiteral("Cadastro"));
+    m_ui->setupUi(this);
+    lbTitulo = m_ui->lbTitulo;
+    dbgDados = m_ui->dbgDados;
     IBTable1.setObjectName(QStringLiteral("IBTable1"));
     IBTable1.beforePost = [this](db::DataSet&) { IBTable1BeforePost(); };
-    auto* layout = new QVBoxLayout(this);
-    lbTitulo = new QLabel(windowTitle(), this);
-    lbTitulo->setObjectName(QStringLiteral("lbTitulo"));
-    lbTitulo->setAlignment(Qt::AlignCenter);
-    QFont f = lbTitulo->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.2);
-    lbTitulo->setFont(f);
-    layout->addWidget(lbTitulo);
-    dbgDados = new ui::DBGrid(this);
-    dbgDados->setObjectName(QStringLiteral("dbgDados"));
     dbgDados->setEditable(true);
     dbgDados->setDataSource(DataSource1);
-    layout->addWidget(dbgDados, 1);
-    auto* bar = new QWidget(this);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    auto* barLayout = new QHBoxLayout(bar);
-    barLayout->setContentsMargins(0, 0, 0, 0);
-    barLayout->addStretch(1);
-    struct ButtonRow {
-        const char* name;
-        const char* hint;
-        QStyle::StandardPixmap icon;
-        void (TfcdDiversos::*handler)();
-    };
-    const ButtonRow rows[] = {{"ToolButton1", "Adicionar", QStyle::SP_FileDialogNewFolder, &TfcdDiversos::ToolButton1Click},
-                          {"ToolButton2", "Apagar", QStyle::SP_TrashIcon, &TfcdDiversos::ToolButton2Click},
-                          {"ToolButton3", "Cancelar", QStyle::SP_DialogCancelButton, &TfcdDiversos::ToolButton3Click},
-                          {"ToolButton4", "Confirmar", QStyle::SP_DialogSaveButton, &TfcdDiversos::ToolButton4Click},
-                          {"ToolButton5", "Fechar", QStyle::SP_DialogCloseButton, &TfcdDiversos::ToolButton5Click}};
-    for (const ButtonRow& s : rows) {
-        auto* b = new QToolButton(bar);
-        b->setObjectName(QString::fromLatin1(s.name));
-        b->setIcon(style()->standardIcon(s.icon));
-        b->setToolTip(QString::fromUtf8(s.hint));
-        b->setText(QString::fromUtf8(s.hint));
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        b->setAutoRaise(true);
-        connect(b, &QToolButton::clicked, this, [this, h = s.handler] { ui::guarded(m_context.services, [this, h] { (this->*h)(); }); });
-        barLayout->addWidget(b);
+    const std::pair<QToolButton*, void (TfcdDiversos::*)()> buttons[] = {
+        {m_ui->ToolButton1, &TfcdDiversos::ToolButton1Click}, {m_ui->ToolButton2, &TfcdDiversos::ToolButton2Click},
+        {m_ui->ToolButton3, &TfcdDiversos::ToolButton3Click}, {m_ui->ToolButton4, &TfcdDiversos::ToolButton4Click},
+        {m_ui->ToolButton5, &TfcdDiversos::ToolButton5Click}};
+    const QStyle::StandardPixmap icons[] = {QStyle::SP_FileDialogNewFolder, QStyle::SP_TrashIcon, QStyle::SP_DialogCancelButton,
+                                            QStyle::SP_DialogSaveButton, QStyle::SP_DialogCloseButton};
+    for (int i = 0; i < 5; ++i) {
+        auto [button, handler] = buttons[i];
+        button->setIcon(style()->standardIcon(icons[i]));
+        connect(button, &QToolButton::clicked, this, [this, h = handler] { ui::guarded(m_context.services, [this, h] { (this->*h)(); }); });
     }
-    layout->addWidget(bar);
-    resize(460, 380);
     new i18n::Translator(this, objectName(), m_context.languages);
 }
 
@@ -97,7 +69,7 @@ void TfcdDiversos::OpenList(const QString& table, const QString& keyColumn, cons
     QList<ui::DataSetModel::Column> columns;
     if (!extraColumn.isEmpty())
         columns << ui::DataSetModel::Column{extraColumn, extraColumn, 8};
-    columns << ui::DataSetModel::Column{m_textColumn, ConstantText(QStringLiteral("TXTDESCRICA")), 40};
+    columns << ui::DataSetModel::Column{m_textColumn, m_context.languages.constant(QStringLiteral("TXTDESCRICA")), 40};
     dbgDados->setColumns(columns);
 }
 
@@ -110,6 +82,7 @@ void TfcdDiversos::IBTable1BeforePost()
 
 void TfcdDiversos::ToolButton1Click()
 {
+    ui::endCellEditing(dbgDados, true);
     m_context.dm.IBTransactionAP001.ensureStarted();
     IBTable1.append();
     dbgDados->setFocus();
@@ -117,18 +90,23 @@ void TfcdDiversos::ToolButton1Click()
 
 void TfcdDiversos::ToolButton2Click()
 {
-    if (m_context.services.ask(ConstantText(QStringLiteral("MSGCONFEXCL")), ui::Buttons::YesNo) == ui::Answer::Yes)
+    ui::endCellEditing(dbgDados, false);
+    if (m_context.services.ask(m_context.languages.constant(QStringLiteral("MSGCONFEXCL")), ui::Buttons::YesNo) == ui::Answer::Yes)
         IBTable1.deleteRecord();
 }
 
 void TfcdDiversos::ToolButton3Click()
 {
+    // What is typed in the open cell belongs to the row being cancelled: dropped with it.
+    ui::endCellEditing(dbgDados, false);
     if (IBTable1.isEditing())
         IBTable1.cancel();
 }
 
 void TfcdDiversos::ToolButton4Click()
 {
+    // The text still in the cell editor is part of the row being confirmed.
+    ui::endCellEditing(dbgDados, true);
     if (IBTable1.isEditing())
         IBTable1.post();
 }
@@ -137,8 +115,9 @@ void TfcdDiversos::ToolButton5Click() { close(); }
 
 void TfcdDiversos::FormCloseQuery()
 {
+    ui::endCellEditing(dbgDados, true);
     if (IBTable1.isEditing()) {
-        if (m_context.services.ask(ConstantText(QStringLiteral("MSGRAVALTER")), ui::Buttons::YesNo) == ui::Answer::Yes)
+        if (m_context.services.ask(m_context.languages.constant(QStringLiteral("MSGRAVALTER")), ui::Buttons::YesNo) == ui::Answer::Yes)
             IBTable1.post();
         else
             IBTable1.cancel();

@@ -5,8 +5,13 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QLabel;
 class QToolButton;
+namespace Ui {
+class TfcdDiversos;
+}
 namespace ui {
 class DataSource;
 class DBGrid;
@@ -44,6 +49,7 @@ private:
     void FormCloseQuery();
 
     AppContext m_context;
+    std::unique_ptr<Ui::TfcdDiversos> m_ui;
     QLabel* lbTitulo;
     ui::DBGrid* dbgDados;
     db::Table IBTable1;

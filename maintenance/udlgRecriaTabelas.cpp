@@ -1,6 +1,6 @@
 #include "maintenance/udlgRecriaTabelas.h"
 
-#include "core/Localization.h"
+#include "platform/i18n/LanguageManager.h"
 #include "core/uMainDataModule.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -83,7 +83,7 @@ void TfdlgRecriaTabelas::rebuild(const QString& source, const QString& column, c
         qConsulta.setSql(QStringLiteral("Delete from ") + list);
         qConsulta.execSql();
     } catch (const std::exception& e) {
-        lbResumo->addItem(ConstantText(QStringLiteral("ERREXCLUREG")) + QStringLiteral(" : ") + list + QStringLiteral(" : ") + messageOf(e));
+        lbResumo->addItem(m_context.languages.constant(QStringLiteral("ERREXCLUREG")) + QStringLiteral(" : ") + list + QStringLiteral(" : ") + messageOf(e));
     }
     int n = 0;
     try {
@@ -100,15 +100,15 @@ void TfdlgRecriaTabelas::rebuild(const QString& source, const QString& column, c
                     qInsert.prepare();
                     qInsert.execSql();
                 } catch (const std::exception& e) {
-                    lbResumo->addItem(ConstantText(QStringLiteral("ERRADICIREG")) + QStringLiteral(" : ") + list + QStringLiteral(" : ") + messageOf(e));
+                    lbResumo->addItem(m_context.languages.constant(QStringLiteral("ERRADICIREG")) + QStringLiteral(" : ") + list + QStringLiteral(" : ") + messageOf(e));
                 }
             }
         }
     } catch (const std::exception& e) {
-        lbResumo->addItem(ConstantText(QStringLiteral("ERRSELECREG")) + QStringLiteral(" : ") + source + QStringLiteral(" : ") + messageOf(e));
+        lbResumo->addItem(m_context.languages.constant(QStringLiteral("ERRSELECREG")) + QStringLiteral(" : ") + source + QStringLiteral(" : ") + messageOf(e));
     }
     qConsulta.close();
-    lbResumo->addItem(ConstantText(QStringLiteral("MSGADICSUCE")) + QStringLiteral(" : ") + list);
+    lbResumo->addItem(m_context.languages.constant(QStringLiteral("MSGADICSUCE")) + QStringLiteral(" : ") + list);
     keepCounterAbove(list, n);
 }
 

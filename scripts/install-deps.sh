@@ -16,6 +16,7 @@ BUILD_PACKAGES=(
 )
 RUN_PACKAGES=(
     libfbclient2 firebird3.0-server-core
+    qt6-translations-l10n
 )
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -87,6 +87,14 @@ std::optional<QString> LanguageFile::constant(const QString& name) const
     return *it;
 }
 
+std::optional<QString> LanguageFile::text(const QString& section, const QString& key) const
+{
+    const auto it = m_windowTexts.constFind(windowKey(section, key));
+    if (it == m_windowTexts.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
 std::optional<QString> LanguageFile::windowText(const QString& window, const QString& object, const QString& property) const
 {
     const auto it = m_windowTexts.constFind(windowKey(window, object + QLatin1Char('.') + property));

@@ -22,6 +22,8 @@ public:
     std::optional<QString> constant(const QString& name) const;
     /// The translation of `object.property` in window `window`; names ignore case.
     std::optional<QString> windowText(const QString& window, const QString& object, const QString& property) const;
+    /// A value of any other section (such as "[Platform]", the platform's own texts); names ignore case.
+    std::optional<QString> text(const QString& section, const QString& key) const;
     int constantCount() const { return int(m_constants.size()); }
     const QHash<QString, QString>& constants() const { return m_constants; }
 

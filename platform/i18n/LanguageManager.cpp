@@ -28,6 +28,14 @@ constexpr LocaleId kLocales[] = {
 
 } // namespace
 
+QLocale languageLocale(int languageId)
+{
+    for (const LocaleId& l : kLocales)
+        if (l.id == languageId)
+            return QLocale(l.language, l.territory);
+    return QLocale::c();
+}
+
 QString languageDisplayName(int languageId)
 {
     for (const LocaleId& l : kLocales) {
@@ -108,6 +116,13 @@ QString LanguageManager::constant(const QString& name) const
         if (auto translated = file->constant(name))
             return *translated;
     return *base;
+}
+
+std::optional<QString> LanguageManager::text(const QString& section, const QString& key) const
+{
+    if (const auto& file = current().file)
+        return file->text(section, key);
+    return std::nullopt;
 }
 
 std::optional<QString> LanguageManager::windowText(const QString& window, const QString& object, const QString& property) const

@@ -3,6 +3,7 @@
 #include "platform/i18n/LanguageFile.h"
 
 #include <QHash>
+#include <QLocale>
 #include <QObject>
 #include <QStringList>
 
@@ -43,6 +44,9 @@ public:
     /// The translation of a window text in the current language; nullopt: keep the base text.
     std::optional<QString> windowText(const QString& window, const QString& object, const QString& property) const;
 
+    /// A text of another section of the current language's file; nullopt: keep the base text.
+    std::optional<QString> text(const QString& section, const QString& key) const;
+
 signals:
     void languageChanged(int id);
 
@@ -58,6 +62,9 @@ private:
     QHash<QString, QString> m_baseConstants;
     int m_current;
 };
+
+/// The locale of a Windows language identifier (1046 Portuguese, Brazil); C for one not known.
+QLocale languageLocale(int languageId);
 
 /// The display name of a Windows language identifier (1046 "Português (Brasil)").
 QString languageDisplayName(int languageId);

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -20,17 +21,17 @@ QWidget* DesktopServices::parentWindow() const
 
 void DesktopServices::showMessage(const QString& text)
 {
-    QMessageBox::information(parentWindow(), QApplication::applicationDisplayName(), text);
+    QMessageBox::information(parentWindow(), m_title, text);
 }
 
 void DesktopServices::showError(const QString& text)
 {
-    QMessageBox::critical(parentWindow(), QApplication::applicationDisplayName(), text);
+    QMessageBox::critical(parentWindow(), m_title, text);
 }
 
 void DesktopServices::showWarning(const QString& text)
 {
-    QMessageBox::warning(parentWindow(), QApplication::applicationDisplayName(), text);
+    QMessageBox::warning(parentWindow(), m_title, text);
 }
 
 Answer DesktopServices::ask(const QString& text, Buttons buttons)
@@ -40,7 +41,7 @@ Answer DesktopServices::ask(const QString& text, Buttons buttons)
         set |= QMessageBox::Cancel;
     if (buttons == Buttons::OkCancel)
         set = QMessageBox::Ok | QMessageBox::Cancel;
-    switch (QMessageBox::question(parentWindow(), QApplication::applicationDisplayName(), text, set)) {
+    switch (QMessageBox::question(parentWindow(), m_title, text, set)) {
     case QMessageBox::Yes:
         return Answer::Yes;
     case QMessageBox::No:
@@ -71,6 +72,9 @@ QString DesktopServices::chooseFolder(QWidget* parent, const QString& title, con
 
 bool DesktopServices::openWithAssociatedProgram(const QString& path)
 {
+    // Only documents reach the desktop (windows check their type first): never a folder or a device.
+    if (!QFileInfo(path).isFile())
+        return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 

@@ -11,6 +11,9 @@ class DesktopServices final : public Services {
 public:
     /// Message boxes are centred on this window when it exists.
     void setParentWindow(QWidget* w) { m_parent = w; }
+    /// The title of every message box: the application's title, given by the program.
+    void setTitle(const QString& title) { m_title = title; }
+    const QString& title() const { return m_title; }
 
     void showMessage(const QString& text) override;
     void showError(const QString& text) override;
@@ -26,6 +29,7 @@ public:
 private:
     QWidget* parentWindow() const;
     QPointer<QWidget> m_parent;
+    QString m_title;
 };
 
 } // namespace ui

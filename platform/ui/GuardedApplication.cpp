@@ -1,11 +1,16 @@
 #include "platform/ui/GuardedApplication.h"
 
 #include "platform/db/DbError.h"
+#include "platform/i18n/ApplicationTranslations.h"
 #include "platform/ui/Services.h"
 
 #include <cstdio>
 
 namespace ui {
+
+namespace {
+QString unexpectedErrorText() { return QCoreApplication::translate(i18n::kPlatformContext, "Unexpected error."); }
+} // namespace
 
 QString errorText(const std::exception& e)
 {
@@ -22,7 +27,7 @@ bool guarded(Services& services, const std::function<void()>& handler)
     } catch (const std::exception& e) {
         services.showError(errorText(e));
     } catch (...) {
-        services.showError(QStringLiteral("Erro inesperado."));
+        services.showError(unexpectedErrorText());
     }
     return false;
 }
@@ -40,7 +45,7 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event)
             std::fprintf(stderr, "%s\n", qPrintable(errorText(e)));
     } catch (...) {
         if (m_services)
-            m_services->showError(QStringLiteral("Erro inesperado."));
+            m_services->showError(unexpectedErrorText());
     }
     return false;
 }

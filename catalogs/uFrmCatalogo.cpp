@@ -1,4 +1,4 @@
-#include "catalogs/CatalogWindow.h"
+#include "catalogs/uFrmCatalogo.h"
 
 #include "core/uMainDataModule.h"
 #include "maintenance/uFrmLocalizar.h"
