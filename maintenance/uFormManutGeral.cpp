@@ -87,7 +87,11 @@ QAction* TfrmMainManut::action(const QString& name) const
 
 QToolButton* TfrmMainManut::toolButton(const QString& actionName) const { return m_buttons.value(actionName); }
 
-bool TfrmMainManut::guarded(const std::function<void()>& handler) { return ui::guarded(m_context.services, handler); }
+bool TfrmMainManut::guarded(const std::function<void()>& handler)
+{
+    // Errors are worded by the window's data source: a required field is named by its label.
+    return ui::guarded(m_context.services, handler, [this](const std::exception& e) { return DSCadastro->operatorMessage(e); });
+}
 
 QString TfrmMainManut::text(const char* constant) const { return m_context.languages.constant(QString::fromLatin1(constant)); }
 

@@ -5,7 +5,6 @@
 #include "core/uMainDataModule.h"
 #include "platform/i18n/LanguageManager.h"
 #include "platform/i18n/Translator.h"
-#include "platform/ui/CellEditing.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/GuardedApplication.h"
@@ -82,7 +81,8 @@ void TfcdDiversos::IBTable1BeforePost()
 
 void TfcdDiversos::ToolButton1Click()
 {
-    ui::endCellEditing(dbgDados, true);
+    if (!dbgDados->commitCellEditor())
+        return;
     m_context.dm.IBTransactionAP001.ensureStarted();
     IBTable1.append();
     dbgDados->setFocus();
@@ -90,7 +90,7 @@ void TfcdDiversos::ToolButton1Click()
 
 void TfcdDiversos::ToolButton2Click()
 {
-    ui::endCellEditing(dbgDados, false);
+    dbgDados->dropCellEditor();
     if (m_context.services.ask(m_context.languages.constant(QStringLiteral("MSGCONFEXCL")), ui::Buttons::YesNo) == ui::Answer::Yes)
         IBTable1.deleteRecord();
 }
@@ -98,7 +98,7 @@ void TfcdDiversos::ToolButton2Click()
 void TfcdDiversos::ToolButton3Click()
 {
     // What is typed in the open cell belongs to the row being cancelled: dropped with it.
-    ui::endCellEditing(dbgDados, false);
+    dbgDados->dropCellEditor();
     if (IBTable1.isEditing())
         IBTable1.cancel();
 }
@@ -106,8 +106,7 @@ void TfcdDiversos::ToolButton3Click()
 void TfcdDiversos::ToolButton4Click()
 {
     // The text still in the cell editor is part of the row being confirmed.
-    ui::endCellEditing(dbgDados, true);
-    if (IBTable1.isEditing())
+    if (dbgDados->commitCellEditor() && IBTable1.isEditing())
         IBTable1.post();
 }
 
@@ -115,7 +114,7 @@ void TfcdDiversos::ToolButton5Click() { close(); }
 
 void TfcdDiversos::FormCloseQuery()
 {
-    ui::endCellEditing(dbgDados, true);
+    dbgDados->commitCellEditor();
     if (IBTable1.isEditing()) {
         if (m_context.services.ask(m_context.languages.constant(QStringLiteral("MSGRAVALTER")), ui::Buttons::YesNo) == ui::Answer::Yes)
             IBTable1.post();

@@ -21,11 +21,16 @@ QString errorText(const std::exception& e)
 
 bool guarded(Services& services, const std::function<void()>& handler)
 {
+    return guarded(services, handler, [](const std::exception& e) { return errorText(e); });
+}
+
+bool guarded(Services& services, const std::function<void()>& handler, const std::function<QString(const std::exception&)>& describe)
+{
     try {
         handler();
         return true;
     } catch (const std::exception& e) {
-        services.showError(errorText(e));
+        services.showError(describe(e));
     } catch (...) {
         services.showError(unexpectedErrorText());
     }

@@ -13,6 +13,8 @@ class Services;
 /// itself is shown in an error box (a database error with the server's text) and goes no
 /// further. Returns false when the handler failed.
 bool guarded(Services& services, const std::function<void()>& handler);
+/// The same, with the window's own wording of an error (a required field named by its label).
+bool guarded(Services& services, const std::function<void()>& handler, const std::function<QString(const std::exception&)>& describe);
 
 /// The text the general error box shows for an exception.
 QString errorText(const std::exception& e);
