@@ -11,7 +11,7 @@ set -euo pipefail
 # One list per purpose; add a package to the list it is needed for.
 BUILD_PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config
-    qt6-base-dev qt6-charts-dev libgl-dev
+    qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
     firebird-dev libcurl4-openssl-dev libgmime-3.0-dev
 )
 RUN_PACKAGES=(

@@ -1,0 +1,59 @@
+#pragma once
+
+// The slices of a pie chart, worked out without any toolkit so that the windows' charts, the
+// printed charts and the tests all agree on what a chart shows.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace chart {
+
+/// One row of the data behind a pie: a label and a value (negative values count as 0).
+struct PieInput {
+    std::string label;
+    double value = 0;
+};
+
+struct PieOptions {
+    /// Slices whose share of the total is below this percentage are gathered into one slice;
+    /// 0 gathers nothing. A slice exactly at the threshold is kept.
+    double otherThresholdPercent = 0;
+    /// The label of the gathered slice.
+    std::string otherLabel;
+    /// Decimals of the rounded percentages.
+    int decimals = 1;
+};
+
+struct PieSlice {
+    std::string label;
+    double value = 0;
+    /// The exact share of the total, in percent.
+    double percent = 0;
+    /// The share rounded to the given decimals so that the rounded shares of all slices add up
+    /// to exactly 100 (largest remainders get the spare units).
+    double roundedPercent = 0;
+    bool isOther = false;
+
+    bool operator==(const PieSlice&) const = default;
+};
+
+/// What the mark beside each slice shows.
+enum class PieMarks { Percent, LabelAndPercent };
+
+/// The slices of a pie, largest first (equal values keep their order); the gathered slice,
+/// when any slice was gathered, comes last. No input gives no slices; a total of 0 gives
+/// slices of 0 %.
+std::vector<PieSlice> computePie(const std::vector<PieInput>& rows, const PieOptions& options);
+
+/// A percentage as a mark shows it: "12.5%" (decimals as given).
+std::string formatPercent(double percent, int decimals);
+
+/// The text of a slice's mark: "12.5%" or "Label 12.5%" (the rounded share).
+std::string markText(const PieSlice& slice, PieMarks marks, int decimals);
+
+/// The colour of the slice at a position, as 0xRRGGBB: a fixed palette, so a chart on screen and
+/// on paper colour the same slice alike.
+std::uint32_t sliceColor(int index);
+
+} // namespace chart

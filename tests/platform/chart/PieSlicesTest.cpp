@@ -1,0 +1,91 @@
+#include "platform/chart/PieSlices.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace {
+
+struct Expected {
+    std::string label;
+    double value;
+    double roundedPercent;
+};
+
+struct PieCase {
+    const char* name;
+    std::vector<chart::PieInput> rows;
+    double threshold;
+    int decimals;
+    std::vector<Expected> slices;
+};
+
+void PrintTo(const PieCase& c, std::ostream* os) { *os << c.name; }
+
+class PieSlicesTest : public ::testing::TestWithParam<PieCase> {};
+
+TEST_P(PieSlicesTest, SlicesAreSortedGatheredAndAddUpToOneHundred)
+{
+    const PieCase& c = GetParam();
+    const std::vector<chart::PieSlice> slices = chart::computePie(c.rows, chart::PieOptions{c.threshold, "Outras Funções", c.decimals});
+    ASSERT_EQ(slices.size(), c.slices.size());
+    for (size_t i = 0; i < slices.size(); ++i) {
+        EXPECT_EQ(slices[i].label, c.slices[i].label) << i;
+        EXPECT_DOUBLE_EQ(slices[i].value, c.slices[i].value) << i;
+        EXPECT_DOUBLE_EQ(slices[i].roundedPercent, c.slices[i].roundedPercent) << i;
+        EXPECT_EQ(slices[i].isOther, c.slices[i].label == "Outras Funções") << i;
+    }
+    if (!slices.empty()) {
+        const double rounded = std::accumulate(slices.begin(), slices.end(), 0.0,
+                                               [](double sum, const chart::PieSlice& s) { return sum + s.roundedPercent; });
+        EXPECT_NEAR(rounded, 100, 1e-9);
+    }
+}
+
+// 25 candidates: 1 of them is exactly 4 %; 50 candidates: 3 of them are exactly 6 %.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PieSlicesTest,
+    ::testing::Values(
+        PieCase{"empty", {}, 4, 1, {}},
+        PieCase{"one slice", {{"Analista", 7}}, 4, 1, {{"Analista", 7, 100}}},
+        PieCase{"exactly 4 % is kept",
+                {{"Vendedor", 1}, {"Analista", 20}, {"Motorista", 4}},
+                4,
+                1,
+                {{"Analista", 20, 80}, {"Motorista", 4, 16}, {"Vendedor", 1, 4}}},
+        PieCase{"below 4 % is gathered",
+                {{"Vendedor", 1}, {"Analista", 30}, {"Motorista", 1}, {"Copeiro", 1}},
+                4,
+                1,
+                {{"Analista", 30, 90.9}, {"Outras Funções", 3, 9.1}}},
+        PieCase{"exactly 6 % is kept, 5 % is gathered",
+                {{"Jornal", 3}, {"Web", 39.5}, {"Indicação", 5}, {"Pessoalmente", 2.5}, {"E-mail", -1}},
+                6,
+                0,
+                {{"Web", 39.5, 79}, {"Indicação", 5, 10}, {"Jornal", 3, 6}, {"Outras Funções", 2.5, 5}}},
+        PieCase{"every slice below the threshold",
+                {{"A", 1}, {"B", 1}, {"C", 1}},
+                50,
+                1,
+                {{"Outras Funções", 3, 100}}},
+        PieCase{"thirds round to one hundred, equal values keep their order",
+                {{"A", 1}, {"B", 1}, {"C", 1}},
+                0,
+                1,
+                {{"A", 1, 33.4}, {"B", 1, 33.3}, {"C", 1, 33.3}}}),
+    [](const ::testing::TestParamInfo<PieCase>& info) {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return n;
+    });
+
+TEST(PieMarks, ShowThePercentageOrTheLabelWithIt)
+{
+    const chart::PieSlice s{"Analista", 5, 12.5, 12.5, false};
+    EXPECT_EQ(chart::markText(s, chart::PieMarks::Percent, 1), "12.5%");
+    EXPECT_EQ(chart::markText(s, chart::PieMarks::LabelAndPercent, 0), "Analista 12%");
+}
+
+} // namespace
