@@ -1,7 +1,7 @@
 #include "platform/report/Report.h"
 
 #include "platform/db/DataSet.h"
-#include "platform/text/RtfText.h"
+#include "platform/text/RtfPlainText.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/Services.h"
 

@@ -1,4 +1,4 @@
-#include "platform/text/RtfText.h"
+#include "platform/text/RtfPlainText.h"
 
 #include <gtest/gtest.h>
 
