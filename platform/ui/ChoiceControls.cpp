@@ -133,7 +133,13 @@ QStringList DBComboBox::itemTexts() const
     return l;
 }
 
-QVariant DBComboBox::itemValue(int index) const { return m_values.value(index); }
+QVariant DBComboBox::itemValue(int index) const
+{
+    // Items a window added itself (addItem) store their text.
+    if (index < 0 || index >= count())
+        return {};
+    return index < m_values.size() ? m_values[index] : QVariant(itemText(index));
+}
 
 void DBComboBox::show()
 {
@@ -142,7 +148,7 @@ void DBComboBox::show()
     if (f) {
         const QVariant stored = f->value();
         for (int i = 0; i < count() && index < 0; ++i)
-            if (sameValue(stored, m_values.value(i)))
+            if (sameValue(stored, itemValue(i)))
                 index = i;
     }
     setCurrentIndex(index);
@@ -157,7 +163,7 @@ void DBComboBox::write()
         return;
     if (!isEditable()) {
         const int i = currentIndex();
-        f->setValue(i < 0 ? QVariant() : m_values.value(i));
+        f->setValue(itemValue(i));
         return;
     }
     // Typing allowed: an item's text stores the item's value, any other text itself, and an
@@ -165,7 +171,7 @@ void DBComboBox::write()
     const QString typed = currentText();
     const int i = findText(typed, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (i >= 0 && m_hasValues)
-        f->setValue(m_values.value(i));
+        f->setValue(itemValue(i));
     else if (typed.isEmpty())
         f->clear();
     else
