@@ -54,6 +54,11 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DataSetModel(t
     verticalHeader()->hide();
     horizontalHeader()->setStretchLastSection(true);
     connect(this, &QTableView::activated, this, [this](const QModelIndex& i) { emit rowActivated(i.row()); });
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        const int fi = m_model->fieldIndex(column);
+        emit titleClicked(column, (m_model->dataSet() && fi >= 0) ? m_model->dataSet()->field(fi).name() : QString());
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::applyWidths);
 }
 
 DataSource* DBGrid::dataSource() const { return m_source; }
@@ -72,9 +77,44 @@ void DBGrid::setDataSource(DataSource* source)
 void DBGrid::setColumns(const QList<DataSetModel::Column>& columns)
 {
     m_model->setColumns(columns);
-    for (int i = 0; i < columns.size(); ++i)
-        if (columns[i].width > 0)
-            setColumnWidth(i, fontMetrics().averageCharWidth() * columns[i].width + 12);
+    followDataSet();
+}
+
+void DBGrid::applyWidths()
+{
+    for (int i = 0; i < m_model->columnCount(); ++i)
+        if (const int characters = m_model->columnWidth(i); characters > 0)
+            setColumnWidth(i, fontMetrics().averageCharWidth() * characters + 12);
+}
+
+void DBGrid::setMultiSelect(bool on)
+{
+    setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+bool DBGrid::multiSelect() const { return selectionMode() == QAbstractItemView::ExtendedSelection; }
+
+QList<int> DBGrid::selectedRowNumbers() const
+{
+    QList<int> rows;
+    const auto selected = selectionModel()->selectedRows();
+    for (const QModelIndex& i : selected)
+        rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QList<quint64> DBGrid::selectedBookmarks() const
+{
+    QList<quint64> bookmarks;
+    db::DataSet* ds = m_model->dataSet();
+    if (!ds || !ds->isActive())
+        return bookmarks;
+    const QList<int> rows = selectedRowNumbers();
+    for (int row : rows)
+        if (const db::DataSet::Bookmark b = ds->bookmarkAt(row))
+            bookmarks << b;
+    return bookmarks;
 }
 
 void DBGrid::setEditable(bool on)
@@ -139,7 +179,11 @@ void DBGrid::followDataSet()
     if (row < 0 || row >= m_model->rowCount() || currentIndex().row() == row)
         return;
     m_syncing = true;
-    setCurrentIndex(m_model->index(row, std::max(0, currentIndex().column())));
+    const QModelIndex index = m_model->index(row, std::max(0, currentIndex().column()));
+    if (multiSelect())
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);  // the selection stays
+    else
+        setCurrentIndex(index);
     m_syncing = false;
 }
 

@@ -10,7 +10,8 @@ namespace ui {
 class DataSource;
 
 /// A grid over a data source: one row per dataset row, the current row selected and following
-/// the dataset both ways. The grid moves its selection only once the dataset has moved: when
+/// the dataset both ways. Columns are the dataset's visible fields, or the ones given (lookup,
+/// memo and check columns among them); each cell shows its field's display text. The grid moves its selection only once the dataset has moved: when
 /// the dataset refuses to leave its row (posting the edited row failed), the grid goes on
 /// showing that row and the error goes to the data source's error handler.
 class DBGrid final : public QTableView {
@@ -23,6 +24,14 @@ public:
     DataSetModel* dataModel() const { return m_model; }
     /// Lets the operator type into the cells (the list editor).
     void setEditable(bool on);
+    /// Several rows may be selected (Ctrl and Shift with a click or the arrow keys); the
+    /// current row is still the dataset's row.
+    void setMultiSelect(bool on);
+    bool multiSelect() const;
+    /// The bookmarks of the selected rows, in the dataset's order.
+    QList<quint64> selectedBookmarks() const;
+    /// Selected rows, in the dataset's order.
+    QList<int> selectedRowNumbers() const;
     /// Writes the text of an open cell editor into the row; false when the value was refused
     /// (the editor stays open).
     bool commitCellEditor();
@@ -32,6 +41,8 @@ public:
 signals:
     /// Double click or Enter on a row.
     void rowActivated(int row);
+    /// A click on a column's title (a window re-sorts by it).
+    void titleClicked(int column, const QString& fieldName);
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -41,6 +52,7 @@ private:
     class RowSelection;
     friend class RowSelection;
     void followDataSet();
+    void applyWidths();
     bool moveDataSetTo(int row);
     DataSetModel* m_model;
     QPointer<DataSource> m_source;

@@ -76,7 +76,8 @@ void DataSetModel::reset()
         m_rows = m_dataSet->recordCount();
         if (m_columns.isEmpty()) {
             for (int i = 0; i < m_dataSet->fieldCount(); ++i)
-                m_fieldIndexes << i;
+                if (m_dataSet->field(i).isVisible())
+                    m_fieldIndexes << i;
         } else {
             for (const Column& c : m_columns) {
                 db::Field* f = m_dataSet->findField(c.field);
@@ -98,21 +99,42 @@ int DataSetModel::columnCount(const QModelIndex& parent) const
     return m_columns.isEmpty() ? int(m_fieldIndexes.size()) : int(m_columns.size());
 }
 
+int DataSetModel::columnWidth(int column) const
+{
+    const int given = m_columns.value(column).width;
+    if (given > 0)
+        return given;
+    const int fi = fieldIndex(column);
+    return (m_dataSet && fi >= 0) ? m_dataSet->field(fi).displayWidth() : 0;
+}
+
 Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (m_editable && fieldIndex(index.column()) >= 0)
-        f |= Qt::ItemIsEditable;
-    return f;
+    const int fi = fieldIndex(index.column());
+    if (!m_editable || fi < 0 || m_dataSet->field(fi).isReadOnly())
+        return f;
+    return f | (isCheck(index.column()) ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
 }
 
-bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role)
+bool DataSetModel::isCheck(int column) const
 {
-    if (!m_editable || role != Qt::EditRole || !m_dataSet || !index.isValid())
+    return column >= 0 && column < m_columns.size() && m_columns[column].kind == ColumnKind::Check;
+}
+
+bool DataSetModel::setData(const QModelIndex& index, const QVariant& given, int role)
+{
+    const bool check = isCheck(index.column());
+    if (!m_editable || role != (check ? Qt::CheckStateRole : Qt::EditRole) || !m_dataSet || !index.isValid())
         return false;
     const int fi = fieldIndex(index.column());
     if (fi < 0)
         return false;
+    QVariant value = given;
+    if (check) {
+        const Column& c = m_columns[index.column()];
+        value = given.toInt() == Qt::Checked ? c.checkedValue : c.uncheckedValue;
+    }
     auto write = [&] {
         if (m_dataSet->recNo() != index.row())
             m_dataSet->setRecNo(index.row());
@@ -139,34 +161,49 @@ bool DataSetModel::writeEditor(const std::function<void()>& write)
 
 QVariant DataSetModel::data(const QModelIndex& index, int role) const
 {
-    if (!m_dataSet || !index.isValid() || (role != Qt::DisplayRole && role != Qt::TextAlignmentRole && role != Qt::EditRole))
-        return {};
-    const int fi = fieldIndex(index.column());
+    const int fi = (m_dataSet && index.isValid()) ? fieldIndex(index.column()) : -1;
     if (fi < 0)
         return {};
     db::Field& f = m_dataSet->field(fi);
-    if (role == Qt::TextAlignmentRole) {
-        const bool number = f.type() == db::FieldType::Integer || f.type() == db::FieldType::SmallInt ||
-                            f.type() == db::FieldType::BigInt || f.type() == db::FieldType::Float ||
-                            f.type() == db::FieldType::Numeric;
-        return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
+    switch (role) {
+    case Qt::TextAlignmentRole: {
+        const db::FieldAlignment a = f.alignment();
+        const Qt::Alignment h = a == db::FieldAlignment::Right ? Qt::AlignRight : a == db::FieldAlignment::Center ? Qt::AlignHCenter : Qt::AlignLeft;
+        return QVariant::fromValue(Qt::AlignVCenter | h);
     }
-    const QVariant v = m_dataSet->valueAt(index.row(), fi);
-    if ((f.type() == db::FieldType::Numeric || f.type() == db::FieldType::Float) && !v.isNull())
-        return QString::number(v.toDouble(), 'f', 2);
-    QString text = db::formatValue(v);
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text;
+    case Qt::CheckStateRole:
+        if (!isCheck(index.column()))
+            return {};
+        return db::formatValue(m_dataSet->valueAt(index.row(), fi)) == m_columns[index.column()].checkedValue ? Qt::Checked : Qt::Unchecked;
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+        if (isCheck(index.column()))
+            return {};
+        if (role == Qt::EditRole && f.isData())
+            return db::formatValue(m_dataSet->valueAt(index.row(), fi));
+        QString text = m_dataSet->displayTextAt(index.row(), fi);
+        if (f.type() == db::FieldType::Memo || text.contains(QLatin1Char('\n')))
+            text = text.simplified();  // a memo's lines on one line
+        return text;
+    }
+    case Qt::ToolTipRole:
+        if (f.type() == db::FieldType::Memo)
+            return m_dataSet->displayTextAt(index.row(), fi);
+        return {};
+    default:
+        return {};
+    }
 }
 
 QVariant DataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    if (!m_columns.isEmpty())
-        return m_columns.value(section).title;
+    const QString title = m_columns.value(section).title;
+    if (!title.isEmpty())
+        return title;
     const int fi = fieldIndex(section);
-    return (m_dataSet && fi >= 0) ? m_dataSet->field(fi).name() : QString();
+    return (m_dataSet && fi >= 0) ? m_dataSet->field(fi).displayLabel() : QString();
 }
 
 bool DataSetModel::canFetchMore(const QModelIndex& parent) const

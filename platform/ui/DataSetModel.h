@@ -13,23 +13,33 @@ class DataSet;
 namespace ui {
 
 /// A table model over a dataset's buffered rows. The view asks for more rows as it scrolls
-/// (canFetchMore/fetchMore), so a grid over a million rows reads only what it shows.
+/// (canFetchMore/fetchMore), so a grid over a million rows reads only what it shows. Cells show
+/// each field's display text (its format, a lookup field's looked-up text), aligned as the
+/// field says; a memo shows its first lines on one line and the whole text as a tooltip; a
+/// check column shows a check box for a column holding a "checked" value such as "S".
 class DataSetModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
+    enum class ColumnKind { Text, Check };
     struct Column {
         QString field;
-        QString title;
-        int width = 0;  // characters; 0: the view decides
+        QString title;   // empty: the field's display label
+        int width = 0;   // characters; 0: the field's display width
+        ColumnKind kind = ColumnKind::Text;
+        QString checkedValue = QStringLiteral("S");    // a check column's checked value
+        QString uncheckedValue = QStringLiteral("N");  // what unchecking stores
     };
 
     explicit DataSetModel(QObject* parent = nullptr);
     void setDataSet(db::DataSet* dataSet);
     db::DataSet* dataSet() const;
-    /// The columns shown; without any, every column of the dataset under its own name.
+    /// The columns shown; without any, every visible field of the dataset (lookup and
+    /// calculated fields included) under its display label.
     void setColumns(const QList<Column>& columns);
     const QList<Column>& columns() const { return m_columns; }
     int fieldIndex(int column) const;
+    /// Width in characters a column asks for.
+    int columnWidth(int column) const;
     /// Cells can be edited: typing puts the dataset into edit state on that row.
     void setEditable(bool on) { m_editable = on; }
     Qt::ItemFlags flags(const QModelIndex& index) const override;
@@ -51,6 +61,7 @@ public:
 private:
     void reset();
     void appendMissingRows();
+    bool isCheck(int column) const;
     QPointer<db::DataSet> m_dataSet;
     QList<Column> m_columns;
     QList<int> m_fieldIndexes;

@@ -135,14 +135,21 @@ QString DataSource::captionOf(const QString& fieldName) const
         if (!label.isEmpty())
             return label;
     }
+    if (const db::Field* f = field(fieldName))
+        return f->displayLabel();
     return fieldName;
 }
 
 QString DataSource::operatorMessage(const std::exception& e) const
 {
-    if (const auto* error = dynamic_cast<const db::DbError*>(&e))
+    const auto* error = dynamic_cast<const db::DbError*>(&e);
+    if (!error)
+        return QString::fromUtf8(e.what());
+    if (error->kind() != db::DbError::Kind::RequiredField)
         return error->message();
-    return QString::fromUtf8(e.what());
+    if (QWidget* control = controlOf(error->fieldName()); control && control->isVisible() && control->isEnabled())
+        control->setFocus(Qt::OtherFocusReason);
+    return QCoreApplication::translate("ui", "O campo \"%1\" precisa ser preenchido.").arg(captionOf(error->fieldName()));
 }
 
 } // namespace ui

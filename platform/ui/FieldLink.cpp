@@ -50,7 +50,7 @@ db::Field* FieldLink::field() const
 
 bool FieldLink::beginEdit()
 {
-    if (!field())
+    if (!field() || field()->isReadOnly())
         return false;
     // Marked first: entering edit state re-shows the row, which must not undo the keystroke
     // (or click) that started the edit.

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
@@ -647,4 +648,119 @@ TEST_F(ControlsTest, OneBindStepConnectsAFormLaidOutInDesigner)
     delete forgotten;
     grid->setProperty("dataSource", QStringLiteral("DsNenhum"));
     EXPECT_THROW(ui::bindForm(&window, {&source}), std::logic_error);
+}
+
+// What the detail pages and consultations show: hidden code columns, their texts through
+// lookup fields, memos, check columns, and numbers in the field's own format.
+TEST_F(ControlsTest, GridShowsEachFieldThroughItsDisplayText)
+{
+    ds.close();
+    ds.setSelectSql(QStringLiteral("select DWCANDIDATO, SNOME, BYESTCIVIL, SFUMANTE, MCOMPETENCIA, "
+                                   "cast(DWCANDIDATO * 1000.5 as numeric(15,2)) as VALOR from TCANDIDATO order by DWCANDIDATO"));
+    ds.addLookupField(QStringLiteral("DescrEstCivil"), QStringLiteral("BYESTCIVIL"),
+                      {{1, QStringLiteral("Solteiro")}, {2, QStringLiteral("Casado")}, {3, QStringLiteral("Viúvo")}}, 15);
+    ds.open();
+    ds.fieldByName(QStringLiteral("BYESTCIVIL")).setVisible(false);
+    ds.fieldByName(QStringLiteral("SNOME")).setDisplayLabel(QStringLiteral("Nome"));
+    ds.fieldByName(QStringLiteral("VALOR")).setDisplayFormat(QStringLiteral("0.000"));
+    ds.edit();
+    ds.fieldByName(QStringLiteral("MCOMPETENCIA")).setValue(QStringLiteral("java\nsql"));
+    ds.fieldByName(QStringLiteral("BYESTCIVIL")).setValue(2);
+    ds.fieldByName(QStringLiteral("SFUMANTE")).setValue(QStringLiteral("S"));
+    ds.post();
+
+    auto* grid = new ui::DBGrid(&window);
+    grid->setDataSource(&source);
+    QAbstractItemModel* m = grid->model();
+    auto cell = [&](int column, int role = Qt::DisplayRole) { return m->data(m->index(0, column), role); };
+    QStringList titles;
+    for (int c = 0; c < m->columnCount(); ++c)
+        titles << m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("DWCANDIDATO"), QStringLiteral("Nome"), QStringLiteral("SFUMANTE"),
+                                   QStringLiteral("MCOMPETENCIA"), QStringLiteral("VALOR"), QStringLiteral("DescrEstCivil")}));
+    EXPECT_EQ(cell(5).toString(), QStringLiteral("Casado"));
+    EXPECT_EQ(cell(4).toString(), QStringLiteral("1000.500"));
+    EXPECT_EQ(cell(4, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_EQ(cell(3).toString(), QStringLiteral("java sql"));
+    EXPECT_EQ(cell(3, Qt::ToolTipRole).toString(), QStringLiteral("java\nsql"));
+
+    grid->setColumns({{QStringLiteral("SNOME"), QStringLiteral("Candidato"), 30},
+                      {QStringLiteral("SFUMANTE"), QStringLiteral("Fumante"), 0, ui::DataSetModel::ColumnKind::Check},
+                      {QStringLiteral("DescrEstCivil"), {}, 0}});
+    EXPECT_EQ(m->headerData(2, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("DescrEstCivil"));
+    EXPECT_EQ(cell(1, Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_EQ(cell(1).toString(), QString());
+    EXPECT_GT(grid->columnWidth(0), grid->columnWidth(2));  // 30 characters against 15
+}
+
+TEST_F(ControlsTest, GridTellsWhichTitleWasClicked)
+{
+    auto* grid = new ui::DBGrid(&window);
+    grid->resize(500, 300);
+    grid->setDataSource(&source);
+    grid->setColumns({{QStringLiteral("DWCANDIDATO"), QStringLiteral("Código"), 8}, {QStringLiteral("SNOME"), QStringLiteral("Nome"), 30}});
+    showWindow();
+    QList<std::pair<int, QString>> clicks;
+    QObject::connect(grid, &ui::DBGrid::titleClicked, &window, [&](int c, const QString& f) { clicks.append({c, f}); });
+    QHeaderView* header = grid->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 10, header->height() / 2));
+    ASSERT_EQ(clicks.size(), 1);
+    EXPECT_EQ(clicks[0], std::make_pair(1, QStringLiteral("SNOME")));
+    EXPECT_EQ(ds.recNo(), 0);  // a title click moves nothing
+}
+
+// The merge of the CV consultation walks the selected candidates: their bookmarks come in the
+// dataset's order, whatever order the operator picked them in.
+TEST_F(ControlsTest, AMultiSelectGridGivesTheSelectedBookmarksInDataSetOrder)
+{
+    auto* grid = new ui::DBGrid(&window);
+    grid->resize(500, 400);
+    grid->setDataSource(&source);
+    grid->setMultiSelect(true);
+    showWindow();
+    auto click = [&](int row, Qt::KeyboardModifiers keys) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, keys, grid->visualRect(grid->model()->index(row, 1)).center());
+    };
+    auto bookmarkOf = [&](int row) {
+        ds.setRecNo(row);
+        return ds.bookmark();
+    };
+    click(4, {});
+    click(1, Qt::ControlModifier);
+    click(6, Qt::ControlModifier);
+    click(2, Qt::ControlModifier);
+    EXPECT_EQ(ds.recNo(), 2);
+    EXPECT_EQ(grid->selectedRowNumbers(), (QList<int>{1, 2, 4, 6}));
+    const QList<quint64> selected = grid->selectedBookmarks();
+    const QList<quint64> expected{bookmarkOf(1), bookmarkOf(2), bookmarkOf(4), bookmarkOf(6)};
+    EXPECT_EQ(selected, expected);
+    EXPECT_EQ(grid->selectedRowNumbers(), (QList<int>{1, 2, 4, 6}));  // the dataset moving keeps the selection
+    click(8, Qt::ShiftModifier);
+    EXPECT_EQ(grid->selectedRowNumbers(), (QList<int>{2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(ds.recNo(), 8);
+}
+
+// The data layer names a required field by its column; the operator knows it by the label
+// beside its control.
+TEST_F(ControlsTest, ARequiredFieldIsNamedByItsControlsLabel)
+{
+    auto* name = bound<ui::DBEdit>("SNOME");
+    auto* label = new QLabel(QStringLiteral("&Nome do candidato:"), &window);
+    label->setBuddy(name);
+    auto* city = bound<ui::DBEdit>("SCIDADE");
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(label);
+    layout->addWidget(name);
+    layout->addWidget(city);
+    auto* nav = new ui::DBNavigator(&window);
+    nav->setDataSource(&source);
+    layout->addWidget(nav);
+    showWindow();
+    typeInto(name, {});
+    city->setFocus();
+    operatorClick(nav->nextButton());
+    EXPECT_EQ(errors, QStringList{QStringLiteral("O campo \"Nome do candidato\" precisa ser preenchido.")});
+    EXPECT_TRUE(name->hasFocus());
+    EXPECT_EQ(candidate(), 1);
+    EXPECT_EQ(ds.state(), db::DataSet::State::Edit);
 }
