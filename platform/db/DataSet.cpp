@@ -977,11 +977,13 @@ void DataSet::applyRefresh()
 
 // ---------------------------------------------------------------- bookmarks and search
 
-DataSet::Bookmark DataSet::bookmark() const
+DataSet::Bookmark DataSet::bookmark() const { return bookmarkAt(m_current); }
+
+DataSet::Bookmark DataSet::bookmarkAt(int row) const
 {
-    if (m_current < 0 || m_current >= recordCount())
+    if (row < 0 || row >= recordCount())
         return 0;
-    return m_rows[size_t(m_current)].id;
+    return m_rows[size_t(row)].id;
 }
 
 int DataSet::indexOf(Bookmark b) const

@@ -153,6 +153,8 @@ public:
 
     // ---- bookmarks and search
     Bookmark bookmark() const;
+    /// The bookmark of a buffered row, without moving; 0 when there is no such row.
+    Bookmark bookmarkAt(int row) const;
     /// True for a buffered row's bookmark, and for one of a row read before a refresh that may
     /// come back with the rows not read yet.
     bool bookmarkValid(Bookmark b) const { return indexOf(b) >= 0 || m_pendingIds.contains(b); }
