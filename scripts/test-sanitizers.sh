@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${ASAN_BUILD_DIR:-build-asan}"
-PROGRAMS=(test_db test_ui test_maintenance)
+# The programs to run: those named on the command line, or all three.
+if [ "$#" -gt 0 ]; then PROGRAMS=("$@"); else PROGRAMS=(test_db test_ui test_maintenance); fi
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
     cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON -DKORVANE_BUILD_BENCH=OFF
 fi
