@@ -217,11 +217,11 @@ Item Item::counter(CountScope scope, QRectF mm, const QString& prefix, Qt::Align
     return i;
 }
 
-Item Item::pieChart(const PieSpec& spec, QRectF mm)
+Item Item::pieChart(const PieSpec& pie, QRectF mm)
 {
     Item i;
     i.kind = Kind::Pie;
-    i.pie = spec;
+    i.pie = pie;
     i.mm = mm;
     return i;
 }
@@ -333,13 +333,13 @@ private:
                     m_pies.insert(&i, chart::computePie(pieInputs(i.pie), i.pie.options));
     }
 
-    std::vector<chart::PieInput> pieInputs(const PieSpec& spec) const
+    std::vector<chart::PieInput> pieInputs(const PieSpec& pie) const
     {
         std::vector<chart::PieInput> rows;
         if (!m_ds || !m_ds->isActive())
             return rows;
-        const int label = columnIndex(*m_ds, spec.label);
-        const int value = columnIndex(*m_ds, spec.value);
+        const int label = columnIndex(*m_ds, pie.label);
+        const int value = columnIndex(*m_ds, pie.value);
         if (label < 0 || value < 0)
             return rows;
         m_ds->fetchAll();

@@ -124,7 +124,7 @@ struct Item {
     static Item line(qreal x1, qreal y, qreal x2);
     static Item systemData(SystemData what, QRectF mm, const QString& prefix = {}, Qt::Alignment align = Qt::AlignLeft);
     static Item counter(CountScope scope, QRectF mm, const QString& prefix = {}, Qt::Alignment align = Qt::AlignLeft);
-    static Item pieChart(const PieSpec& spec, QRectF mm);
+    static Item pieChart(const PieSpec& pie, QRectF mm);
 };
 
 struct Band {
