@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Configures (once) and builds Korvane into ${BUILD_DIR:-build}. KORVANE_BUILD_TESTS and
 # KORVANE_BUILD_BENCH (ON or OFF) choose whether the tests and benchmarks are built; when set to
-# something other than what the build folder was configured with, it is configured again.
+# something other than what the build folder was configured with, it is configured again. BUILD_JOBS
+# limits the parallel compile jobs (all cores by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${BUILD_DIR:-build}"
@@ -17,4 +18,4 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
 elif [ ${#options[@]} -gt 0 ]; then
     cmake -S . -B "$BUILD_DIR" "${options[@]}"
 fi
-cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+cmake --build "$BUILD_DIR" --parallel "${BUILD_JOBS:-$(nproc)}"
