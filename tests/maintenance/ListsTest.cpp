@@ -18,6 +18,9 @@ protected:
         editor->setCaption(QStringLiteral("Lista dos Bairros"));
         editor->OpenList(QString::fromLatin1(table), QString::fromLatin1(key), QString::fromLatin1(extra), QString::fromLatin1(text));
         editor->show();
+        // Active, as on a desktop: the cell editor a double click opens takes the keyboard.
+        QApplication::setActiveWindow(editor.get());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(editor.get()));
         return editor;
     }
     /// A click on a tool button: Adicionar (1), Apagar (2), Cancelar (3), Confirmar (4), Fechar (5).
@@ -33,10 +36,11 @@ protected:
         const QPoint at = grid->visualRect(cell).center();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        if (!editor)
-            editor = grid->viewport()->findChild<QLineEdit*>();
+        // The editor open on that very cell: editors closed before linger until the event loop
+        // deletes them, and typing into one of those reaches no row.
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
         ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), editor);
         editor->selectAll();
         QTest::keyClicks(editor, text);
     }
@@ -55,8 +59,7 @@ protected:
     }
 };
 
-// Enabled once DataSet::append() places the new row after every row (the grid then types into it).
-TEST_F(ListEditorTest, DISABLED_NewRowsTakeConsecutiveNumbersOnlyWhenPosted)
+TEST_F(ListEditorTest, NewRowsTakeConsecutiveNumbersOnlyWhenPosted)
 {
     const int before = committed(QStringLiteral("select WPROX_TBAIRRO from TCONTREG")).toInt();
     auto e = open("TBAIRRO", "WBAIRRO", "", "SBAIRRO");
@@ -144,19 +147,23 @@ TEST_F(ListEditorTest, CancelWithTheCellEditorOpenDropsOnlyTheNewRow)
     EXPECT_EQ(committed(QStringLiteral("select count(*) from TBAIRRO where SBAIRRO = 'Descartada'")).toInt(), 0);
 }
 
-// Enabled once DataSet::append() cancels the untouched new row before it picks the new one's place.
-TEST_F(ListEditorTest, DISABLED_AdicionarClickedTwiceStartsOneNewRow)
+// The second click settles the first, untouched, new row before it starts its own; the grid
+// then types into the one new row, which is the last.
+TEST_F(ListEditorTest, AdicionarClickedTwiceStartsOneNewRow)
 {
     auto e = open("TBAIRRO", "WBAIRRO", "", "SBAIRRO");
-    const int rows = e->table().recordCount();
+    const int rows = committed(QStringLiteral("select count(*) from TBAIRRO")).toInt();
     click(*e, 1);
     click(*e, 1);
     EXPECT_EQ(e->table().recordCount(), rows + 1);
-    typeInCell(*e, QStringLiteral("Uma só"));
+    EXPECT_EQ(e->grid()->model()->rowCount(), rows + 1);
+    EXPECT_EQ(e->table().recNo(), rows);
+    typeInCell(*e, QStringLiteral("Uma vez"));
     click(*e, 4);
+    EXPECT_EQ(shownTexts(*e).value(rows), QStringLiteral("Uma vez"));
     click(*e, 5);
     EXPECT_EQ(committed(QStringLiteral("select count(*) from TBAIRRO")).toInt(), rows + 1);
-    EXPECT_EQ(committed(QStringLiteral("select count(*) from TBAIRRO where SBAIRRO = 'Uma só'")).toInt(), 1);
+    EXPECT_EQ(committed(QStringLiteral("select count(*) from TBAIRRO where SBAIRRO = 'Uma vez'")).toInt(), 1);
 }
 
 class RebuildTest : public MaintenanceFixture {
