@@ -673,6 +673,9 @@ void DataSet::checkBrowseMode()
 {
     if (!isEditing())
         return;
+    // A control may still hold typed text that is the row's only change: it is written first,
+    // so that the row counts as changed and is posted rather than dropped.
+    emit updatingRecord();
     if (m_modified)
         post();
     else

@@ -6,6 +6,8 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 
 namespace ui {
 
@@ -40,8 +42,27 @@ private:
     DBGrid* m_grid;
 };
 
+/// Cell editors that start editing the row as soon as the operator types, as a bound control
+/// does: the row is then posted, with the cell's text, whatever moves the dataset on.
+class DBGrid::CellDelegate final : public QStyledItemDelegate {
+public:
+    explicit CellDelegate(DBGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            connect(line, &QLineEdit::textEdited, m_grid, [grid = m_grid, row = index.row()] { grid->beginRowEdit(row); });
+        return editor;
+    }
+
+private:
+    DBGrid* m_grid;
+};
+
 DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DataSetModel(this))
 {
+    setItemDelegate(new CellDelegate(this));
     setModel(m_model);
     QItemSelectionModel* old = selectionModel();
     setSelectionModel(new RowSelection(this, m_model));
@@ -66,11 +87,14 @@ DataSource* DBGrid::dataSource() const { return m_source; }
 void DBGrid::setDataSource(DataSource* source)
 {
     disconnect(m_link);
+    disconnect(m_updateLink);
     m_source = source;
     m_model->setDataSet(source ? source->dataSet() : nullptr);
     m_model->setGuard([this](const std::function<void()>& step) { return m_source ? m_source->guard(step) : (step(), true); });
-    if (source)
+    if (source) {
         m_link = connect(source, &DataSource::recordChanged, this, [this] { followDataSet(); });
+        m_updateLink = connect(source, &DataSource::updatingRecord, this, [this] { writeCellEditorForPost(); });
+    }
     followDataSet();
 }
 
@@ -147,6 +171,29 @@ bool DBGrid::commitCellEditor()
     return true;
 }
 
+void DBGrid::writeCellEditorForPost()
+{
+    // Only the text of the row being posted: an editor over another row has nothing to do
+    // with it.
+    db::DataSet* ds = m_model->dataSet();
+    if (m_writingForPost || state() != QAbstractItemView::EditingState || !ds || currentIndex().row() != ds->recNo())
+        return;
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor)
+        return;
+    m_writingForPost = true;
+    try {
+        m_model->writeEditorForPost([&] { commitData(editor); });
+    } catch (...) {
+        m_writingForPost = false;
+        throw;  // the editor stays open with the refused text
+    }
+    m_writingForPost = false;
+    // Written, so closed: left open, the view would write it again into its row when the
+    // dataset moves on, and pull the dataset back.
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void DBGrid::dropCellEditor()
 {
     if (state() != QAbstractItemView::EditingState)
@@ -171,6 +218,13 @@ bool DBGrid::moveDataSetTo(int row)
     return true;
 }
 
+void DBGrid::beginRowEdit(int row)
+{
+    db::DataSet* ds = m_source ? m_source->dataSet() : nullptr;
+    if (ds && ds->isActive() && ds->recNo() == row && !ds->isEditing())
+        m_source->guard([&] { m_source->edit(); });
+}
+
 void DBGrid::followDataSet()
 {
     if (!m_source || !m_source->dataSet())
@@ -178,6 +232,11 @@ void DBGrid::followDataSet()
     const int row = m_source->dataSet()->recNo();
     if (row < 0 || row >= m_model->rowCount() || currentIndex().row() == row)
         return;
+    // The dataset left the row by itself, its typed text written: an editor still open there
+    // would be written again into that row as the view moves, pulling the dataset back.
+    if (state() == QAbstractItemView::EditingState)
+        if (QWidget* editor = indexWidget(currentIndex()))
+            closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
     m_syncing = true;
     const QModelIndex index = m_model->index(row, std::max(0, currentIndex().column()));
     if (multiSelect())

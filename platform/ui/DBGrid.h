@@ -51,13 +51,20 @@ protected:
 private:
     class RowSelection;
     friend class RowSelection;
+    class CellDelegate;
+    /// The operator typed into a cell of that row: the dataset starts editing it.
+    void beginRowEdit(int row);
     void followDataSet();
     void applyWidths();
     bool moveDataSetTo(int row);
+    /// The dataset posts: the text of an editor open on its row goes into the row first.
+    void writeCellEditorForPost();
     DataSetModel* m_model;
     QPointer<DataSource> m_source;
     QMetaObject::Connection m_link;
+    QMetaObject::Connection m_updateLink;
     bool m_syncing = false;
+    bool m_writingForPost = false;
     bool m_moveRefused = false;
 };
 

@@ -2,6 +2,8 @@
 
 #include "platform/db/DataSet.h"
 
+#include <utility>
+
 namespace ui {
 
 DataSetModel::DataSetModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -131,6 +133,9 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& given, int 
     if (fi < 0)
         return false;
     QVariant value = given;
+    // An emptied cell stores null, as an emptied text control does.
+    if (!check && value.typeId() == QMetaType::QString && value.toString().isEmpty())
+        value = QVariant();
     if (check) {
         const Column& c = m_columns[index.column()];
         value = given.toInt() == Qt::Checked ? c.checkedValue : c.uncheckedValue;
@@ -144,7 +149,14 @@ bool DataSetModel::setData(const QModelIndex& index, const QVariant& given, int 
             m_dataSet->edit();
         m_dataSet->field(fi).setValue(value);
     };
-    if (m_guard ? !m_guard(write) : (write(), false)) {
+    if (m_deferErrors) {
+        try {
+            write();
+        } catch (...) {
+            m_deferredError = std::current_exception();
+            return false;
+        }
+    } else if (m_guard ? !m_guard(write) : (write(), false)) {
         m_writeFailed = true;
         return false;
     }
@@ -157,6 +169,16 @@ bool DataSetModel::writeEditor(const std::function<void()>& write)
     m_writeFailed = false;
     write();
     return !m_writeFailed;
+}
+
+void DataSetModel::writeEditorForPost(const std::function<void()>& write)
+{
+    m_deferErrors = true;
+    m_deferredError = nullptr;
+    write();
+    m_deferErrors = false;
+    if (m_deferredError)
+        std::rethrow_exception(std::exchange(m_deferredError, nullptr));
 }
 
 QVariant DataSetModel::data(const QModelIndex& index, int role) const

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 
 namespace db {
@@ -49,6 +50,9 @@ public:
     void setGuard(Guard guard) { m_guard = std::move(guard); }
     /// Runs the writing of a cell editor's text; false when the value was refused.
     bool writeEditor(const std::function<void()>& write);
+    /// The same while the dataset posts: a refused value is raised again here, once out of
+    /// Qt's code, so that it stops the post with its own error.
+    void writeEditorForPost(const std::function<void()>& write);
     static constexpr int kFetchBatch = 100;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -70,6 +74,8 @@ private:
     bool m_editable = false;
     Guard m_guard;
     bool m_writeFailed = false;
+    bool m_deferErrors = false;
+    std::exception_ptr m_deferredError;
 };
 
 } // namespace ui

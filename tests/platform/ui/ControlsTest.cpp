@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 using testing_support::TestDatabase;
@@ -128,6 +130,66 @@ TEST_F(ControlsTest, TypingIntoAnEditStartsEditingAndPostWritesTheText)
     EXPECT_EQ(committed("SNOME").toString(), QStringLiteral("Ana Conceicao"));
     ds.next();
     EXPECT_EQ(edit->text(), ds.fieldByName(QStringLiteral("SNOME")).asString());
+}
+
+// Moving away from a row whose only change is still typed in a control posts it: the dataset
+// asks its controls for their text before it decides whether the row was changed at all.
+TEST_F(ControlsTest, MovingAwayPostsTextStillTypedInAControl)
+{
+    auto* edit = bound<ui::DBEdit>("SNOME");
+    showWindow();
+    const struct {
+        const char* move;
+        int from;
+        std::function<void(db::DataSet&)> step;
+    } moves[] = {
+        {"next", 0, [](db::DataSet& d) { d.next(); }},
+        {"prior", 2, [](db::DataSet& d) { d.prior(); }},
+        {"first", 4, [](db::DataSet& d) { d.first(); }},
+        {"setRecNo", 6, [](db::DataSet& d) { d.setRecNo(9); }},
+        {"checkBrowseMode", 8, [](db::DataSet& d) { d.checkBrowseMode(); }},
+    };
+    for (const auto& m : moves) {
+        ds.setRecNo(m.from);
+        const int key = candidate();
+        const QString typed = QStringLiteral("Movido por %1").arg(QString::fromLatin1(m.move));
+        typeInto(edit, typed);
+        ASSERT_EQ(ds.state(), db::DataSet::State::Edit) << m.move;
+        m.step(ds);
+        EXPECT_EQ(ds.state(), db::DataSet::State::Browse) << m.move;
+        EXPECT_EQ(committed("SNOME", key).toString(), typed) << m.move;
+    }
+}
+
+// The same for a grid's open cell editor: its text is the row's, and an emptied cell stores null.
+TEST_F(ControlsTest, MovingAwayPostsTextStillTypedInAGridCell)
+{
+    auto* grid = new ui::DBGrid(&window);
+    grid->resize(500, 400);
+    grid->setEditable(true);
+    grid->setDataSource(&source);
+    grid->setColumns({{QStringLiteral("SNOME"), QStringLiteral("Nome"), 30}, {QStringLiteral("SCIDADE"), QStringLiteral("Cidade"), 20}});
+    showWindow();
+    auto typeInCell = [&](int row, int column, const QString& text) {
+        const QPoint at = grid->visualRect(grid->model()->index(row, column)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        auto* editor = qobject_cast<QLineEdit*>(grid->indexWidget(grid->model()->index(row, column)));
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty())
+            QTest::keyClick(editor, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(editor, text);
+    };
+    typeInCell(2, 0, QStringLiteral("Digitada na grade"));
+    ds.next();
+    EXPECT_EQ(ds.recNo(), 3);
+    EXPECT_EQ(committed("SNOME", 3).toString(), QStringLiteral("Digitada na grade"));
+    typeInCell(3, 1, QString());
+    ds.checkBrowseMode();
+    EXPECT_EQ(ds.recNo(), 3);
+    EXPECT_TRUE(committed("SCIDADE", 4).isNull());
 }
 
 TEST_F(ControlsTest, CancelShowsTheRowAsItWas)
