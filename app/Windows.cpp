@@ -17,6 +17,8 @@
 #include "platform/ui/DataSource.h"
 #include "platform/ui/Services.h"
 #include "search/ufcsCandidatoFiltroSQL.h"
+#include "vacancies/ucdEmpresa.h"
+#include "vacancies/ucdVaga.h"
 
 #include <QCoreApplication>
 
@@ -58,6 +60,8 @@ void registerWindows(TMainForm& mainForm, AppContext& context)
     registerWindow<TFrmAP001_008>(mainForm, context, "ActListaDocumentos");
     registerWindow<TFrmAP001_009>(mainForm, context, "ActListaDoc");
     registerWindow<TfdlgRecriaTabelas>(mainForm, context, "actRecriaTabela");
+    registerWindow<TfcdEmpresa>(mainForm, context, "Empresas1Click");
+    registerWindow<TfcdVaga>(mainForm, context, "Vagas1Click");
     registerListing<TQrAP001_001>(mainForm, context, "ActRelAP001_001");
     registerListing<TQrAP001_004>(mainForm, context, "ActRelAP001_004");
     registerListing<TQrAP001_006>(mainForm, context, "ActRelAP001_006");

@@ -7,8 +7,10 @@
 --    desired functions, tests and interviews, dynamic-information values and selection-process
 --    entries (ON DELETE CASCADE). The candidate window deletes only the TCANDIDATO row and the CV
 --    clean-up deletes four detail tables and then the candidate; both work for every candidate.
---  * a vacancy takes its selection-process entries with it; a dynamic field definition takes its
---    values with it.
+--  * a dynamic field definition takes its values with it.
+--  * a vacancy that still has selection-process entries cannot be deleted, as a company that still
+--    has vacancies cannot: the server refuses, and the operator removes the entries first rather
+--    than losing a candidate's history without being told.
 --  * a catalog row (function, pre-test, course, company, selection situation, dynamic group)
 --    that is still referred to cannot be deleted: the server refuses with a foreign key error.
 --  * texts copied from the auxiliary lists (neighbourhood, colour, area, ...) are plain texts and
@@ -266,7 +268,7 @@ CREATE TABLE TVAGACANDIDATO (
     BYSTATUS     SMALLINT,
     CONSTRAINT PK_TVAGACANDIDATO PRIMARY KEY (DWVAGA, DWCANDIDATO),
     CONSTRAINT FK_TVAGACANDIDATO_VAGA FOREIGN KEY (DWVAGA) REFERENCES TVAGA (DWVAGA)
-        ON DELETE CASCADE ON UPDATE CASCADE,
+        ON UPDATE CASCADE,
     CONSTRAINT FK_TVAGACANDIDATO_CAND FOREIGN KEY (DWCANDIDATO) REFERENCES TCANDIDATO (DWCANDIDATO)
         ON DELETE CASCADE ON UPDATE CASCADE,
     CONSTRAINT FK_TVAGACANDIDATO_STATUS FOREIGN KEY (BYSTATUS) REFERENCES TVAGACANDSTATUS (BYSTATUS)

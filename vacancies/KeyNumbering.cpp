@@ -1,0 +1,26 @@
+#include "vacancies/KeyNumbering.h"
+
+#include "maintenance/uFormManutGeral.h"
+#include "platform/db/Field.h"
+#include "platform/ui/DataControls.h"
+
+#include <QPalette>
+
+void showKeyEdit(ui::DBEdit* edit, bool autoCode)
+{
+    edit->setAlwaysReadOnly(autoCode);
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Base, edit->window()->palette().color(autoCode ? QPalette::Button : QPalette::Base));
+    edit->setPalette(p);
+    edit->setProperty("autoCode", autoCode);
+}
+
+void numberTypedRow(TfrmMainManut& window)
+{
+    db::DataSet& ds = window.dataSet();
+    if (!window.AutoCode || ds.state() != db::DataSet::State::Insert || window.KeyField.isEmpty())
+        return;
+    db::Field& key = ds.fieldByName(window.KeyField);
+    if (key.isNull())
+        key.setValue(window.NextCode());
+}

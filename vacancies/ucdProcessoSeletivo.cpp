@@ -1,0 +1,143 @@
+#include "vacancies/ucdProcessoSeletivo.h"
+
+#include "ui_ucdProcessoSeletivo.h"
+
+#include "core/uMainDataModule.h"
+#include "maintenance/ucdDiversos.h"
+#include "platform/i18n/LanguageManager.h"
+#include "platform/ui/DBNavigator.h"
+#include "platform/ui/FormBinding.h"
+#include "platform/ui/Services.h"
+#include "vacancies/ucdVaga.h"
+
+#include <QAction>
+#include <QToolButton>
+
+TfcdProcessoSeletivo::TfcdProcessoSeletivo(AppContext context, QWidget* parent)
+    : TfrmMainManut(context, parent), m_ui(std::make_unique<Ui::TfcdProcessoSeletivo>())
+{
+    setObjectName(QStringLiteral("TfcdProcessoSeletivo"));
+    setWindowTitle(QStringLiteral("Processo Seletivo"));
+    m_ui->setupUi(contentArea());
+    QryCadastro.setSelectSql(QStringLiteral("select * from TVAGACANDIDATO where DWCANDIDATO= :DWCANDIDATO and DWVAGA= :DWVAGA"));
+    QryCadastro.setInsertSql(QStringLiteral("insert into TVAGACANDIDATO (DWVAGA, DWCANDIDATO, SINFCOMPL, DTSELECAO, BYSTATUS) "
+                                            "values (:DWVAGA, :DWCANDIDATO, :SINFCOMPL, :DTSELECAO, :BYSTATUS)"));
+    QryCadastro.setModifySql(QStringLiteral("update TVAGACANDIDATO set DWVAGA = :DWVAGA, DWCANDIDATO = :DWCANDIDATO, "
+                                            "SINFCOMPL = :SINFCOMPL, DTSELECAO = :DTSELECAO, BYSTATUS = :BYSTATUS "
+                                            "where DWVAGA = :OLD_DWVAGA and DWCANDIDATO = :OLD_DWCANDIDATO"));
+    QryCadastro.setDeleteSql(QStringLiteral("delete from TVAGACANDIDATO where DWVAGA = :OLD_DWVAGA and DWCANDIDATO = :OLD_DWCANDIDATO"));
+    QryCadastro.setRefreshSql(QStringLiteral("Select DWVAGA, DWCANDIDATO, SINFCOMPL, DTSELECAO, BYSTATUS from TVAGACANDIDATO "
+                                             "where DWVAGA = :DWVAGA and DWCANDIDATO = :DWCANDIDATO"));
+    QryCadastro.setKeyFields({QStringLiteral("DWVAGA"), QStringLiteral("DWCANDIDATO")});
+    QryCadastro.beforePost = [this](db::DataSet&) { QryCadastroBeforePost(); };
+    for (auto [list, name, sql] : {std::tuple{&qConsVagas, "qConsVagas", "select DWVAGA, SDESCRVAGA from TVAGA"},
+                                   std::tuple{&qVagaCandStatus, "qVagaCandStatus", "select * from TVAGACANDSTATUS"}}) {
+        list->setObjectName(QString::fromLatin1(name));
+        list->setConnection(&m_context.dm.DtbAP001);
+        list->setTransaction(&m_context.dm.IBTransactionAP001);
+        list->setSelectSql(QString::fromLatin1(sql));
+    }
+    ui::bindForm(contentArea(), {DSCadastro}, &m_context.services);
+    connect(m_ui->sbCursos, &QToolButton::clicked, this, [this] { guarded([this] { sbCursosClick(); }); });
+    connect(m_ui->SpeedButton4, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButton4Click(); }); });
+    setActionVisible(QStringLiteral("ActLocalizar"), false);
+    navigator()->hide();
+    resize(520, 300);
+}
+
+TfcdProcessoSeletivo::~TfcdProcessoSeletivo()
+{
+    try {
+        qConsVagas.close();
+        qVagaCandStatus.close();
+    } catch (...) {
+    }
+}
+
+QString TfcdProcessoSeletivo::CandidateEntriesSql()
+{
+    return QStringLiteral(
+        "Select TVAGACANDIDATO.DWVAGA Vaga, SDESCRVAGA Titulo, DTSELECAO Data_Selecao, SDescrStatus Status "
+        "from TVAGACANDIDATO join TVAGA on TVAGA.DWVAGA = TVAGACANDIDATO.DWVAGA "
+        "left join TVAGACANDSTATUS on TVAGACANDSTATUS.BYSTATUS = TVAGACANDIDATO.BYSTATUS "
+        "where TVAGACANDIDATO.DWCANDIDATO = :DWCANDIDATO order by DTSELECAO");
+}
+
+void TfcdProcessoSeletivo::prepareAdd(int candidateKey)
+{
+    QryCadastro.open();
+    action(QStringLiteral("actAdicionar"))->trigger();
+    CandidateKey = candidateKey;
+    VacancyKey = 0;
+}
+
+void TfcdProcessoSeletivo::prepareEdit(int candidateKey, int vacancyKey)
+{
+    QryCadastro.open();
+    CandidateKey = candidateKey;
+    VacancyKey = vacancyKey;
+}
+
+bool TfcdProcessoSeletivo::deleteEntry(int candidateKey, int vacancyKey)
+{
+    prepareEdit(candidateKey, vacancyKey);
+    loadWithoutShowing();
+    if (QryCadastro.isEmpty())
+        return false;
+    action(QStringLiteral("actApagar"))->trigger();
+    return QryCadastro.isEmpty();
+}
+
+void TfcdProcessoSeletivo::FormShow()
+{
+    TfrmMainManut::FormShow();
+    m_ui->RxDBLookupCombo1->setList(&qConsVagas, QStringLiteral("DWVAGA"), QStringLiteral("SDESCRVAGA"));
+    m_ui->RxDBLookupCombo2->setList(&qVagaCandStatus, QStringLiteral("BYSTATUS"), QStringLiteral("SDESCRSTATUS"));
+    // A new entry begun by the caller stays; otherwise the entry of the pair, or nothing.
+    if (QryCadastro.state() == db::DataSet::State::Insert)
+        return;
+    QryCadastro.close();
+    QryCadastro.paramByName(QStringLiteral("DWVAGA")).setValue(VacancyKey);
+    QryCadastro.paramByName(QStringLiteral("DWCANDIDATO")).setValue(CandidateKey);
+    QryCadastro.open();
+}
+
+void TfcdProcessoSeletivo::FormClose()
+{
+    qConsVagas.close();
+    QryCadastro.close();
+}
+
+void TfcdProcessoSeletivo::QryCadastroBeforePost() { QryCadastro.fieldByName(QStringLiteral("DWCANDIDATO")).setValue(CandidateKey); }
+
+void TfcdProcessoSeletivo::actConfirmarExecute()
+{
+    if (!IsEditing())
+        return;
+    DSCadastro->updateRecord();
+    if (QryCadastro.fieldByName(QStringLiteral("BYSTATUS")).isNull()) {
+        m_context.services.showMessage(text("MSGCMPSITUA"));
+        return;
+    }
+    TfrmMainManut::actConfirmarExecute();
+}
+
+void TfcdProcessoSeletivo::sbCursosClick()
+{
+    {
+        TfcdVaga vacancyWindow(m_context, this);
+        m_context.services.runModal(vacancyWindow);
+    }
+    m_ui->RxDBLookupCombo1->reloadList();
+}
+
+void TfcdProcessoSeletivo::SpeedButton4Click()
+{
+    {
+        TfcdDiversos editor(m_context, this);
+        editor.setCaption(text("TXTLSTSTPRS"));
+        editor.OpenList(QStringLiteral("TVAGACANDSTATUS"), QStringLiteral("BYSTATUS"), QString(), QStringLiteral("SDESCRSTATUS"));
+        m_context.services.runModal(editor);
+    }
+    m_ui->RxDBLookupCombo2->reloadList();
+}
