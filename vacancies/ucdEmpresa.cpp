@@ -38,7 +38,7 @@ TfcdEmpresa::TfcdEmpresa(AppContext context, QWidget* parent)
     QryCadastro.setDeleteSql(QStringLiteral("delete from TEMPRESA where DWEMPRESA = :OLD_DWEMPRESA"));
     QryCadastro.setRefreshSql(QStringLiteral("Select %1 from TEMPRESA where DWEMPRESA = :DWEMPRESA").arg(kColumns));
     ui::bindForm(contentArea(), {DSCadastro}, &m_context.services);
-    resize(640, 480);
+    resize(720, 480);
 }
 
 TfcdEmpresa::~TfcdEmpresa() = default;

@@ -6,6 +6,7 @@
 #include "maintenance/ucdDiversos.h"
 #include "platform/i18n/LanguageManager.h"
 #include "platform/ui/DBNavigator.h"
+#include "platform/ui/DataSource.h"
 #include "platform/ui/FormBinding.h"
 #include "platform/ui/Services.h"
 #include "vacancies/ucdVaga.h"

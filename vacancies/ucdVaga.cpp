@@ -54,7 +54,7 @@ TfcdVaga::TfcdVaga(AppContext context, QWidget* parent)
     // Advertised-in comes after the tool bar in the tab order: a box seldom changed.
     setTabOrder(toolButton(QStringLiteral("actSair")), m_ui->dbcbTipoAnuncio);
     setTabOrder(m_ui->dbcbTipoAnuncio, m_ui->SpeedButton1);
-    resize(600, 420);
+    resize(720, 420);
 }
 
 TfcdVaga::~TfcdVaga()

@@ -40,8 +40,12 @@ protected:
         const auto controls = visibleControls(&window);
         EXPECT_GT(controls.size(), 5);
         for (const auto& [w, rect] : controls) {
-            if (auto* label = qobject_cast<QLabel*>(w))
+            if (auto* label = qobject_cast<QLabel*>(w)) {
                 EXPECT_GE(label->width(), label->sizeHint().width()) << name.toStdString() << ": " << label->text().toStdString();
+            }
+            if (auto* button = qobject_cast<QToolButton*>(w)) {
+                EXPECT_GE(button->width(), button->sizeHint().width()) << name.toStdString() << ": " << button->text().toStdString();
+            }
             EXPECT_TRUE(window.rect().contains(rect)) << name.toStdString() << ": " << w->objectName().toStdString();
         }
         for (int i = 0; i < controls.size(); ++i)

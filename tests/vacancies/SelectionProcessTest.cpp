@@ -54,12 +54,12 @@ TEST_F(SelectionProcessTest, AddingNeedsASituationAndStoresTheEntryOfTheCandidat
     EXPECT_EQ(entries("DWCANDIDATO = 11"), 0);
 
     choose(status(), QStringLiteral("Aprovado"));
-    QTest::keyClicks(child<ui::DBMemo>(&d, "DBMemo1"), QStringLiteral("Começa em abril"));
+    QTest::keyClicks(child<ui::DBMemo>(&d, "DBMemo1"), QStringLiteral("Inicia em abril"));
     click("actConfirmar");
     EXPECT_EQ(ds().state(), db::DataSet::State::Browse);
     EXPECT_EQ(committed(QStringLiteral("select DWVAGA || '|' || DTSELECAO || '|' || BYSTATUS || '|' || SINFCOMPL from TVAGACANDIDATO "
                                        "where DWCANDIDATO = 11")).toString(),
-              QStringLiteral("2|2026-03-15|2|Começa em abril"));
+              QStringLiteral("2|2026-03-15|2|Inicia em abril"));
 }
 
 TEST_F(SelectionProcessTest, EditingShowsTheEntryAndAnotherVacancyMovesIt)

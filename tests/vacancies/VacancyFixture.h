@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/AppContext.h"
 #include "core/Localization.h"
 #include "core/uMainDataModule.h"
 #include "platform/i18n/LanguageManager.h"
