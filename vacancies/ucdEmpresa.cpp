@@ -63,6 +63,8 @@ void TfcdEmpresa::FormShow()
                            static_cast<QWidget*>(m_ui->dbcbUf)})
             w->hide();
     QryCadastro.open();
+    // The operator starts in the first field he can type into.
+    (AutoCode ? m_ui->EdtDescricao : m_ui->EdtCodigo)->setFocus();
 }
 
 void TfcdEmpresa::FormClose() { QryCadastro.close(); }

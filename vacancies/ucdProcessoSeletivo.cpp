@@ -94,6 +94,7 @@ void TfcdProcessoSeletivo::FormShow()
     TfrmMainManut::FormShow();
     m_ui->RxDBLookupCombo1->setList(&qConsVagas, QStringLiteral("DWVAGA"), QStringLiteral("SDESCRVAGA"));
     m_ui->RxDBLookupCombo2->setList(&qVagaCandStatus, QStringLiteral("BYSTATUS"), QStringLiteral("SDESCRSTATUS"));
+    m_ui->RxDBLookupCombo1->setFocus();
     // A new entry begun by the caller stays; otherwise the entry of the pair, or nothing.
     if (QryCadastro.state() == db::DataSet::State::Insert)
         return;

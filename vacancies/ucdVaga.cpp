@@ -79,6 +79,8 @@ void TfcdVaga::FormShow()
     LoadList(QStringLiteral("TTPVAGA"), QStringLiteral("STPVAGA"));
     LoadList(QStringLiteral("TSTATUS"), QStringLiteral("SSTATUS"));
     m_ui->RxDBLookupCombo1->setList(&qconsEmpresa, QStringLiteral("DWEMPRESA"), QStringLiteral("SNOMEFANTASIA"));
+    // The operator starts in the first field he can type into.
+    (AutoCode ? m_ui->EdtDescricao : m_ui->EdtCodigo)->setFocus();
 }
 
 void TfcdVaga::FormClose()

@@ -72,6 +72,7 @@ TEST_F(CompanyWindowTest, AddsNumberedCompaniesAndCommitsThemOnConfirm)
     EXPECT_EQ(ini::IniFile(appDir + QStringLiteral("AP001.INI")).readString(QStringLiteral("CadastroDeEmpresa"), QStringLiteral("GerarCodigoAuto"), QString()),
               QStringLiteral("1"));
     EXPECT_EQ(ds().fieldByName(QStringLiteral("SNOMEFANTASIA")).asString(), QStringLiteral("Padaria Pão Dourado"));
+    EXPECT_EQ(w.focusWidget(), edit("EdtDescricao"));  // the code is the counter's: typing starts at the name
     click("actAdicionar");
     EXPECT_EQ(ds().fieldByName(QStringLiteral("DWEMPRESA")).asInteger(), 4);
     EXPECT_EQ(counter(), 4);  // taken and committed at once
@@ -267,6 +268,7 @@ TEST_F(VacancyWindowTest, WithNumberingOffTheCodeEditIsWhiteAndTakesTheCursor)
 {
     ini::IniFile(appDir + QStringLiteral("AP001.INI")).writeBool(QStringLiteral("CadastroDeVaga"), QStringLiteral("GerarCodigoAuto"), false);
     TfcdVaga& w = show();
+    EXPECT_EQ(w.focusWidget(), edit("EdtCodigo"));
     click("actAdicionar");
     EXPECT_FALSE(edit("EdtCodigo")->isReadOnly());
     EXPECT_EQ(edit("EdtCodigo")->palette().color(QPalette::Base), w.palette().color(QPalette::Base));

@@ -44,6 +44,7 @@ TEST_F(SelectionProcessTest, AddingNeedsASituationAndStoresTheEntryOfTheCandidat
     d.show();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Processo Seletivo"));
     EXPECT_EQ(ds().state(), db::DataSet::State::Insert);
+    EXPECT_EQ(d.focusWidget(), vacancy());
     EXPECT_EQ(vacancy()->currentIndex(), -1);
     EXPECT_EQ(status()->currentIndex(), -1);
     choose(vacancy(), QStringLiteral("Caixa"));
