@@ -6,6 +6,10 @@
 #include "catalogs/uAP001_006.h"
 #include "catalogs/uAP001_008.h"
 #include "catalogs/uFrmAP001_009.h"
+#include "consultations/uAP001_012.h"
+#include "consultations/uAP001_013.h"
+#include "consultations/ufcsGeral.h"
+#include "consultations/ufcsProcessoSeletivo.h"
 #include "core/AppContext.h"
 #include "core/uMainForm.h"
 #include "maillink/uMenu.h"
@@ -62,6 +66,10 @@ void registerWindows(TMainForm& mainForm, AppContext& context)
     registerWindow<TfdlgRecriaTabelas>(mainForm, context, "actRecriaTabela");
     registerWindow<TfcdEmpresa>(mainForm, context, "Empresas1Click");
     registerWindow<TfcdVaga>(mainForm, context, "Vagas1Click");
+    registerWindow<TFrmAP001_012>(mainForm, context, "actGraficoFuncoes");
+    registerWindow<TFrmAP001_013>(mainForm, context, "ActGraficoFormaRecebe");
+    registerWindow<TfcsGeral>(mainForm, context, "actConsGeral");
+    registerWindow<TfcsProcessoSeletivo>(mainForm, context, "actProcSelet");
     registerListing<TQrAP001_001>(mainForm, context, "ActRelAP001_001");
     registerListing<TQrAP001_004>(mainForm, context, "ActRelAP001_004");
     registerListing<TQrAP001_006>(mainForm, context, "ActRelAP001_006");

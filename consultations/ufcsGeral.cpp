@@ -1,0 +1,282 @@
+#include "consultations/ufcsGeral.h"
+
+#include "consultations/ufqrGeralListagem.h"
+#include "consultations/ufqrGeralResumoGrafico.h"
+#include "core/Localization.h"
+#include "core/uMainDataModule.h"
+#include "maintenance/uFDlgProcurarEmpresa.h"
+#include "platform/chart/PieChartView.h"
+#include "platform/i18n/Translator.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DataSource.h"
+#include "platform/ui/DateEdit.h"
+#include "platform/ui/GuardedApplication.h"
+#include "platform/ui/Services.h"
+#include "search/SqlText.h"
+
+#include "ui_ufcsGeral.h"
+
+#include <QLineEdit>
+#include <QStyle>
+
+namespace {
+
+const char* const kTag = "tag";
+/// As wide as TVAGA.SSITUACAO.
+constexpr int kSituationWidth = 30;
+
+QString constant(const char* name) { return ConstantText(QString::fromLatin1(name)); }
+QString alias(const char* name) { return sqltext::safeAlias(constant(name)); }
+
+/// The grouping column and the constant that names it, by grouping.
+struct GroupingRow {
+    const char* column;
+    const char* title;
+};
+constexpr GroupingRow kGroupings[] = {
+    {" TEmpresa.sNomeFantasia ", "TXTEMPNOMFA"},
+    {" TVaga.sSegmento ", "TXTEMPSEGMT"},
+    {" TVaga.sTipoVaga ", "TXTTIPOVAGA"},
+    {" TVaga.sSituacao ", "TXTSITUACAO"},
+};
+
+} // namespace
+
+TfcsGeral::TfcsGeral(AppContext context, QWidget* parent)
+    : QDialog(parent), m_context(context), m_ui(std::make_unique<Ui::TfcsGeral>()), m_dsConsulta(new ui::DataSource(&m_qConsulta, this))
+{
+    m_ui->setupUi(this);
+    m_qConsulta.setObjectName(QStringLiteral("qConsulta"));
+    m_qConsulta.setConnection(&m_context.dm.DtbAP001);
+    m_qConsulta.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_ui->DBGrid1->setDataSource(m_dsConsulta);
+    m_ui->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_ui->cbSituacao->lineEdit()->setMaxLength(kSituationWidth);
+    m_ui->cbSituacao->setCurrentIndex(-1);
+    m_ui->ceEmpresa->setProperty(kTag, 0);
+
+    chart::PieOptions options;
+    options.otherLabel = "Other";
+    m_ui->dbchtGrafico->setOptions(options);
+    m_ui->dbchtGrafico->setMarks(chart::PieMarks::LabelAndPercent);
+
+    m_ui->SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    m_ui->sbLimpaEmpresa->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
+    m_ui->bbFiltrar->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    m_ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    m_ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+
+    auto guard = [this](void (TfcsGeral::*handler)()) {
+        return [this, handler] { ui::guarded(m_context.services, [this, handler] { (this->*handler)(); }); };
+    };
+    connect(m_ui->rbListagem, &QRadioButton::toggled, this, guard(&TfcsGeral::rgTipoResultClick));
+    connect(m_ui->SpeedButton1, &QToolButton::clicked, this, guard(&TfcsGeral::SpeedButton1Click));
+    connect(m_ui->sbLimpaEmpresa, &QToolButton::clicked, this, guard(&TfcsGeral::sbLimpaEmpresaClick));
+    connect(m_ui->bbFiltrar, &QPushButton::clicked, this, guard(&TfcsGeral::bbFiltrarClick));
+    connect(m_ui->BitBtn1, &QPushButton::clicked, this, guard(&TfcsGeral::BitBtn1Click));
+    connect(m_ui->BitBtn2, &QPushButton::clicked, this, &TfcsGeral::BitBtn2Click);
+
+    new i18n::Translator(this, QStringLiteral("TfcsGeral"), m_context.languages);
+}
+
+TfcsGeral::~TfcsGeral()
+{
+    m_qConsulta.close();
+}
+
+void TfcsGeral::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    ui::guarded(m_context.services, [this] { FormShow(); });
+}
+
+void TfcsGeral::FormShow()
+{
+    fillList(QStringLiteral("SSITUACAO"));
+    rgTipoResultClick();
+}
+
+void TfcsGeral::fillList(const QString& column)
+{
+    QComboBox* box = m_ui->cbSituacao;
+    const QString typed = box->currentText();
+    box->clear();
+    box->addItem(constant("TXTTODAS___"));
+    try {
+        db::DataSet list;
+        list.setConnection(&m_context.dm.DtbAP001);
+        list.setTransaction(&m_context.dm.IBTransactionAP001);
+        list.setSelectSql(QStringLiteral("SELECT DISTINCT ") + column + QStringLiteral(" FROM TVAGA ORDER BY  ") + column);
+        for (list.open(); !list.eof(); list.next())
+            if (!list.field(0).isNull())
+                box->addItem(list.field(0).asString());
+    } catch (const std::exception&) {
+        m_context.services.showError(constant("ERRCARCAMPO") + QStringLiteral(": ") + column);
+    }
+    // The box is empty at first: no situation chosen.
+    box->setCurrentIndex(-1);
+    box->setEditText(typed);
+}
+
+TfcsGeral::ResultKind TfcsGeral::resultKind() const
+{
+    return m_ui->rbResumo->isChecked() ? Resumo : Listagem;
+}
+
+TfcsGeral::Grouping TfcsGeral::grouping() const
+{
+    if (m_ui->rbSegmento->isChecked())
+        return BySegment;
+    if (m_ui->rbTipoVaga->isChecked())
+        return ByType;
+    if (m_ui->rbSituacaoVaga->isChecked())
+        return BySituation;
+    return ByCompany;
+}
+
+int TfcsGeral::companyKey() const
+{
+    return m_ui->ceEmpresa->property(kTag).toInt();
+}
+
+void TfcsGeral::rgTipoResultClick()
+{
+    const bool listing = resultKind() == Listagem;
+    m_ui->gbEmpresa->setVisible(listing);
+    m_ui->rgAgruparpor->setVisible(!listing);
+    m_ui->PageControl1->setTabVisible(m_ui->PageControl1->indexOf(m_ui->tsGrafico), !listing);
+}
+
+void TfcsGeral::SpeedButton1Click()
+{
+    TFDlgProcurarEmpresa dialog(m_context, this);
+    if (m_context.services.runModal(dialog) != QDialog::Accepted)
+        return;
+    const int key = dialog.SelectedKey();
+    if (key <= 0)
+        return;
+    m_ui->ceEmpresa->setProperty(kTag, key);
+    m_ui->ceEmpresa->setText(dialog.SelectedText());
+}
+
+void TfcsGeral::sbLimpaEmpresaClick()
+{
+    m_ui->ceEmpresa->clear();
+    m_ui->ceEmpresa->setProperty(kTag, 0);
+}
+
+bool TfcsGeral::datesAreComplete()
+{
+    for (ui::DateEdit* edit : {m_ui->deDe, m_ui->deAte}) {
+        if (edit->state() == ui::DateEdit::State::Invalid) {
+            m_context.services.showError(constant("ERRDTINVALI"));
+            edit->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TfcsGeral::situationApplies() const
+{
+    const QString text = m_ui->cbSituacao->currentText();
+    return !text.isEmpty() && text != m_ui->cbSituacao->itemText(0);
+}
+
+void TfcsGeral::bindDates()
+{
+    if (!m_ui->deDe->isEmpty())
+        m_qConsulta.paramByName(QStringLiteral("dtAbertaDe")).setAsDate(m_ui->deDe->date());
+    if (!m_ui->deAte->isEmpty())
+        m_qConsulta.paramByName(QStringLiteral("dtAbertaAte")).setAsDate(m_ui->deAte->date());
+    // The situation is a value, never part of the statement's text.
+    if (situationApplies())
+        m_qConsulta.paramByName(QStringLiteral("sSituacao")).setAsString(m_ui->cbSituacao->currentText());
+}
+
+void TfcsGeral::buildListing()
+{
+    QStringList sql{QStringLiteral("Select TEmpresa.sNomeFantasia ") + alias("TXTEMPNOMFA") + QStringLiteral(", TVaga.sDescrVaga ") +
+                        alias("TXTVAGA____") + QStringLiteral(", TVaga.DTABERTURA ") + alias("TXTVAGAABEM"),
+                    QStringLiteral("from TEmpresa, TVaga"), QStringLiteral("where TVaga.dwEmpresa = TEmpresa.dwEmpresa")};
+    if (companyKey() > 0)
+        sql << QStringLiteral(" and TVaga.dwEmpresa = ") + QString::number(companyKey());
+    if (!m_ui->deDe->isEmpty())
+        sql << QStringLiteral(" and TVaga.DTABERTURA >= :dtAbertaDe");
+    if (!m_ui->deAte->isEmpty())
+        sql << QStringLiteral(" and TVaga.DTABERTURA <= :dtAbertaAte");
+    if (situationApplies())
+        sql << QStringLiteral(" and TVaga.sSituacao = :sSituacao");
+    m_qConsulta.setSelectSql(sql);
+    bindDates();
+    m_qConsulta.open();
+}
+
+void TfcsGeral::buildSummary()
+{
+    const QString g = QString::fromLatin1(kGroupings[grouping()].column);
+    QStringList sql{QStringLiteral("Select "), g, QStringLiteral("Descricao, count(TVaga.dwVaga) Qtde"), QStringLiteral("from TVaga")};
+    bool conditions = false;
+    if (grouping() == ByCompany) {
+        sql << QStringLiteral(", TEmpresa") << QStringLiteral("where TVaga.dwEmpresa = TEmpresa.dwEmpresa");
+        conditions = true;
+    }
+    auto join = [&conditions] {
+        const QString word = conditions ? QStringLiteral(" and ") : QStringLiteral("where ");
+        conditions = true;
+        return word;
+    };
+    if (!m_ui->deDe->isEmpty())
+        sql << join() + QStringLiteral(" TVaga.DTABERTURA >= :dtAbertaDe");
+    if (!m_ui->deAte->isEmpty())
+        sql << join() + QStringLiteral(" TVaga.DTABERTURA <= :dtAbertaAte");
+    if (situationApplies())
+        sql << join() + QStringLiteral(" TVaga.sSituacao = :sSituacao");
+    sql << QStringLiteral(" group by ") << g;
+    m_qConsulta.setSelectSql(sql);
+    bindDates();
+    m_qConsulta.open();
+}
+
+void TfcsGeral::bbFiltrarClick()
+{
+    if (!datesAreComplete())
+        return;
+    m_qConsulta.close();
+    m_builtKind = -1;
+    // A new pie over the summary; a listing leaves the chart empty.
+    m_ui->dbchtGrafico->bindDataSet(nullptr, QString(), QString());
+    if (resultKind() == Listagem) {
+        buildListing();
+    } else {
+        buildSummary();
+        m_ui->dbchtGrafico->bindDataSet(&m_qConsulta, QStringLiteral("Descricao"), QStringLiteral("Qtde"));
+    }
+    m_builtKind = resultKind();
+}
+
+void TfcsGeral::BitBtn1Click()
+{
+    // Each report reads the columns of its own kind of result: without one (no filter yet, or
+    // the kind changed since), the consultation runs first with the criteria as they stand.
+    if (!m_qConsulta.isActive() || m_builtKind != resultKind()) {
+        bbFiltrarClick();
+        if (!m_qConsulta.isActive())
+            return;
+    }
+    if (resultKind() == Listagem) {
+        TfqrGeralListagem report(&m_qConsulta, m_context.services.now(), m_ui->ceEmpresa->text());
+        report.preview(this, m_context.services);
+    } else {
+        TfqrGeralResumoGrafico report(&m_qConsulta, m_context.services.now(), constant(kGroupings[grouping()].title));
+        report.preview(this, m_context.services);
+    }
+}
+
+void TfcsGeral::BitBtn2Click()
+{
+    close();
+}

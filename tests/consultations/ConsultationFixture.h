@@ -1,0 +1,127 @@
+#pragma once
+
+#include "core/Localization.h"
+#include "core/uMainDataModule.h"
+#include "platform/i18n/LanguageManager.h"
+#include "tests/support/FakeServices.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QDialog>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStyle>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+/// A program folder with AP001.INI on a fresh database, a data module, the fake desktop, and the
+/// hands of an operator: typing, clicking, and saving a previewed report as PDF to read it back.
+class ConsultationFixture : public ::testing::Test {
+protected:
+    ConsultationFixture()
+    {
+        testing_support::writeProgramIni(appDir, database.path());
+        dm = std::make_unique<TDmAP001>(appDir, &services);
+    }
+    ~ConsultationFixture() override { dm.reset(); }
+    AppContext context() { return AppContext{*dm, services, Languages(), appDir}; }
+    static QString u(const char* s) { return QString::fromUtf8(s); }
+
+    void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+    /// Clicks a radio button on its indicator, where a click chooses it.
+    void choose(QWidget* radio)
+    {
+        const int indicator = radio->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, radio);
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(indicator / 2 + 1, radio->height() / 2));
+    }
+    /// Clicks the tool button that shows an action.
+    void clickAction(QToolBar* bar, QAction* action)
+    {
+        QWidget* button = bar->widgetForAction(action);
+        ASSERT_NE(button, nullptr);
+        click(button);
+    }
+    /// Types into an edit from its start, as the operator does (a date edit's mask takes digits).
+    static void typeInto(QLineEdit* edit, const QString& text)
+    {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClick(edit, Qt::Key_Home);
+        QTest::keyClicks(edit, text);
+    }
+    /// Every cell of a view's model, row by row, cells joined by "|".
+    static QStringList rowsOf(QAbstractItemView* view)
+    {
+        QStringList rows;
+        QAbstractItemModel* m = view->model();
+        while (m->canFetchMore({}))
+            m->fetchMore({});
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m->columnCount(); ++c)
+                cells << m->index(r, c).data().toString().trimmed();
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+    static QStringList titlesOf(QAbstractItemView* view)
+    {
+        QStringList titles;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            titles << view->model()->headerData(c, Qt::Horizontal).toString();
+        return titles;
+    }
+
+    /// From now on every report preview is saved as PDF by its "Salvar como PDF" button and
+    /// closed; previewedText() reads the last one back.
+    void savePreviewsAsPdf()
+    {
+        services.onModal = [this](QDialog& d) {
+            if (d.objectName() != QStringLiteral("ReportPreview"))
+                return int(QDialog::Rejected);
+            auto* save = d.findChild<QAction*>(QStringLiteral("actSalvarPdf"));
+            auto* bar = d.findChild<QToolBar*>();
+            EXPECT_TRUE(save && bar);
+            if (!save || !bar)
+                return int(QDialog::Rejected);
+            lastPdf = dir.path() + QStringLiteral("/preview%1.pdf").arg(++previews);
+            services.paths.push_back(lastPdf);
+            QTest::mouseClick(bar->widgetForAction(save), Qt::LeftButton);
+            return int(QDialog::Rejected);
+        };
+    }
+    /// The pages of a PDF as pdftotext -layout reads them.
+    static QStringList pdfPages(const QString& pdf)
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+        if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+            pages.removeLast();
+        return pages;
+    }
+    QStringList previewedPages() { return lastPdf.isEmpty() ? QStringList() : pdfPages(lastPdf); }
+    /// Keeps a picture of a widget when KORVANE_SCREENSHOTS names a folder.
+    static void keepPicture(QWidget* w, const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOTS");
+        if (!folder.isEmpty())
+            w->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    testing_support::TestDatabase database;
+    QTemporaryDir dir;
+    QString appDir = dir.path() + QLatin1Char('/');
+    testing_support::FakeServices services;
+    std::unique_ptr<TDmAP001> dm;
+    QString lastPdf;
+    int previews = 0;
+};

@@ -1,0 +1,275 @@
+#include "consultations/ufcsGeral.h"
+#include "maintenance/uFDlgProcurarEmpresa.h"
+#include "platform/chart/PieChartView.h"
+#include "platform/db/DataSet.h"
+#include "platform/i18n/LanguageManager.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DateEdit.h"
+#include "tests/consultations/ConsultationFixture.h"
+#include "tests/consultations/VacancyData.h"
+
+#include "ui_ufcsGeral.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+
+namespace {
+
+class VacancyConsultation : public ConsultationFixture {
+protected:
+    VacancyConsultation()
+    {
+        fillVacancyData(database);
+        window = std::make_unique<TfcsGeral>(context());
+        window->show();
+        f = &window->form();
+    }
+    ~VacancyConsultation() override { window.reset(); }
+
+    void chooseCompany(const QString& text)
+    {
+        services.onModal = [this, text](QDialog& d) {
+            auto& dialog = dynamic_cast<TFDlgProcurarEmpresa&>(d);
+            QTest::keyClicks(dialog.searchEdit(), text);
+            QTest::keyClick(dialog.searchEdit(), Qt::Key_Return);
+            click(dialog.findChild<QPushButton*>(u("BitBtn3")));
+            return dialog.result();
+        };
+        click(f->SpeedButton1);
+    }
+    void situation(const QString& text) { typeInto(f->cbSituacao->lineEdit(), text); }
+    void filter() { click(f->bbFiltrar); }
+    QStringList rows() { return rowsOf(f->DBGrid1); }
+    QStringList sortedRows()
+    {
+        QStringList r = rows();
+        r.sort();
+        return r;
+    }
+    bool chartTabShown() const { return f->PageControl1->isTabVisible(f->PageControl1->indexOf(f->tsGrafico)); }
+
+    std::unique_ptr<TfcsGeral> window;
+    Ui::TfcsGeral* f = nullptr;
+};
+
+TEST_F(VacancyConsultation, OpensOnTheListingWithTheSituationsOfTheVacancies)
+{
+    EXPECT_EQ(window->windowTitle(), u("Consulta Geral - Vagas"));
+    QStringList items;
+    for (int i = 0; i < f->cbSituacao->count(); ++i)
+        items << f->cbSituacao->itemText(i);
+    EXPECT_EQ(items, (QStringList{u("Todas"), u("Aberta"), u("Fechada"), u("O'Brien & <b>")}));
+    EXPECT_TRUE(f->cbSituacao->currentText().isEmpty());
+    EXPECT_TRUE(f->rbListagem->isChecked());
+    EXPECT_TRUE(f->rbEmpresa->isChecked());
+    EXPECT_TRUE(f->gbEmpresa->isVisible());
+    EXPECT_FALSE(f->rgAgruparpor->isVisible());
+    EXPECT_FALSE(chartTabShown());
+    EXPECT_EQ(f->deDe->displayText(), u("  /  /    "));
+    EXPECT_FALSE(window->qConsulta().isActive());
+
+    choose(f->rbResumo);
+    EXPECT_FALSE(f->gbEmpresa->isVisible());
+    EXPECT_TRUE(f->rgAgruparpor->isVisible());
+    EXPECT_TRUE(chartTabShown());
+    EXPECT_FALSE(window->qConsulta().isActive());  // changing the kind runs nothing
+}
+
+TEST_F(VacancyConsultation, ListingOfOneCompanyAndItsClearButton)
+{
+    filter();
+    EXPECT_EQ(titlesOf(f->DBGrid1), (QStringList{u("NOMEFANTASIA"), u("VAGA"), u("ABERTOEM")}));
+    EXPECT_EQ(sortedRows(), (QStringList{u("Alfa & <Cia>|Analista|15/09/2003"), u("Alfa & <Cia>|Copeiro|01/10/2003"),
+                                         u("Alfa & <Cia>|Programador|01/09/2003"), u("Beta 'B'|Programador|30/09/2003"),
+                                         u("Beta 'B'|Vendedor|")}));
+    chooseCompany(u("Beta"));
+    EXPECT_EQ(f->ceEmpresa->text(), u("Beta 'B'"));
+    filter();
+    EXPECT_EQ(sortedRows(), (QStringList{u("Beta 'B'|Programador|30/09/2003"), u("Beta 'B'|Vendedor|")}));
+    click(f->sbLimpaEmpresa);
+    EXPECT_EQ(window->companyKey(), 0);
+    filter();
+    EXPECT_EQ(rows().size(), 5);
+}
+
+struct PeriodCase {
+    const char* from;
+    const char* to;
+    std::vector<const char*> vacancies;
+};
+
+class VacancyPeriod : public VacancyConsultation, public ::testing::WithParamInterface<PeriodCase> {};
+
+TEST_P(VacancyPeriod, OpeningDatesLimitTheListing)
+{
+    typeInto(f->deDe, QString::fromLatin1(GetParam().from));
+    typeInto(f->deAte, QString::fromLatin1(GetParam().to));
+    filter();
+    EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(u("; ")).toStdString();
+    QStringList expected;
+    for (const char* v : GetParam().vacancies)
+        expected << QString::fromUtf8(v);
+    expected.sort();
+    QStringList got;
+    for (const QString& row : rows())
+        got << row.section(QLatin1Char('|'), 0, 1);
+    got.sort();
+    EXPECT_EQ(got, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VacancyPeriod,
+    ::testing::Values(PeriodCase{"15092003", "", {"Alfa & <Cia>|Analista", "Alfa & <Cia>|Copeiro", "Beta 'B'|Programador"}},
+                      PeriodCase{"", "15092003", {"Alfa & <Cia>|Analista", "Alfa & <Cia>|Programador"}},
+                      PeriodCase{"01092003", "30092003", {"Alfa & <Cia>|Analista", "Alfa & <Cia>|Programador", "Beta 'B'|Programador"}},
+                      PeriodCase{"30092003", "01092003", {}}));
+
+TEST_F(VacancyConsultation, APartlyTypedDateIsRefusedInsteadOfRunning)
+{
+    typeInto(f->deAte, u("3009"));
+    filter();
+    EXPECT_EQ(services.errors, QStringList{ConstantText(u("ERRDTINVALI"))});
+    EXPECT_FALSE(window->qConsulta().isActive());
+    EXPECT_EQ(window->focusWidget(), f->deAte);
+}
+
+TEST_F(VacancyConsultation, TheSituationTypedIsAValueAndAllMeansNoFilter)
+{
+    struct Case {
+        const char* typed;
+        int rows;
+    };
+    for (const Case& c : {Case{"Aberta", 2}, Case{"Todas", 5}, Case{"", 5}, Case{"O'Brien & <b>", 1}, Case{"x' or '1'='1", 0}}) {
+        situation(u(c.typed));
+        filter();
+        EXPECT_TRUE(services.errors.isEmpty()) << c.typed << services.errors.join(u("; ")).toStdString();
+        EXPECT_EQ(rows().size(), c.rows) << c.typed;
+        EXPECT_FALSE(window->qConsulta().selectSql().join(u("\n")).contains(u("'"))) << c.typed;
+    }
+    // The summary too.
+    choose(f->rbResumo);
+    choose(f->rbSituacaoVaga);
+    situation(u("x' or '1'='1"));
+    filter();
+    EXPECT_TRUE(rows().isEmpty());
+    // No more than the column holds.
+    situation(QString(40, QLatin1Char('A')));
+    EXPECT_EQ(f->cbSituacao->currentText().size(), 30);
+}
+
+TEST_F(VacancyConsultation, SummaryCountsPerGroupAndDrawsOneSlicePerRow)
+{
+    chooseCompany(u("Beta"));  // no effect on the summary
+    choose(f->rbResumo);
+    filter();
+    EXPECT_EQ(titlesOf(f->DBGrid1), (QStringList{u("DESCRICAO"), u("QTDE")}));
+    EXPECT_EQ(sortedRows(), (QStringList{u("Alfa & <Cia>|3"), u("Beta 'B'|2")}));
+    EXPECT_EQ(f->dbchtGrafico->legendTexts(), (QStringList{u("Alfa & <Cia>"), u("Beta 'B'")}));
+    EXPECT_EQ(f->dbchtGrafico->markTexts(), (QStringList{u("Alfa & <Cia> 60.0%"), u("Beta 'B' 40.0%")}));
+
+    choose(f->rbSituacaoVaga);
+    filter();
+    EXPECT_EQ(sortedRows(), (QStringList{u("Aberta|2"), u("Fechada|1"), u("O'Brien & <b>|1"), u("|1")}));
+    EXPECT_EQ(f->dbchtGrafico->legendTexts().size(), 4);
+    f->PageControl1->setCurrentWidget(f->tsGrafico);
+    keepPicture(window.get(), u("TfcsGeral"));
+
+    // Back to the listing: the chart shows no slices of a listing.
+    choose(f->rbListagem);
+    filter();
+    EXPECT_TRUE(f->dbchtGrafico->legendTexts().isEmpty());
+}
+
+TEST_F(VacancyConsultation, SummaryStatementsJoinTheirConditionsAsTheyCome)
+{
+    choose(f->rbResumo);
+    choose(f->rbSegmento);
+    filter();
+    EXPECT_EQ(window->qConsulta().selectSql(), (QStringList{u("Select "), u(" TVaga.sSegmento "), u("Descricao, count(TVaga.dwVaga) Qtde"),
+                                                           u("from TVaga"), u(" group by "), u(" TVaga.sSegmento ")}));
+    EXPECT_EQ(sortedRows(), (QStringList{u("Comércio|2"), u("TI|2"), u("|1")}));
+    typeInto(f->deDe, u("01092003"));
+    typeInto(f->deAte, u("30092003"));
+    filter();
+    EXPECT_EQ(window->qConsulta().selectSql(),
+              (QStringList{u("Select "), u(" TVaga.sSegmento "), u("Descricao, count(TVaga.dwVaga) Qtde"), u("from TVaga"),
+                           u("where  TVaga.DTABERTURA >= :dtAbertaDe"), u(" and  TVaga.DTABERTURA <= :dtAbertaAte"), u(" group by "),
+                           u(" TVaga.sSegmento ")}));
+    EXPECT_EQ(sortedRows(), (QStringList{u("Comércio|1"), u("TI|2")}));
+}
+
+TEST_F(VacancyConsultation, TheListingReportPrintsTheCompanyAndEveryColumnInEitherLanguage)
+{
+    chooseCompany(u("Alfa"));
+    savePreviewsAsPdf();
+    Languages().registerFolder(QStringLiteral(KORVANE_SOURCE_DIR "/lang"));
+    for (int language : {1046, 1033}) {
+        Languages().setCurrentLanguage(language);
+        filter();
+        click(f->BitBtn1);
+        Languages().setCurrentLanguage(1046);
+        const QStringList pages = previewedPages();
+        ASSERT_EQ(pages.size(), 1) << language;
+        const QString& page = pages[0];
+        for (const char* s : {"Empresa:", "Vaga:", "Aberto em:", "Página: 1", "13/12/2026 09:30:00"})
+            EXPECT_TRUE(page.contains(u(s))) << s << "\n" << page.toStdString();
+        EXPECT_TRUE(page.contains(QRegularExpression(u("Relatório -\\s+Listagem das Vagas\\s+Alfa & <Cia>\\n")))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QRegularExpression(u("Alfa & <Cia>\\s+Programador\\s+01/09/2003\\n")))) << page.toStdString();
+        EXPECT_TRUE(page.contains(QRegularExpression(u("Alfa & <Cia>\\s+Copeiro\\s+01/10/2003\\n")))) << page.toStdString();
+        EXPECT_FALSE(page.contains(u("Beta")));
+    }
+}
+
+TEST_F(VacancyConsultation, TheSummaryReportNamesItsGroupingAndDrawsEachSliceOncePerPrinting)
+{
+    choose(f->rbResumo);
+    filter();
+    savePreviewsAsPdf();
+    click(f->BitBtn1);
+    click(f->BitBtn1);
+    ASSERT_EQ(previews, 2);
+    const QStringList pages = previewedPages();
+    ASSERT_EQ(pages.size(), 1);
+    const QString& page = pages[0];
+    EXPECT_TRUE(page.contains(QRegularExpression(u("Relatório -\\s+Vagas\\n")))) << page.toStdString();
+    for (const char* s : {"NomeFantasia", "Quant.", "Página: 1"})
+        EXPECT_TRUE(page.contains(u(s))) << s << "\n" << page.toStdString();
+    EXPECT_TRUE(page.contains(QRegularExpression(u("Beta 'B'\\s+2\\n")))) << page.toStdString();
+    EXPECT_EQ(page.count(u("Alfa & <Cia> 60.0%")), 1) << page.toStdString();
+    EXPECT_EQ(page.count(u("Beta 'B' 40.0%")), 1) << page.toStdString();
+}
+
+TEST_F(VacancyConsultation, PrintingRunsTheConsultationWhenItsResultIsOfTheOtherKind)
+{
+    savePreviewsAsPdf();
+    click(f->BitBtn1);  // nothing run yet: the listing runs first
+    EXPECT_TRUE(window->qConsulta().isActive());
+    EXPECT_TRUE(previewedPages().value(0).contains(u("Listagem das Vagas")));
+    choose(f->rbResumo);
+    choose(f->rbTipoVaga);
+    click(f->BitBtn1);
+    const QString page = previewedPages().value(0);
+    EXPECT_TRUE(page.contains(u("TipoVaga"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QRegularExpression(u("Efetiva\\s+4\\n")))) << page.toStdString();
+    EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(u("; ")).toStdString();
+}
+
+TEST_F(VacancyConsultation, TheSituationsThatCannotBeReadAreNamedAndAllRemains)
+{
+    window.reset();
+    if (dm->IBTransactionAP001.isActive())
+        dm->IBTransactionAP001.commit();
+    // Without the column, reading the situations fails.
+    database.exec(u("drop index IX_TVAGA_SITUACAO"));
+    database.exec(u("alter table TVAGA drop SSITUACAO"));
+    window = std::make_unique<TfcsGeral>(context());
+    window->show();
+    f = &window->form();
+    EXPECT_EQ(services.errors, QStringList{ConstantText(u("ERRCARCAMPO")) + u(": SSITUACAO")});
+    EXPECT_EQ(f->cbSituacao->count(), 1);
+    EXPECT_EQ(f->cbSituacao->itemText(0), u("Todas"));
+}
+
+} // namespace
