@@ -1,6 +1,7 @@
 #include "consultations/ConsultationReport.h"
 
 #include "platform/db/DataSet.h"
+#include "platform/ui/DBGrid.h"
 
 namespace consultation {
 
@@ -36,6 +37,14 @@ void addPageFooter(report::Report& report)
     footer.items << Item::line(0, 1, kWidth) << Item::systemData(report::SystemData::DateTime, QRectF(0, 2, kWidth / 2, 5))
                  << Item::systemData(report::SystemData::PageNumber, QRectF(kWidth / 2, 2, kWidth / 2, 5), QStringLiteral("Página: "),
                                      Qt::AlignRight);
+}
+
+void showColumns(ui::DBGrid& grid, db::DataSet& query, const QList<int>& widths)
+{
+    QList<ui::DataSetModel::Column> columns;
+    for (int i = 0; i < query.dataFieldCount() && i < widths.size(); ++i)
+        columns.append({query.field(i).name(), QString(), widths[i]});
+    grid.setColumns(columns);
 }
 
 } // namespace consultation

@@ -2,7 +2,11 @@
 
 #include "platform/report/Report.h"
 
-/// The frame the consultation reports share: A4 portrait with margins of 10 mm, the window's
+namespace ui {
+class DBGrid;
+}
+
+/// The frame the consultation reports share (and how their windows show a result): A4 portrait with margins of 10 mm, the window's
 /// query (opened when closed, read whole before the layout), a title with a label under it, and
 /// a footer with the date and time of printing and the page number.
 namespace consultation {
@@ -13,5 +17,9 @@ void prepare(report::Report& report, const QString& title, db::DataSet* query, c
 /// The title, the label under it (empty: nothing printed) and a line.
 void addPageHeader(report::Report& report, const QString& subtitle);
 void addPageFooter(report::Report& report);
+
+/// Shows the columns of an open query in a grid, in their order, with these widths in
+/// characters: the statements name the columns in the operator's language.
+void showColumns(ui::DBGrid& grid, db::DataSet& query, const QList<int>& widths);
 
 } // namespace consultation

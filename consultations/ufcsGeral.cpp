@@ -1,5 +1,6 @@
 #include "consultations/ufcsGeral.h"
 
+#include "consultations/ConsultationReport.h"
 #include "consultations/ufqrGeralListagem.h"
 #include "consultations/ufqrGeralResumoGrafico.h"
 #include "core/Localization.h"
@@ -251,8 +252,10 @@ void TfcsGeral::bbFiltrarClick()
     m_ui->dbchtGrafico->bindDataSet(nullptr, QString(), QString());
     if (resultKind() == Listagem) {
         buildListing();
+        consultation::showColumns(*m_ui->DBGrid1, m_qConsulta, {30, 30, 10});
     } else {
         buildSummary();
+        consultation::showColumns(*m_ui->DBGrid1, m_qConsulta, {40, 8});
         m_ui->dbchtGrafico->bindDataSet(&m_qConsulta, QStringLiteral("Descricao"), QStringLiteral("Qtde"));
     }
     m_builtKind = resultKind();

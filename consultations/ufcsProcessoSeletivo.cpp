@@ -1,5 +1,6 @@
 #include "consultations/ufcsProcessoSeletivo.h"
 
+#include "consultations/ConsultationReport.h"
 #include "consultations/ufqrcsProcessoSeletivo.h"
 #include "core/Localization.h"
 #include "core/uMainDataModule.h"
@@ -163,12 +164,21 @@ void TfcsProcessoSeletivo::bbFiltrarClick()
     sql << QStringLiteral("Order by TEmpresa.SNomeFantasia, TVaga.SDescrVaga, TCandidato.SNome");
     m_qConsulta.setSelectSql(sql);
     m_qConsulta.open();
+    showColumns();
+}
+
+void TfcsProcessoSeletivo::showColumns()
+{
+    consultation::showColumns(*m_ui->DBGrid1, m_qConsulta, {22, 22, 14, 28, 18});
 }
 
 void TfcsProcessoSeletivo::BitBtn1Click()
 {
+    const bool wasOpen = m_qConsulta.isActive();
     TfqrcsProcessoSeletivo report(&m_qConsulta, m_context.services.now());
     report.preview(this, m_context.services);
+    if (!wasOpen && m_qConsulta.isActive())
+        showColumns();
 }
 
 void TfcsProcessoSeletivo::BitBtn2Click()

@@ -47,6 +47,7 @@ public:
 private:
     /// Shows a search dialog; on OK the edit takes the chosen key and text.
     void choose(TFrmMainDlgBusca& dialog, QLineEdit* edit);
+    void showColumns();
 
     AppContext m_context;
     std::unique_ptr<Ui::TfcsProcessoSeletivo> m_ui;

@@ -2,6 +2,7 @@
 
 #include "platform/db/DataSet.h"
 
+#include <QTextDocumentFragment>
 #include <QtCharts/QChart>
 #include <QtCharts/QLegend>
 #include <QtCharts/QLegendMarker>
@@ -15,6 +16,26 @@ namespace {
 QColor colorAt(int index)
 {
     return QColor(QRgb(sliceColor(index)));
+}
+
+/// Qt Charts draws slice and legend labels as rich text: a label holding markup characters goes
+/// escaped inside a span, so that a description such as "A & <B>" shows as written. An empty
+/// label is a blank, since an empty legend label falls back to the slice's mark.
+QString literalLabel(const QString& text)
+{
+    if (text.isEmpty())
+        return QStringLiteral(" ");
+    if (!text.contains(QLatin1Char('<')) && !text.contains(QLatin1Char('&')) && !text.contains(QLatin1Char('>')))
+        return text;
+    return QStringLiteral("<span>") + text.toHtmlEscaped() + QStringLiteral("</span>");
+}
+
+/// What a label drawn from literalLabel() shows.
+QString shownText(const QString& label)
+{
+    if (label.startsWith(QLatin1String("<span>")))
+        return QTextDocumentFragment::fromHtml(label).toPlainText();
+    return label == QLatin1String(" ") ? QString() : label;
 }
 
 } // namespace
@@ -42,7 +63,7 @@ void PieChartView::setSlices(const std::vector<PieSlice>& slices)
     series->setPieSize(0.6);
     for (size_t i = 0; i < m_slices.size(); ++i) {
         const PieSlice& s = m_slices[i];
-        QPieSlice* slice = series->append(QString::fromStdString(markText(s, m_marks, m_options.decimals)), s.value);
+        QPieSlice* slice = series->append(literalLabel(QString::fromStdString(markText(s, m_marks, m_options.decimals))), s.value);
         slice->setColor(colorAt(int(i)));
         slice->setLabelVisible(true);
         slice->setLabelPosition(QPieSlice::LabelOutside);
@@ -51,7 +72,7 @@ void PieChartView::setSlices(const std::vector<PieSlice>& slices)
     // The legend names the slices; the marks beside them carry the shares.
     const QList<QLegendMarker*> markers = c->legend()->markers(series);
     for (int i = 0; i < markers.size() && i < int(m_slices.size()); ++i)
-        markers[i]->setLabel(QString::fromStdString(m_slices[size_t(i)].label));
+        markers[i]->setLabel(literalLabel(QString::fromStdString(m_slices[size_t(i)].label)));
 }
 
 void PieChartView::bindDataSet(db::DataSet* dataSet, const QString& labelColumn, const QString& valueColumn)
@@ -91,7 +112,7 @@ QStringList PieChartView::legendTexts() const
 {
     QStringList out;
     for (QLegendMarker* m : chart()->legend()->markers())
-        out << m->label();
+        out << shownText(m->label());
     return out;
 }
 
@@ -101,7 +122,7 @@ QStringList PieChartView::markTexts() const
     for (QAbstractSeries* s : chart()->series())
         if (auto* pie = qobject_cast<QPieSeries*>(s))
             for (QPieSlice* slice : pie->slices())
-                out << slice->label();
+                out << shownText(slice->label());
     return out;
 }
 

@@ -206,6 +206,12 @@ TEST_F(ChartFixture, TheReportShowsTitlePeriodRowsAndPieAndSavingAfterPreviewDoe
     EXPECT_EQ(page.count(u("Vendedor")), 2);  // its row and its legend entry
     // Rows in the order of the count: code, description, quantity.
     EXPECT_TRUE(page.contains(QRegularExpression(u("11\\s+Vendedor\\s+20\\n")))) << page.toStdString();
+    // The pie is drawn: each of the five slices in its colour, and no sixth.
+    const QImage picture = previewedPicture();
+    ASSERT_FALSE(picture.isNull());
+    for (int k = 0; k < 5; ++k)
+        EXPECT_TRUE(shows(picture, QColor(QRgb(chart::sliceColor(k))))) << "slice " << k;
+    EXPECT_FALSE(shows(picture, QColor(QRgb(chart::sliceColor(5)))));
 }
 
 TEST_F(ChartFixture, PrintingAfterADateChangedCountsTheNewPeriodAndNamesIt)

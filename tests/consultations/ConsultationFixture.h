@@ -10,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStyle>
@@ -109,12 +110,39 @@ protected:
         return pages;
     }
     QStringList previewedPages() { return lastPdf.isEmpty() ? QStringList() : pdfPages(lastPdf); }
-    /// Keeps a picture of a widget when KORVANE_SCREENSHOTS names a folder.
+    /// The first page of the last previewed report as a picture (pdftoppm, 50 dots per inch).
+    QImage previewedPicture()
+    {
+        QProcess p;
+        p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-f"),
+                                             QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), lastPdf,
+                                             dir.path() + QStringLiteral("/page")});
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return QImage(dir.path() + QStringLiteral("/page-1.png"));
+    }
+    /// Whether a colour is painted somewhere on a picture.
+    static bool shows(const QImage& picture, QColor wanted)
+    {
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                if (std::abs(c.red() - wanted.red()) < 6 && std::abs(c.green() - wanted.green()) < 6 && std::abs(c.blue() - wanted.blue()) < 6)
+                    return true;
+            }
+        return false;
+    }
+    /// Keeps pictures of a window, in Portuguese and in English, when KORVANE_SCREENSHOTS names a
+    /// folder.
     static void keepPicture(QWidget* w, const QString& name)
     {
         const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOTS");
-        if (!folder.isEmpty())
-            w->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+        if (folder.isEmpty())
+            return;
+        w->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+        Languages().registerFolder(QStringLiteral(KORVANE_SOURCE_DIR "/lang"));
+        Languages().setCurrentLanguage(1033);
+        w->grab().save(folder + QLatin1Char('/') + name + QStringLiteral("_en.png"));
+        Languages().setCurrentLanguage(kBaseLanguage);
     }
 
     testing_support::TestDatabase database;
