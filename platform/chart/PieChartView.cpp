@@ -30,12 +30,10 @@ QString literalLabel(const QString& text)
     return QStringLiteral("<span>") + text.toHtmlEscaped() + QStringLiteral("</span>");
 }
 
-/// What a label drawn from literalLabel() shows.
+/// What a label shows: Qt Charts reads every label as rich text.
 QString shownText(const QString& label)
 {
-    if (label.startsWith(QLatin1String("<span>")))
-        return QTextDocumentFragment::fromHtml(label).toPlainText();
-    return label == QLatin1String(" ") ? QString() : label;
+    return QTextDocumentFragment::fromHtml(label).toPlainText();
 }
 
 } // namespace

@@ -33,8 +33,8 @@ public:
     /// Rebuilds the chart from the bound dataset as it stands.
     void reload();
 
-    /// The texts of the legend entries and of the slice marks, in slice order (tests and
-    /// screen readers read them).
+    /// The texts the legend entries and the slice marks show, in slice order (tests and screen
+    /// readers read them).
     QStringList legendTexts() const;
     QStringList markTexts() const;
 

@@ -92,7 +92,11 @@ protected:
             EXPECT_TRUE(save && bar);
             if (!save || !bar)
                 return int(QDialog::Rejected);
-            lastPdf = dir.path() + QStringLiteral("/preview%1.pdf").arg(++previews);
+            // KORVANE_SCREENSHOTS keeps the reports beside the windows' pictures.
+            const QString kept = qEnvironmentVariable("KORVANE_SCREENSHOTS");
+            const QString name = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+            lastPdf = kept.isEmpty() ? dir.path() + QStringLiteral("/preview%1.pdf").arg(++previews)
+                                     : kept + QLatin1Char('/') + name + QStringLiteral("%1.pdf").arg(++previews);
             services.paths.push_back(lastPdf);
             QTest::mouseClick(bar->widgetForAction(save), Qt::LeftButton);
             return int(QDialog::Rejected);
