@@ -259,6 +259,8 @@ void TfcsGeral::bbFiltrarClick()
         m_ui->dbchtGrafico->bindDataSet(&m_qConsulta, QStringLiteral("Descricao"), QStringLiteral("Qtde"));
     }
     m_builtKind = resultKind();
+    // The result is on another page than the criteria the operator just set.
+    m_ui->PageControl1->setCurrentWidget(m_ui->TabSheet2);
 }
 
 void TfcsGeral::BitBtn1Click()

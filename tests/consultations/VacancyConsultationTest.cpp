@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTabBar>
 
 namespace {
 
@@ -28,8 +29,26 @@ protected:
     }
     ~VacancyConsultation() override { window.reset(); }
 
+    /// Back to the criteria page, by its tab.
+    void onCriteria()
+    {
+        QTabBar* tabs = f->PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(f->PageControl1->indexOf(f->TabSheet1)).center());
+        ASSERT_EQ(f->PageControl1->currentWidget(), f->TabSheet1);
+    }
+    void pick(QWidget* radio)
+    {
+        onCriteria();
+        choose(radio);
+    }
+    void date(ui::DateEdit* edit, const QString& digits)
+    {
+        onCriteria();
+        typeInto(edit, digits);
+    }
     void chooseCompany(const QString& text)
     {
+        onCriteria();
         services.onModal = [this, text](QDialog& d) {
             auto& dialog = dynamic_cast<TFDlgProcurarEmpresa&>(d);
             QTest::keyClicks(dialog.searchEdit(), text);
@@ -39,7 +58,11 @@ protected:
         };
         click(f->SpeedButton1);
     }
-    void situation(const QString& text) { typeInto(f->cbSituacao->lineEdit(), text); }
+    void situation(const QString& text)
+    {
+        onCriteria();
+        typeInto(f->cbSituacao->lineEdit(), text);
+    }
     void filter() { click(f->bbFiltrar); }
     QStringList rows() { return rowsOf(f->DBGrid1); }
     QStringList sortedRows()
@@ -70,7 +93,7 @@ TEST_F(VacancyConsultation, OpensOnTheListingWithTheSituationsOfTheVacancies)
     EXPECT_EQ(f->deDe->displayText(), u("  /  /    "));
     EXPECT_FALSE(window->qConsulta().isActive());
 
-    choose(f->rbResumo);
+    pick(f->rbResumo);
     EXPECT_FALSE(f->gbEmpresa->isVisible());
     EXPECT_TRUE(f->rgAgruparpor->isVisible());
     EXPECT_TRUE(chartTabShown());
@@ -80,6 +103,7 @@ TEST_F(VacancyConsultation, OpensOnTheListingWithTheSituationsOfTheVacancies)
 TEST_F(VacancyConsultation, ListingOfOneCompanyAndItsClearButton)
 {
     filter();
+    EXPECT_EQ(f->PageControl1->currentWidget(), f->TabSheet2);
     EXPECT_EQ(titlesOf(f->DBGrid1), (QStringList{u("NOMEFANTASIA"), u("VAGA"), u("ABERTOEM")}));
     EXPECT_EQ(sortedRows(), (QStringList{u("Alfa & <Cia>|Analista|15/09/2003"), u("Alfa & <Cia>|Copeiro|01/10/2003"),
                                          u("Alfa & <Cia>|Programador|01/09/2003"), u("Beta 'B'|Programador|30/09/2003"),
@@ -88,6 +112,7 @@ TEST_F(VacancyConsultation, ListingOfOneCompanyAndItsClearButton)
     EXPECT_EQ(f->ceEmpresa->text(), u("Beta 'B'"));
     filter();
     EXPECT_EQ(sortedRows(), (QStringList{u("Beta 'B'|Programador|30/09/2003"), u("Beta 'B'|Vendedor|")}));
+    onCriteria();
     click(f->sbLimpaEmpresa);
     EXPECT_EQ(window->companyKey(), 0);
     filter();
@@ -104,8 +129,8 @@ class VacancyPeriod : public VacancyConsultation, public ::testing::WithParamInt
 
 TEST_P(VacancyPeriod, OpeningDatesLimitTheListing)
 {
-    typeInto(f->deDe, QString::fromLatin1(GetParam().from));
-    typeInto(f->deAte, QString::fromLatin1(GetParam().to));
+    date(f->deDe, QString::fromLatin1(GetParam().from));
+    date(f->deAte, QString::fromLatin1(GetParam().to));
     filter();
     EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(u("; ")).toStdString();
     QStringList expected;
@@ -128,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(VacancyConsultation, APartlyTypedDateIsRefusedInsteadOfRunning)
 {
-    typeInto(f->deAte, u("3009"));
+    date(f->deAte, u("3009"));
     filter();
     EXPECT_EQ(services.errors, QStringList{ConstantText(u("ERRDTINVALI"))});
     EXPECT_FALSE(window->qConsulta().isActive());
@@ -149,8 +174,8 @@ TEST_F(VacancyConsultation, TheSituationTypedIsAValueAndAllMeansNoFilter)
         EXPECT_FALSE(window->qConsulta().selectSql().join(u("\n")).contains(u("'"))) << c.typed;
     }
     // The summary too.
-    choose(f->rbResumo);
-    choose(f->rbSituacaoVaga);
+    pick(f->rbResumo);
+    pick(f->rbSituacaoVaga);
     situation(u("x' or '1'='1"));
     filter();
     EXPECT_TRUE(rows().isEmpty());
@@ -162,14 +187,14 @@ TEST_F(VacancyConsultation, TheSituationTypedIsAValueAndAllMeansNoFilter)
 TEST_F(VacancyConsultation, SummaryCountsPerGroupAndDrawsOneSlicePerRow)
 {
     chooseCompany(u("Beta"));  // no effect on the summary
-    choose(f->rbResumo);
+    pick(f->rbResumo);
     filter();
     EXPECT_EQ(titlesOf(f->DBGrid1), (QStringList{u("DESCRICAO"), u("QTDE")}));
     EXPECT_EQ(sortedRows(), (QStringList{u("Alfa & <Cia>|3"), u("Beta 'B'|2")}));
     EXPECT_EQ(f->dbchtGrafico->legendTexts(), (QStringList{u("Alfa & <Cia>"), u("Beta 'B'")}));
     EXPECT_EQ(f->dbchtGrafico->markTexts(), (QStringList{u("Alfa & <Cia> 60.0%"), u("Beta 'B' 40.0%")}));
 
-    choose(f->rbSituacaoVaga);
+    pick(f->rbSituacaoVaga);
     filter();
     EXPECT_EQ(sortedRows(), (QStringList{u("Aberta|2"), u("Fechada|1"), u("O'Brien & <b>|1"), u("|1")}));
     EXPECT_EQ(f->dbchtGrafico->legendTexts().size(), 4);
@@ -177,21 +202,21 @@ TEST_F(VacancyConsultation, SummaryCountsPerGroupAndDrawsOneSlicePerRow)
     keepPicture(window.get(), u("TfcsGeral"));
 
     // Back to the listing: the chart shows no slices of a listing.
-    choose(f->rbListagem);
+    pick(f->rbListagem);
     filter();
     EXPECT_TRUE(f->dbchtGrafico->legendTexts().isEmpty());
 }
 
 TEST_F(VacancyConsultation, SummaryStatementsJoinTheirConditionsAsTheyCome)
 {
-    choose(f->rbResumo);
-    choose(f->rbSegmento);
+    pick(f->rbResumo);
+    pick(f->rbSegmento);
     filter();
     EXPECT_EQ(window->qConsulta().selectSql(), (QStringList{u("Select "), u(" TVaga.sSegmento "), u("Descricao, count(TVaga.dwVaga) Qtde"),
                                                            u("from TVaga"), u(" group by "), u(" TVaga.sSegmento ")}));
     EXPECT_EQ(sortedRows(), (QStringList{u("Comércio|2"), u("TI|2"), u("|1")}));
-    typeInto(f->deDe, u("01092003"));
-    typeInto(f->deAte, u("30092003"));
+    date(f->deDe, u("01092003"));
+    date(f->deAte, u("30092003"));
     filter();
     EXPECT_EQ(window->qConsulta().selectSql(),
               (QStringList{u("Select "), u(" TVaga.sSegmento "), u("Descricao, count(TVaga.dwVaga) Qtde"), u("from TVaga"),
@@ -224,7 +249,7 @@ TEST_F(VacancyConsultation, TheListingReportPrintsTheCompanyAndEveryColumnInEith
 
 TEST_F(VacancyConsultation, TheSummaryReportNamesItsGroupingAndDrawsEachSliceOncePerPrinting)
 {
-    choose(f->rbResumo);
+    pick(f->rbResumo);
     filter();
     savePreviewsAsPdf();
     click(f->BitBtn1);
@@ -247,8 +272,8 @@ TEST_F(VacancyConsultation, PrintingRunsTheConsultationWhenItsResultIsOfTheOther
     click(f->BitBtn1);  // nothing run yet: the listing runs first
     EXPECT_TRUE(window->qConsulta().isActive());
     EXPECT_TRUE(previewedPages().value(0).contains(u("Listagem das Vagas")));
-    choose(f->rbResumo);
-    choose(f->rbTipoVaga);
+    pick(f->rbResumo);
+    pick(f->rbTipoVaga);
     click(f->BitBtn1);
     const QString page = previewedPages().value(0);
     EXPECT_TRUE(page.contains(u("TipoVaga"))) << page.toStdString();
