@@ -1,8 +1,8 @@
 #include "search/ufcsCandidatoFiltroSQL.h"
 
-#include "core/Localization.h"
 #include "core/uMainDataModule.h"
 #include "maintenance/uFDlgProcurarVaga.h"
+#include "platform/i18n/LanguageManager.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataSource.h"
@@ -21,8 +21,6 @@
 #include <algorithm>
 
 namespace {
-
-QString constant(const char* name) { return ConstantText(QString::fromLatin1(name)); }
 
 /// The candidate columns the operator may show: caption constant, column, checked at start.
 struct ShownColumn {
@@ -464,3 +462,5 @@ void TfcsCandidatoFiltroSQL::ToolButton6Click()
         return;
     m_openers.openMerge(this, *m_ui->DBGrid1, qResultado);
 }
+
+QString TfcsCandidatoFiltroSQL::constant(const char* name) const { return m_context.languages.constant(QString::fromLatin1(name)); }

@@ -53,6 +53,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    /// A message text in the window's language, from its own language manager.
+    QString constant(const char* name) const;
     void FillColumnList();
     void LoadFieldCombo();
     void AddCondition();

@@ -465,9 +465,11 @@ TEST_F(FilterWindow, InEnglishTheCodesStayBehindTranslatedTexts)
     shoot(*window, u("filter-pt-result.png"));
     const QString portuguese = f->mmComandoSQL->toPlainText();
 
-    Languages().registerFolder(QStringLiteral(KORVANE_SOURCE_DIR "/lang"));
-    Languages().setCurrentLanguage(1033);
-    window = std::make_unique<TfcsCandidatoFiltroSQL>(AppContext{*dm, services, Languages(), appDir}, openers);
+    // The window speaks its own language manager's language, whatever the program's default one.
+    i18n::LanguageManager inEnglish(kBaseLanguage, baseConstants());
+    inEnglish.registerFolder(QStringLiteral(KORVANE_SOURCE_DIR "/lang"));
+    inEnglish.setCurrentLanguage(1033);
+    window = std::make_unique<TfcsCandidatoFiltroSQL>(AppContext{*dm, services, inEnglish, appDir}, openers);
     window->resize(760, 560);
     window->show();
     f = &window->form();
@@ -488,6 +490,12 @@ TEST_F(FilterWindow, InEnglishTheCodesStayBehindTranslatedTexts)
     EXPECT_EQ(resultKeys(), (std::vector<int>{1, 4}));
     f->PageControl1->setCurrentIndex(2);
     shoot(*window, u("filter-en-result.png"));
+    f->PageControl1->setCurrentIndex(1);
+    services.messages.clear();
+    pick(f->cbxCampo, u("Dados Pessoais.Nome"));
+    pick(f->cbxOpAritm, u("="));
+    f->edValor->clear();
+    click(f->SpeedButton2);  // no value
+    EXPECT_EQ(services.messages, QStringList{u("A value for the condition is required!")});
     window.reset();
-    Languages().setCurrentLanguage(kBaseLanguage);
 }
