@@ -1,10 +1,9 @@
 #include "merge/uDlgMesclaDoc.h"
 
-#include "core/Localization.h"
 #include "core/uGauge.h"
 #include "core/uMainDataModule.h"
+#include "platform/i18n/LanguageManager.h"
 #include "platform/i18n/Translator.h"
-#include "platform/ini/IniFile.h"
 #include "platform/rtf/ResultFile.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataSource.h"
@@ -17,6 +16,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProgressBar>
 
 namespace {
@@ -89,7 +89,12 @@ TfDlgMesclaDoc::TfDlgMesclaDoc(AppContext context, QWidget* parent)
     m_invScan.onScanEof = [this](rtf::ScanBlock& b) { InvScanScanEof(b); };
     m_invScan.openResult = [this](const QString& path) { return m_context.services.openWithAssociatedProgram(path); };
 
-    m_formStorage = std::make_unique<ui::FormPlacement>(this, m_context.appDir + QStringLiteral("Korvane.ini"), kSection);
+    m_formStorage = new ui::FormPlacement(this, m_context.formStorageIni(), kSection);
+    // The edits themselves, not through m_ui: the dialog also hides (and keeps them) while it is
+    // destroyed, after its own members are gone.
+    for (QLineEdit* edit : {m_ui->fneArqModelo, m_ui->deGravarArq})
+        m_formStorage->addText(edit->objectName(), [edit] { return edit->text(); }, [edit](const QString& text) { edit->setText(text); });
+    m_formStorage->follow();
 
     const auto guard = [this](void (TfDlgMesclaDoc::*handler)()) {
         return [this, handler] { ui::guarded(m_context.services, [this, handler] { (this->*handler)(); }); };
@@ -105,6 +110,8 @@ TfDlgMesclaDoc::TfDlgMesclaDoc(AppContext context, QWidget* parent)
 }
 
 TfDlgMesclaDoc::~TfDlgMesclaDoc() { closeDetails(); }
+
+void TfDlgMesclaDoc::setFormStorageActive(bool on) { m_formStorage->setActive(on); }
 
 QLabel* TfDlgMesclaDoc::lbArqModelo() const { return m_ui->lbArqModelo; }
 QLineEdit* TfDlgMesclaDoc::fneArqModelo() const { return m_ui->fneArqModelo; }
@@ -152,7 +159,7 @@ void TfDlgMesclaDoc::AbreDadosCandidato(int key)
             q->open();
         } catch (const std::exception& e) {
             q->close();
-            m_context.services.showError(ConstantText(QStringLiteral("ERRCONSDADO")) + QStringLiteral(": ") + ui::errorText(e));
+            m_context.services.showError(m_context.languages.constant(QStringLiteral("ERRCONSDADO")) + QStringLiteral(": ") + ui::errorText(e));
             return;
         }
     }
@@ -162,7 +169,7 @@ void TfDlgMesclaDoc::BitBtn1Click()
 {
     const QString path = m_ui->fneArqModelo->text();
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        m_context.services.showMessage(ConstantText(QStringLiteral("MSGARQNLOCA")));
+        m_context.services.showMessage(m_context.languages.constant(QStringLiteral("MSGARQNLOCA")));
         return;
     }
     m_context.services.openWithAssociatedProgram(path);
@@ -175,7 +182,7 @@ void TfDlgMesclaDoc::BitBtn2Click()
     const QString templatePath = m_ui->fneArqModelo->text();
     const QString folder = m_ui->deGravarArq->text();
     if (templatePath.isEmpty() || !QFileInfo(templatePath).isFile() || folder.isEmpty() || !QFileInfo(folder).isDir()) {
-        if (m_context.services.ask(ConstantText(QStringLiteral("ERRARQMODEL")), ui::Buttons::YesNo) != ui::Answer::Yes)
+        if (m_context.services.ask(m_context.languages.constant(QStringLiteral("ERRARQMODEL")), ui::Buttons::YesNo) != ui::Answer::Yes)
             return;
     }
     db::DataSet* a = m_dsqConsulta->dataSet();
@@ -184,6 +191,7 @@ void TfDlgMesclaDoc::BitBtn2Click()
         if (db::Field* f = a->findField(QStringLiteral("SNOME")))
             name = f->asString();
 
+    m_selection = selectedRows();
     setMerging(true);
     try {
         m_invScan.setTemplateFile(templatePath);
@@ -210,16 +218,18 @@ bool TfDlgMesclaDoc::isFirstBlockOverA(const rtf::ScanBlock& block) const
 
 QList<db::DataSet::Bookmark> TfDlgMesclaDoc::selectedRows() const
 {
-    // The grids of the program select one row at a time, which is their current row and not a
-    // selection of rows: nothing is selected.
-    return {};
+    const db::DataSet* a = m_dsqConsulta->dataSet();
+    const ui::DataSource* shown = m_dbgConsulta ? m_dbgConsulta->dataSource() : nullptr;
+    if (!a || !a->isActive() || !m_dbgConsulta->multiSelect() || !shown || shown->dataSet() != a)
+        return {};
+    return m_dbgConsulta->selectedBookmarks();
 }
 
 void TfDlgMesclaDoc::InvScanScanBefore(rtf::ScanBlock& block)
 {
     if (!isFirstBlockOverA(block))
         return;
-    const QList<db::DataSet::Bookmark> rows = selectedRows();
+    const QList<db::DataSet::Bookmark>& rows = m_selection;
     int count = int(rows.size());
     if (rows.isEmpty()) {
         // Nothing selected (the candidate window, the filter window): the candidate on screen.
@@ -282,15 +292,6 @@ void TfDlgMesclaDoc::chooseFolder()
         m_ui->deGravarArq->setText(path);
 }
 
-void TfDlgMesclaDoc::showEvent(QShowEvent* event)
-{
-    if (!m_restored) {
-        m_restored = true;
-        restoreStorage();
-    }
-    QDialog::showEvent(event);
-}
-
 void TfDlgMesclaDoc::closeEvent(QCloseEvent* event)
 {
     if (m_merging) {
@@ -311,27 +312,6 @@ void TfDlgMesclaDoc::reject()
 
 void TfDlgMesclaDoc::FormClose()
 {
+    // The place and the two paths are kept by the form storage as the dialog hides.
     closeDetails();
-    keepStorage();
-}
-
-void TfDlgMesclaDoc::restoreStorage()
-{
-    if (!m_formStorageActive)
-        return;
-    m_formStorage->restore();
-    ini::IniFile ini(m_context.appDir + QStringLiteral("Korvane.ini"));
-    m_ui->fneArqModelo->setText(ini.readString(kSection, QStringLiteral("fneArqModelo"), m_ui->fneArqModelo->text()));
-    m_ui->deGravarArq->setText(ini.readString(kSection, QStringLiteral("deGravarArq"), m_ui->deGravarArq->text()));
-}
-
-void TfDlgMesclaDoc::keepStorage()
-{
-    if (!m_formStorageActive || m_kept)
-        return;
-    m_kept = true;
-    m_formStorage->save();
-    ini::IniFile ini(m_context.appDir + QStringLiteral("Korvane.ini"));
-    ini.writeString(kSection, QStringLiteral("fneArqModelo"), m_ui->fneArqModelo->text());
-    ini.writeString(kSection, QStringLiteral("deGravarArq"), m_ui->deGravarArq->text());
 }

@@ -39,7 +39,7 @@ public:
     QLineEdit* fneArqModelo() const;
     QLineEdit* deGravarArq() const;
     /// Off: neither the place nor the two paths are restored or kept this time.
-    void setFormStorageActive(bool on) { m_formStorageActive = on; }
+    void setFormStorageActive(bool on);
     rtf::RtfMerge& InvScan() { return m_invScan; }
     /// A merge is running: the buttons are disabled and the dialog does not close.
     bool isMerging() const { return m_merging; }
@@ -58,7 +58,6 @@ public:
     QList<db::DataSet*> mergeDataSets();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
@@ -70,23 +69,22 @@ private:
     void InvScanScanEof(rtf::ScanBlock& block);
     QList<db::DataSet*> details();
     void closeDetails();
+    /// The rows of A the operator selected in the grid, in its order; none when its grid selects
+    /// one row at a time (its current row is no selection).
     QList<db::DataSet::Bookmark> selectedRows() const;
     bool isFirstBlockOverA(const rtf::ScanBlock& block) const;
     void setMerging(bool on);
     void closeProgress();
     void chooseTemplate();
     void chooseFolder();
-    void restoreStorage();
-    void keepStorage();
 
     AppContext m_context;
     std::unique_ptr<Ui::TfDlgMesclaDoc> m_ui;
     ui::DataSource* m_dsqConsulta;
     ui::DBGrid* m_dbgConsulta;
     rtf::RtfMerge m_invScan;
-    std::unique_ptr<ui::FormPlacement> m_formStorage;
-    bool m_formStorageActive = true;
-    bool m_restored = false;
-    bool m_kept = false;
+    ui::FormPlacement* m_formStorage;
+    // Taken when a merge starts: the merge re-reads A's rows on the grid's behalf.
+    QList<db::DataSet::Bookmark> m_selection;
     bool m_merging = false;
 };

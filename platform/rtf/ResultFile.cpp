@@ -1,6 +1,7 @@
 #include "platform/rtf/ResultFile.h"
 
 #include "platform/rtf/RtfTemplate.h"
+#include "platform/rtf/RtfText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,7 +40,7 @@ QString resultFilePath(const QString& folder, const QString& baseName, const QSt
     const QString dir = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
     const QString path = QDir::cleanPath(dir + QLatin1Char('/') + safeFileName(baseName, fallback) + extension);
     if (QFileInfo(path).absolutePath() != dir)
-        throw MergeError(QStringLiteral("The result file name \"%1\" would leave the folder \"%2\"").arg(baseName, folder));
+        throw MergeError(rtfText("The result file name \"%1\" would leave the folder \"%2\"").arg(baseName, folder));
     return path;
 }
 

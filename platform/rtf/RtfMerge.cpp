@@ -253,7 +253,7 @@ private:
             return;
         }
         if (d.isEditing())
-            fail(n.place, QStringLiteral("dataset %1 is being edited; save or cancel the changes before merging").arg(block.alias()));
+            fail(n.place, rtfText("dataset %1 is being edited; save or cancel the changes before merging").arg(block.alias()));
         if (block.isRestricted()) {
             for (db::DataSet::Bookmark row : block.rows()) {
                 if (!d.isActive() || !d.bookmarkValid(row))
@@ -321,7 +321,7 @@ private:
     db::DataSet* dataSet(int index, const Place& place)
     {
         if (index >= m_sets.size() || !m_sets.at(index))
-            fail(place, QStringLiteral("dataset %1 is not part of this merge").arg(QChar(u'A' + index)));
+            fail(place, rtfText("dataset %1 is not part of this merge").arg(QChar(u'A' + index)));
         return m_sets.at(index);
     }
 
@@ -335,7 +335,7 @@ private:
                 return m_today;
             if (r.name == u"TIME")
                 return m_time.toString(QStringLiteral("hh:mm"));
-            fail(place, QStringLiteral("there is no variable %1").arg(r.name));
+            fail(place, rtfText("there is no variable %1").arg(r.name));
         }
         db::DataSet* d = dataSet(r.dataset, place);
         // A closed or empty dataset prints nothing: a candidate without courses has no course.
@@ -343,7 +343,7 @@ private:
             return {};
         db::Field* f = d->findField(r.name);
         if (!f)
-            fail(place, QStringLiteral("dataset %1 has no column %2").arg(QChar(u'A' + r.dataset)).arg(r.name));
+            fail(place, rtfText("dataset %1 has no column %2").arg(QChar(u'A' + r.dataset)).arg(r.name));
         if (!d->isEditing() && d->recNo() < 0)
             return {};
         return f->value();
@@ -392,7 +392,7 @@ void RtfMerge::run(const QList<db::DataSet*>& dataSets)
 {
     QFile in(m_templateFile);
     if (!in.open(QIODevice::ReadOnly))
-        throw MergeError(QStringLiteral("The template file \"%1\" cannot be read: %2").arg(m_templateFile, in.errorString()));
+        throw MergeError(rtfText("The template file \"%1\" cannot be read: %2").arg(m_templateFile, in.errorString()));
     const QByteArray rtf = in.readAll();
     in.close();
     const QByteArray result = merge(rtf, dataSets);
@@ -401,9 +401,9 @@ void RtfMerge::run(const QList<db::DataSet*>& dataSets)
     // neither a partial document nor an empty one.
     QSaveFile out(m_resultFile);
     if (!out.open(QIODevice::WriteOnly) || out.write(result) != result.size() || !out.commit())
-        throw MergeError(QStringLiteral("The result file \"%1\" cannot be written: %2").arg(m_resultFile, out.errorString()));
+        throw MergeError(rtfText("The result file \"%1\" cannot be written: %2").arg(m_resultFile, out.errorString()));
     if (openResult && !openResult(m_resultFile))
-        throw MergeError(QStringLiteral("The result file \"%1\" was written but could not be opened").arg(m_resultFile));
+        throw MergeError(rtfText("The result file \"%1\" was written but could not be opened").arg(m_resultFile));
 }
 
 } // namespace rtf

@@ -1,4 +1,5 @@
 #include "platform/rtf/RtfTemplate.h"
+#include "platform/rtf/RtfText.h"
 
 #include <QRegularExpression>
 
@@ -6,14 +7,14 @@ namespace rtf {
 
 QString Place::describe() const
 {
-    QString s = QStringLiteral("paragraph %1").arg(paragraph);
+    QString s = rtfText("paragraph %1").arg(paragraph);
     if (!marker.isEmpty())
         s += QStringLiteral(", ") + marker;
     return s;
 }
 
 TemplateError::TemplateError(const Place& place, const QString& problem)
-    : MergeError(QStringLiteral("Template error in ") + place.describe() + QStringLiteral(": ") + problem), m_place(place), m_problem(problem)
+    : MergeError(rtfText("Template error in %1: %2").arg(place.describe(), problem)), m_place(place), m_problem(problem)
 {
 }
 
@@ -147,7 +148,7 @@ private:
             }
             if (closeLen == 0) {
                 place.marker = QStringLiteral("«") + content.trimmed();
-                throw TemplateError(place, QStringLiteral("the marker is not closed with » before the end of its paragraph"));
+                throw TemplateError(place, rtfText("the marker is not closed with » before the end of its paragraph"));
             }
             place.marker = QStringLiteral("«") + content.trimmed() + QStringLiteral("»");
             Marker m = interpret(content.trimmed(), place);
@@ -202,7 +203,7 @@ private:
             m.kind = MarkerKind::Scan;
             m.dataset = datasetIndex(rest.size() == 1 ? rest.at(0) : QChar());
             if (m.dataset < 0)
-                throw TemplateError(place, QStringLiteral("SCAN needs one dataset letter, A to I"));
+                throw TemplateError(place, rtfText("SCAN needs one dataset letter, A to I"));
             return m;
         }
         if (head == u"ENDSCAN") {
@@ -210,7 +211,7 @@ private:
             if (!rest.isEmpty()) {
                 m.dataset = datasetIndex(rest.size() == 1 ? rest.at(0) : QChar());
                 if (m.dataset < 0)
-                    throw TemplateError(place, QStringLiteral("ENDSCAN takes nothing or the dataset letter of its SCAN"));
+                    throw TemplateError(place, rtfText("ENDSCAN takes nothing or the dataset letter of its SCAN"));
             }
             return m;
         }
@@ -222,10 +223,10 @@ private:
         if (head == u"ELSE" || head == u"ENDIF") {
             m.kind = head == u"ELSE" ? MarkerKind::Else : MarkerKind::EndIf;
             if (!rest.isEmpty())
-                throw TemplateError(place, head + QStringLiteral(" takes nothing after it"));
+                throw TemplateError(place, rtfText("%1 takes nothing after it").arg(head));
             return m;
         }
-        throw TemplateError(place, QStringLiteral("a field is written as a dataset letter A to I, a colon and a column name, such as «A:SNOME»"));
+        throw TemplateError(place, rtfText("a field is written as a dataset letter A to I, a colon and a column name, such as «A:SNOME»"));
     }
 
     ValueRef valueRef(const QString& head, const QString& afterColon, const Place& place, QString* format)
@@ -235,21 +236,21 @@ private:
         const qsizetype bar = name.indexOf(u'|');
         if (bar >= 0) {
             if (!format)
-                throw TemplateError(place, QStringLiteral("a format is not allowed in a condition"));
+                throw TemplateError(place, rtfText("a format is not allowed in a condition"));
             *format = name.mid(bar + 1).trimmed();
             name = name.left(bar);
             if (format->isEmpty() || !knownFormat(*format))
-                throw TemplateError(place, QStringLiteral("unknown format \"%1\"").arg(*format));
+                throw TemplateError(place, rtfText("unknown format \"%1\"").arg(*format));
         }
         name = name.trimmed();
         if (!identifier().match(name).hasMatch())
-            throw TemplateError(place, QStringLiteral("\"%1\" is not a column or variable name").arg(name));
+            throw TemplateError(place, rtfText("\"%1\" is not a column or variable name").arg(name));
         ref.name = name.toUpper();
         if (head == u"VAR")
             return ref;
         ref.dataset = datasetIndex(head.at(0));
         if (ref.dataset < 0)
-            throw TemplateError(place, QStringLiteral("there is no dataset %1: the datasets are A to I").arg(head));
+            throw TemplateError(place, rtfText("there is no dataset %1: the datasets are A to I").arg(head));
         return ref;
     }
 
@@ -267,7 +268,7 @@ private:
                 while (j < s.size() && !isQuote(s.at(j)))
                     ++j;
                 if (j >= s.size())
-                    throw TemplateError(place, QStringLiteral("a text in the condition has no closing quote"));
+                    throw TemplateError(place, rtfText("a text in the condition has no closing quote"));
                 parts << QStringLiteral("\"") + s.mid(i + 1, j - i - 1);
                 i = j + 1;
             } else if (c == u'=' || c == u'<' || c == u'>' || c == u'!') {
@@ -290,18 +291,18 @@ private:
             parts.removeFirst();
         }
         if (parts.isEmpty())
-            throw TemplateError(place, QStringLiteral("IF needs a condition, such as «IF B:SFUMANTE = \"S\"»"));
+            throw TemplateError(place, rtfText("IF needs a condition, such as «IF B:SFUMANTE = \"S\"»"));
         cond.left = operand(parts.at(0), place);
         if (parts.size() == 1)
             return cond;
         static const QStringList ops = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("<"),
                                         QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">=")};
         if (parts.size() != 3 || !ops.contains(parts.at(1)))
-            throw TemplateError(place, QStringLiteral("a condition compares two values with =, <>, <, >, <= or >="));
+            throw TemplateError(place, rtfText("a condition compares two values with =, <>, <, >, <= or >="));
         cond.op = parts.at(1) == u"!=" ? QStringLiteral("<>") : parts.at(1);
         cond.right = operand(parts.at(2), place);
         if (cond.left.kind == Operand::Kind::Rows || cond.right.kind == Operand::Kind::Rows)
-            throw TemplateError(place, QStringLiteral("a dataset letter alone tests whether it has rows and cannot be compared"));
+            throw TemplateError(place, rtfText("a dataset letter alone tests whether it has rows and cannot be compared"));
         return cond;
     }
 
@@ -328,7 +329,7 @@ private:
         static const QRegularExpression value(QStringLiteral("^([A-Za-z]|VAR)[:.](.*)$"), QRegularExpression::CaseInsensitiveOption);
         const auto m = value.match(p);
         if (!m.hasMatch())
-            throw TemplateError(place, QStringLiteral("\"%1\" is not a field, a text in quotes, a number or a dataset letter").arg(p));
+            throw TemplateError(place, rtfText("\"%1\" is not a field, a text in quotes, a number or a dataset letter").arg(p));
         o.kind = Operand::Kind::Value;
         o.ref = valueRef(m.captured(1).toUpper(), m.captured(2), place, nullptr);
         return o;
@@ -399,15 +400,15 @@ private:
                     return nodes;
                 }
                 if (opener)
-                    throw TemplateError(m.place, QStringLiteral("%1 of paragraph %2 must be closed by %3 first")
+                    throw TemplateError(m.place, rtfText("%1 of paragraph %2 must be closed by %3 first")
                                                      .arg(opener->place.marker).arg(opener->place.paragraph).arg(closerOf(*opener)));
-                throw TemplateError(m.place, m.kind == MarkerKind::EndScan ? QStringLiteral("there is no «SCAN» for it to close")
-                                                                           : QStringLiteral("there is no «IF» before it"));
+                throw TemplateError(m.place, m.kind == MarkerKind::EndScan ? rtfText("there is no «SCAN» for it to close")
+                                                                           : rtfText("there is no «IF» before it"));
             }
             }
         }
         if (opener)
-            throw TemplateError(opener->place, QStringLiteral("the block is never closed by %1").arg(closerOf(*opener)));
+            throw TemplateError(opener->place, rtfText("the block is never closed by %1").arg(closerOf(*opener)));
         addTokens(nodes, from, int(m_t.m_tokens.size()));
         end = int(m_t.m_tokens.size());
         return nodes;
@@ -425,10 +426,10 @@ private:
         n.body = sequence(mi, n.bodyFrom, &open, n.bodyTo);
         const Marker& close = m_markers[mi];
         if (close.dataset >= 0 && close.dataset != open.dataset)
-            throw TemplateError(close.place, QStringLiteral("it closes %1 of paragraph %2").arg(open.place.marker).arg(open.place.paragraph));
+            throw TemplateError(close.place, rtfText("it closes %1 of paragraph %2").arg(open.place.marker).arg(open.place.paragraph));
         // The body is written once per row: it must close every group it opens.
         if (depthChange(n.bodyFrom, n.bodyTo) != 0)
-            throw TemplateError(open.place, QStringLiteral("it and its «ENDSCAN» (paragraph %1) lie in differently nested parts of the "
+            throw TemplateError(open.place, rtfText("it and its «ENDSCAN» (paragraph %1) lie in differently nested parts of the "
                                                            "document; put both in ordinary paragraphs of the same level")
                                                 .arg(close.place.paragraph));
         m_closeFirst = close.first;
@@ -452,7 +453,7 @@ private:
             n.otherFrom = n.elseTo;
             n.otherwise = sequence(mi, n.otherFrom, &open, n.otherTo);
             if (m_markers[mi].kind == MarkerKind::Else)
-                throw TemplateError(m_markers[mi].place, QStringLiteral("%1 of paragraph %2 has a second «ELSE»").arg(open.place.marker).arg(open.place.paragraph));
+                throw TemplateError(m_markers[mi].place, rtfText("%1 of paragraph %2 has a second «ELSE»").arg(open.place.marker).arg(open.place.paragraph));
         } else {
             n.elseFrom = n.elseTo = n.otherFrom = n.otherTo = n.bodyTo;
         }
@@ -471,7 +472,7 @@ Template Template::parse(const QByteArray& rtf)
     Template t;
     t.m_source = rtf;
     if (!rtf.trimmed().startsWith("{\\rtf"))
-        throw TemplateError(Place{1, QString()}, QStringLiteral("the file is not an RTF document"));
+        throw TemplateError(Place{1, QString()}, rtfText("the file is not an RTF document"));
     TemplateParser(t).run();
     return t;
 }

@@ -1,5 +1,6 @@
 #include "platform/rtf/RtfText.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
@@ -8,6 +9,8 @@
 #include <stdexcept>
 
 namespace rtf {
+
+QString rtfText(const char* english) { return QCoreApplication::translate("rtf", english); }
 
 QByteArray escapeText(const QString& text)
 {
@@ -110,7 +113,7 @@ QString numberPicture(double v, const QString& picture)
 
 [[noreturn]] void unsuited(const QString& format, const char* kind)
 {
-    throw std::invalid_argument(QStringLiteral("the format \"%1\" does not apply to %2").arg(format, QString::fromLatin1(kind)).toStdString());
+    throw std::invalid_argument(rtfText("the format \"%1\" does not apply to %2").arg(format, rtfText(kind)).toStdString());
 }
 
 } // namespace

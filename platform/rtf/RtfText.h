@@ -6,6 +6,10 @@
 
 namespace rtf {
 
+/// A text of the merge engine that reaches an operator (an error), written in English and
+/// translated into the interface language in the context "rtf".
+QString rtfText(const char* english);
+
 /// A text as RTF that a reader shows literally: \, { and } escaped, characters beyond ASCII as
 /// \uN?, line breaks (CR, LF, CR LF) as paragraphs, tabs as \tab, other control characters
 /// dropped. Nothing in the result is read as a control word of the document around it.

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
+#include <utility>
+
 namespace ui {
 
 /// Every change of the current row the view makes for the operator (a click, a key) passes
@@ -80,6 +82,29 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DataSetModel(t
         emit titleClicked(column, (m_model->dataSet() && fi >= 0) ? m_model->dataSet()->field(fi).name() : QString());
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::applyWidths);
+    // The rows are read again as a whole (a refresh, controls enabled again after a long run):
+    // the operator's selection is taken back by bookmark.
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (multiSelect())
+            m_keptSelection = selectedBookmarks();
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::restoreSelection);
+}
+
+void DBGrid::restoreSelection()
+{
+    const QList<quint64> kept = std::exchange(m_keptSelection, {});
+    db::DataSet* ds = m_model->dataSet();
+    if (kept.isEmpty() || !ds || !ds->isActive())
+        return;
+    QItemSelection rows;
+    for (const quint64 b : kept)
+        if (const int row = ds->rowOfBookmark(b); row >= 0 && row < m_model->rowCount())
+            rows.select(m_model->index(row, 0), m_model->index(row, std::max(0, m_model->columnCount() - 1)));
+    m_syncing = true;
+    selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_syncing = false;
+    followDataSet();
 }
 
 DataSource* DBGrid::dataSource() const { return m_source; }

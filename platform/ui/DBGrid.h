@@ -28,7 +28,8 @@ public:
     /// current row is still the dataset's row.
     void setMultiSelect(bool on);
     bool multiSelect() const;
-    /// The bookmarks of the selected rows, in the dataset's order.
+    /// The bookmarks of the selected rows, in the dataset's order. The selection outlives the
+    /// rows being read again as a whole.
     QList<quint64> selectedBookmarks() const;
     /// Selected rows, in the dataset's order.
     QList<int> selectedRowNumbers() const;
@@ -56,6 +57,7 @@ private:
     void beginRowEdit(int row);
     void followDataSet();
     void applyWidths();
+    void restoreSelection();
     bool moveDataSetTo(int row);
     /// The dataset posts: the text of an editor open on its row goes into the row first.
     void writeCellEditorForPost();
@@ -65,6 +67,7 @@ private:
     QMetaObject::Connection m_updateLink;
     bool m_syncing = false;
     bool m_writingForPost = false;
+    QList<quint64> m_keptSelection;
     bool m_moveRefused = false;
 };
 

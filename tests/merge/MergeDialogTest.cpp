@@ -1,13 +1,16 @@
 // The document merge dialog on a demo database, driven with the mouse and the keyboard.
 
+#include "core/Localization.h"
 #include "core/uGauge.h"
 #include "merge/uDlgMesclaDoc.h"
 #include "platform/db/DataSet.h"
+#include "platform/i18n/ApplicationTranslations.h"
 #include "platform/rtf/RtfTokens.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataSource.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -119,6 +122,9 @@ TEST_F(MergeDialog, TheDialogFollowsTheLanguage)
     EXPECT_EQ(button(*d, "BitBtn1")->text(), QStringLiteral("View Template"));
     EXPECT_EQ(button(*d, "BitBtn2")->text(), QStringLiteral("Merge Data"));
     EXPECT_EQ(button(*d, "BitBtn3")->text(), QStringLiteral("Close"));
+    // Its messages come from the same language manager (the program's default stays Portuguese).
+    QTest::mouseClick(button(*d, "BitBtn1"), Qt::LeftButton);
+    EXPECT_EQ(services.messages, QStringList{QStringLiteral("File not found!")});
     languages.setCurrentLanguage(1046);
     EXPECT_EQ(button(*d, "BitBtn2")->text(), QStringLiteral("Mesclar Dados"));
 }
@@ -192,6 +198,38 @@ TEST_F(MergeDialog, WithoutSelectionMergesTheCurrentCandidateWithItsDetails)
     EXPECT_EQ(d->qDadosPessoais.fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(), 7);
 }
 
+// The operator picks candidates with Ctrl+click in a window's grid: exactly those are merged, in
+// the grid's order, and the grid still shows them selected afterwards.
+TEST_F(MergeDialog, TheRowsSelectedInTheGridAreMergedInItsOrder)
+{
+    QWidget window;
+    window.resize(500, 400);
+    auto* grid = new ui::DBGrid(&window);
+    grid->resize(480, 380);
+    ui::DataSource source(&candidates, &window);
+    grid->setDataSource(&source);
+    grid->setMultiSelect(true);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();  // the grid reads the rows it shows
+    for (const int row : {5, 2, 8}) {
+        const QPoint at = grid->visualRect(grid->model()->index(row, 1)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, row == 5 ? Qt::KeyboardModifiers{} : Qt::ControlModifier, at);
+    }
+    ASSERT_EQ(grid->selectedRowNumbers(), (QList<int>{2, 5, 8}));
+    auto d = openDialog();
+    d->setDbgConsulta(grid);
+    fillPaths(*d, templateFile("\\'abSCAN A\\'bb\\'abA:DWCANDIDATO\\'bb;\\'abENDSCAN\\'bb"));
+    QTest::mouseClick(button(*d, "BitBtn2"), Qt::LeftButton);
+
+    ASSERT_TRUE(services.errors.isEmpty()) << services.errors.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(services.opened.size(), 1);
+    EXPECT_EQ(visibleText(readFile(services.opened.first())), QStringLiteral("3;6;9;\n"));
+    EXPECT_EQ(gauge.Bar()->maximum(), 3);
+    EXPECT_EQ(candidates.recNo(), 8);
+    EXPECT_EQ(grid->selectedRowNumbers(), (QList<int>{2, 5, 8}));
+}
+
 TEST_F(MergeDialog, ACandidateBeingEditedIsMergedAsTypedAndNotMoved)
 {
     goToCandidate(3);
@@ -246,12 +284,14 @@ TEST_F(MergeDialog, AResultThatCannotBeWrittenIsReportedNotOpened)
     EXPECT_FALSE(gauge.isVisible());
 }
 
+// The operator reads the engine's errors in the interface language, Portuguese here.
 TEST_F(MergeDialog, MalformedTemplateNamesThePlace)
 {
+    i18n::ApplicationTranslations translations(languages, basePlatformTexts());
     auto d = openDialog();
     fillPaths(*d, templateFile("a\\par \\'abSCAN A\\'bb b"));
     QTest::mouseClick(button(*d, "BitBtn2"), Qt::LeftButton);
-    EXPECT_EQ(services.errors, QStringList{QStringLiteral("Template error in paragraph 2, «SCAN A»: the block is never closed by «ENDSCAN»")});
+    EXPECT_EQ(services.errors, QStringList{QStringLiteral("Erro no modelo em parágrafo 2, «SCAN A»: o bloco nunca é fechado por «ENDSCAN»")});
     EXPECT_TRUE(QDir(outDir()).entryList(QDir::Files).isEmpty());
 }
 
