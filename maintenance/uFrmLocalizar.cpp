@@ -1,7 +1,7 @@
 #include "maintenance/uFrmLocalizar.h"
 
-#include "platform/i18n/LanguageManager.h"
 #include "core/uMainDataModule.h"
+#include "platform/i18n/LanguageManager.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBNavigator.h"
@@ -9,71 +9,32 @@
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/Services.h"
 
+#include "ui_uFrmLocalizar.h"
+
 #include <QCheckBox>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 TFrmMainDlgBusca::TFrmMainDlgBusca(AppContext context, QWidget* parent)
-    : QDialog(parent), m_context(context), DsLocalizar(new ui::DataSource(&QryLocalizar, this))
+    : QDialog(parent), m_context(context), DsLocalizar(new ui::DataSource(&QryLocalizar, this)), m_ui(std::make_unique<Ui::TFrmMainDlgBusca>())
 {
-    setObjectName(QStringLiteral("TFrmMainDlgBusca"));
-    setWindowTitle(QStringLiteral("Procura Rápida"));
+    m_ui->setupUi(this);
     QryLocalizar.setObjectName(QStringLiteral("QryLocalizar"));
     QryLocalizar.setConnection(&m_context.dm.DtbAP001);
     QryLocalizar.setTransaction(&m_context.dm.IBTransactionAP001);
-
-    auto* layout = new QVBoxLayout(this);
-    auto* panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
-    auto* top = new QHBoxLayout(panel);
-    auto* left = new QVBoxLayout;
-    LblLocalizar = new QLabel(QStringLiteral("Localizar por"), panel);
-    LblLocalizar->setObjectName(QStringLiteral("LblLocalizar"));
-    EdtLocalizar = new QLineEdit(panel);
-    EdtLocalizar->setObjectName(QStringLiteral("EdtLocalizar"));
-    left->addWidget(LblLocalizar);
-    left->addWidget(EdtLocalizar);
-    m_options = new QVBoxLayout;
-    left->addLayout(m_options);
-    auto* group = new QGroupBox(QStringLiteral("Opções"), panel);
-    group->setObjectName(QStringLiteral("GroupBox1"));
-    auto* groupLayout = new QHBoxLayout(group);
-    CkbPalavra = new QCheckBox(QStringLiteral("Palavra inteira"), group);
-    CkbPalavra->setObjectName(QStringLiteral("CkbPalavra"));
-    CkbSensitivo = new QCheckBox(QStringLiteral("Sensitivo"), group);
-    CkbSensitivo->setObjectName(QStringLiteral("CkbSensitivo"));
-    groupLayout->addWidget(CkbPalavra);
-    groupLayout->addWidget(CkbSensitivo);
-    left->addWidget(group);
-    top->addLayout(left, 1);
-    auto* buttons = new QVBoxLayout;
-    auto button = [&](const char* name, const QString& text) {
-        auto* b = new QPushButton(text, panel);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
-    BitBtn1 = button("BitBtn1", QStringLiteral("&Localizar"));
-    BitBtn2 = button("BitBtn2", QStringLiteral("&Fechar"));
-    BitBtn3 = button("BitBtn3", QStringLiteral("Fechar e &Posicionar"));
-    BitBtn1->setDefault(true);
-    DBNavigator1 = new ui::DBNavigator(panel);
-    DBNavigator1->setObjectName(QStringLiteral("DBNavigator1"));
+    LblLocalizar = m_ui->LblLocalizar;
+    EdtLocalizar = m_ui->EdtLocalizar;
+    BitBtn1 = m_ui->BitBtn1;
+    BitBtn2 = m_ui->BitBtn2;
+    BitBtn3 = m_ui->BitBtn3;
+    CkbPalavra = m_ui->CkbPalavra;
+    CkbSensitivo = m_ui->CkbSensitivo;
+    DBGrid1 = m_ui->DBGrid1;
+    DBNavigator1 = m_ui->DBNavigator1;
     DBNavigator1->setDataSource(DsLocalizar);
-    buttons->addWidget(DBNavigator1);
-    buttons->addStretch(1);
-    top->addLayout(buttons);
-    layout->addWidget(panel);
-    DBGrid1 = new ui::DBGrid(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSource(DsLocalizar);
-    layout->addWidget(DBGrid1, 1);
-    resize(560, 420);
 
     auto guard = [this](void (TFrmMainDlgBusca::*handler)()) {
         return [this, handler] { ui::guarded(m_context.services, [this, handler] { (this->*handler)(); }); };
@@ -86,6 +47,10 @@ TFrmMainDlgBusca::TFrmMainDlgBusca(AppContext context, QWidget* parent)
     setColumns({QStringLiteral("Cod"), QStringLiteral("Descr.")}, {});
     EdtLocalizar->setFocus();
 }
+
+TFrmMainDlgBusca::~TFrmMainDlgBusca() = default;
+
+QVBoxLayout* TFrmMainDlgBusca::optionsArea() const { return m_ui->optionsLayout; }
 
 void TFrmMainDlgBusca::showEvent(QShowEvent* event)
 {

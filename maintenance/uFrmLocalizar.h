@@ -6,11 +6,16 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <memory>
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
+namespace Ui {
+class TFrmMainDlgBusca;
+}
 namespace ui {
 class DataSource;
 class DBGrid;
@@ -26,6 +31,7 @@ class TFrmMainDlgBusca : public QDialog {
     Q_OBJECT
 public:
     TFrmMainDlgBusca(AppContext context, QWidget* parent = nullptr);
+    ~TFrmMainDlgBusca() override;
 
     QString SearchTable;
     QString SearchField;
@@ -58,7 +64,8 @@ protected:
     virtual void bindExtra(db::DataSet&) const {}
     void setColumns(const QStringList& titles, const QStringList& fields);
     void showEvent(QShowEvent* event) override;
-    QVBoxLayout* optionsArea() const { return m_options; }
+    /// Where a search dialog puts its own options, under the searched text.
+    QVBoxLayout* optionsArea() const;
     QPushButton* okButton() const { return BitBtn3; }
 
     AppContext m_context;
@@ -73,7 +80,7 @@ protected:
     QStringList m_fields;
 
 private:
-    QVBoxLayout* m_options;
+    std::unique_ptr<Ui::TFrmMainDlgBusca> m_ui;
     bool m_searched = false;
     bool m_translated = false;
 };

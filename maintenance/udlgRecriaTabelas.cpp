@@ -1,17 +1,16 @@
 #include "maintenance/udlgRecriaTabelas.h"
 
-#include "platform/i18n/LanguageManager.h"
 #include "core/uMainDataModule.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/i18n/LanguageManager.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/GuardedApplication.h"
 
-#include <QHBoxLayout>
+#include "ui_udlgRecriaTabelas.h"
+
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -24,37 +23,17 @@ QString messageOf(const std::exception& e)
 
 } // namespace
 
-TfdlgRecriaTabelas::TfdlgRecriaTabelas(AppContext context, QWidget* parent) : QDialog(parent), m_context(context)
+TfdlgRecriaTabelas::TfdlgRecriaTabelas(AppContext context, QWidget* parent)
+    : QDialog(parent), m_context(context), m_ui(std::make_unique<Ui::TfdlgRecriaTabelas>())
 {
-    setObjectName(QStringLiteral("TfdlgRecriaTabelas"));
-    setWindowTitle(QStringLiteral("Recriar Tabelas Auxiliares"));
-    auto* layout = new QVBoxLayout(this);
-    auto* memo = new QPlainTextEdit(this);
-    memo->setObjectName(QStringLiteral("Memo1"));
-    memo->setReadOnly(true);
-    memo->setPlainText(QStringLiteral("Esta janela tem por finalidade recriar o conteudo das tabelas abaixo citado com \n"
-                                      "os dados já registrados no banco de dados.\nTabelas: \n"
-                                      "- Bairro, Indicado Por, Forma Recebimento, Tipo de Vaga, Tipo de Anuncio, \n"
-                                      "Segmentos e Situação das Vagas\nFazer esta operação, uma única vez."));
-    memo->setMaximumHeight(120);
-    layout->addWidget(memo);
-    lbResumo = new QListWidget(this);
-    lbResumo->setObjectName(QStringLiteral("lbResumo"));
-    layout->addWidget(lbResumo, 1);
-    auto* buttons = new QHBoxLayout;
-    auto* rebuildButton = new QPushButton(QStringLiteral("Recriar Tabelas"), this);
-    rebuildButton->setObjectName(QStringLiteral("BitBtn1"));
-    auto* closeButton = new QPushButton(QStringLiteral("Fechar"), this);
-    closeButton->setObjectName(QStringLiteral("BitBtn2"));
-    buttons->addStretch(1);
-    buttons->addWidget(rebuildButton);
-    buttons->addWidget(closeButton);
-    layout->addLayout(buttons);
-    connect(rebuildButton, &QPushButton::clicked, this, [this] { ui::guarded(m_context.services, [this] { BitBtn1Click(); }); });
-    connect(closeButton, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
-    resize(560, 420);
+    m_ui->setupUi(this);
+    lbResumo = m_ui->lbResumo;
+    connect(m_ui->BitBtn1, &QPushButton::clicked, this, [this] { ui::guarded(m_context.services, [this] { BitBtn1Click(); }); });
+    connect(m_ui->BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
     new i18n::Translator(this, objectName(), m_context.languages);
 }
+
+TfdlgRecriaTabelas::~TfdlgRecriaTabelas() = default;
 
 QStringList TfdlgRecriaTabelas::summary() const
 {

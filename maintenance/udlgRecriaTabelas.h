@@ -4,13 +4,19 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QListWidget;
+namespace Ui {
+class TfdlgRecriaTabelas;
+}
 
 /// Refills seven auxiliary lists from the texts stored in candidates and vacancies.
 class TfdlgRecriaTabelas final : public QDialog {
     Q_OBJECT
 public:
     explicit TfdlgRecriaTabelas(AppContext context, QWidget* parent = nullptr);
+    ~TfdlgRecriaTabelas() override;
 
     void BitBtn1Click();  // Recriar Tabelas
     void BitBtn2Click();  // Fechar
@@ -21,5 +27,6 @@ private:
     void keepCounterAbove(const QString& list, int highest);
 
     AppContext m_context;
+    std::unique_ptr<Ui::TfdlgRecriaTabelas> m_ui;
     QListWidget* lbResumo;
 };
