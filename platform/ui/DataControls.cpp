@@ -41,6 +41,8 @@ DBEdit::DBEdit(QWidget* parent)
     : QLineEdit(parent), DataBound(new FieldLink(this, [this] { showValue(); }, [this] { writeValue(); }))
 {
     connect(this, &QLineEdit::textEdited, this, [this] {
+        if (actsPlain())
+            return;  // the text is the edit's own
         if (m_link->tryBeginEdit())
             m_link->setModified(true);
         else
@@ -55,8 +57,14 @@ void DBEdit::setAlwaysReadOnly(bool on)
     setReadOnly(on || !m_link->field());
 }
 
+bool DBEdit::actsPlain() const { return m_plainWhenUnbound && !m_link->dataSource() && m_link->dataField().isEmpty(); }
+
 void DBEdit::showValue()
 {
+    if (actsPlain()) {
+        setReadOnly(m_alwaysReadOnly);
+        return;
+    }
     db::Field* f = m_link->field();
     setReadOnly(m_alwaysReadOnly || !f);
     if (const int limit = columnLimit(f))

@@ -26,10 +26,16 @@ public:
     explicit DBEdit(QWidget* parent = nullptr);
     /// Read-only whatever the dataset allows (a code the counter gives).
     void setAlwaysReadOnly(bool on);
+    /// On: while bound to no data source and no field, the edit keeps what is typed, as a plain
+    /// line edit does. Off (the default), an unbound data edit takes no typing.
+    void setPlainWhenUnbound(bool on) { m_plainWhenUnbound = on; }
 
 protected:
     FieldLink* link() const { return m_link; }
+    /// Plain when unbound, and bound to nothing.
+    bool actsPlain() const;
     bool m_alwaysReadOnly = false;
+    bool m_plainWhenUnbound = false;
     virtual void showValue();
     virtual void writeValue();
     void focusOutEvent(QFocusEvent* e) override;

@@ -73,6 +73,8 @@ PathEdit::PathEdit(QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
+    // Unbound, the path typed is the edit's own text (a folder to save into).
+    m_edit->setPlainWhenUnbound(true);
     layout->addWidget(m_edit, 1);
     m_button->setObjectName(QStringLiteral("browseButton"));
     m_button->setText(QStringLiteral("..."));

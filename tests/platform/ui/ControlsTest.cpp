@@ -665,6 +665,13 @@ TEST_F(ControlsTest, FileAndFolderEditsChooseThroughTheServices)
     typeInto(cv->edit(), QStringLiteral("/docs/outro.doc"));  // typed instead of chosen
     ds.post();
     EXPECT_EQ(committed("SPATHCV").toString(), QStringLiteral("/docs/outro.doc"));
+
+    // Bound to nothing, the folder edit keeps what is typed, whatever the dataset does.
+    typeInto(folder->edit(), QStringLiteral("/outra/pasta"));
+    EXPECT_EQ(folder->text(), QStringLiteral("/outra/pasta"));
+    ds.next();
+    EXPECT_EQ(folder->text(), QStringLiteral("/outra/pasta"));
+    EXPECT_EQ(ds.state(), db::DataSet::State::Browse);
 }
 
 // A window laid out in Qt Designer: its controls carry their column as a property, as uic
