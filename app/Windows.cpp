@@ -1,5 +1,6 @@
 #include "app/Windows.h"
 
+#include "candidate/uAP001_010.h"
 #include "catalogs/CatalogReport.h"
 #include "catalogs/uAP001_001.h"
 #include "catalogs/uAP001_003.h"
@@ -79,9 +80,15 @@ void registerWindows(TMainForm& mainForm, AppContext& context)
     mainForm.setWindowOpener(QStringLiteral("GruposInfdinamicas1Click"), [&mainForm, &context] {
         mainForm.openModal(listEditor(context, "TXTLSTGIDIN", "TGRUPOINFDIN", "DWGRUPOINFDIN", "sEXIBIR", "SNOMEGRUPO"));
     });
-    // The candidate window is not built yet: "Visualizar CV" stays disabled until it is.
+    registerWindow<TFrmAP001_010>(mainForm, context, "ActCadCandidatos");
     mainForm.setWindowOpener(QStringLiteral("ConsultaSeleoCandidatos1Click"), [&mainForm, &context] {
         CandidateOpeners openers;
+        openers.openCandidate = [&context](QWidget* parent, int candidateKey) {
+            TFrmAP001_010 window(context, parent);
+            window.SetCandidateKey(candidateKey);
+            window.OpenCandidate();
+            context.services.runModal(window);
+        };
         openers.openMerge = [&context](QWidget* parent, ui::DBGrid& grid, db::DataSet& candidates) {
             TfDlgMesclaDoc dialog(context, parent);
             dialog.dsqConsulta()->setDataSet(&candidates);

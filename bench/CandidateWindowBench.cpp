@@ -1,0 +1,146 @@
+// Opening the candidate window on one candidate, as the consultations do (create the window,
+// SetCandidateKey, OpenCandidate, its showing step), on a generated database of
+// KORVANE_BENCH_CANDIDATES candidates (default 100,000) with schooling, employment, functions,
+// evaluations and selection processes; against the raw time of the same statements run through
+// the data layer and read to the end, without a window.
+
+#include "candidate/uAP001_010.h"
+#include "core/Localization.h"
+#include "core/uMainDataModule.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DataSet.h"
+#include "platform/db/Query.h"
+#include "platform/i18n/LanguageManager.h"
+#include "platform/ui/DesktopServices.h"
+#include "schema/PrepareDatabase.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+int candidateCount()
+{
+    const int n = qEnvironmentVariableIntValue("KORVANE_BENCH_CANDIDATES");
+    return n > 0 ? n : 100000;
+}
+
+/// The generated database, kept in the temporary folder between runs.
+const QString& database()
+{
+    static const QString path = [] {
+        const QString p = QDir::tempPath() + QStringLiteral("/korvane-candidatebench-%1.fdb").arg(candidateCount());
+        if (!QFileInfo::exists(p)) {
+            const QString building = p + QStringLiteral(".tmp");
+            QFile::remove(building);
+            QElapsedTimer timer;
+            timer.start();
+            schema::prepareDatabase(building, QStringLiteral("SYSDBA"), TDmAP001::defaultPassword());
+            db::Connection c;
+            c.setDatabaseName(building);
+            schema::fillDemoData(c, candidateCount());
+            c.close();
+            QFile::rename(building, p);
+            std::fprintf(stderr, "generated %d candidates in %lld ms\n", candidateCount(), timer.elapsed());
+        }
+        return p;
+    }();
+    return path;
+}
+
+/// A program folder naming the generated database, its data module and the desktop services.
+struct Program {
+    Program()
+    {
+        QFile ini(dir.path() + QStringLiteral("/AP001.INI"));
+        if (!ini.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write AP001.INI");
+        ini.write((QStringLiteral("[DataBase]\nPathDataBase=") + database() + QLatin1Char('\n')).toUtf8());
+        ini.close();
+        dm = std::make_unique<TDmAP001>(appDir, &services);
+    }
+    AppContext context() { return AppContext{*dm, services, languages, appDir}; }
+
+    QTemporaryDir dir;
+    QString appDir = dir.path() + QLatin1Char('/');
+    ui::DesktopServices services;
+    i18n::LanguageManager languages{kBaseLanguage, baseConstants()};
+    std::unique_ptr<TDmAP001> dm;
+};
+
+/// A candidate in the middle of the base, so that no page of the index is warmer than another.
+int candidateKey(int iteration) { return 1 + (candidateCount() / 2 + iteration * 7919) % candidateCount(); }
+
+void BM_OpenCandidateWindow(benchmark::State& state)
+{
+    Program program;
+    int i = 0;
+    for (auto _ : state) {
+        TFrmAP001_010 window(program.context());
+        window.SetCandidateKey(candidateKey(i++));
+        window.OpenCandidate();
+        window.loadWithoutShowing();
+        benchmark::DoNotOptimize(window.dataSet().recordCount());
+    }
+}
+BENCHMARK(BM_OpenCandidateWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/// The statements the window runs when it opens on a candidate, read to the end.
+void BM_RawQueriesOfTheWindow(benchmark::State& state)
+{
+    Program program;
+    db::Connection& c = program.dm->DtbAP001;
+    db::Transaction& t = program.dm->IBTransactionAP001;
+    const QStringList fixed = {
+        QStringLiteral("select * from TFUNCAO"),          QStringLiteral("select * from TFORMARECEB"),
+        QStringLiteral("select * from  TCURSOS"),         QStringLiteral("select * from TPRETESTE"),
+        QStringLiteral("SELECT * from TINDICADOPOR order by SINDICADOPOR"),
+        QStringLiteral("SELECT * from TAREAPRETEND order by SAREAPRETEND"), QStringLiteral("SELECT * from TCOR order by SCOR"),
+    };
+    const QStringList byCandidate = {
+        QStringLiteral("select * from TCANDIDATO WHERE DWCANDIDATO = :K"),
+        QStringLiteral("select * from TCANDIDATOCURSO where DWCANDIDATO = :K order by DWCANDIDATO"),
+        QStringLiteral("select * from TCANDIDATOEMPREGO where DWCANDIDATO = :K order by DWCANDIDATO"),
+        QStringLiteral("select * from TCANDIDATOFUNCAO where DWCANDIDATO = :K order by DWCANDIDATO"),
+        QStringLiteral("select * from TCANDIDATOAVALIACAO where DWCANDIDATO = :K order by DWCANDIDATO"),
+        QStringLiteral("Select TVAGACANDIDATO.DWVAGA Vaga, SDESCRVAGA Titulo, DTSELECAO Data_Selecao, SDescrStatus Status from "
+                       "TVAGA, TVAGACANDIDATO, TVAGACANDSTATUS where TVAGA.DWVAGA = TVAGACANDIDATO.DWVAGA and "
+                       "TVAGACANDIDATO.DWCANDIDATO = :K AND TVAGACANDIDATO.BYSTATUS = TVAGACANDSTATUS.BYSTATUS order by DTSELECAO"),
+    };
+    int i = 0;
+    for (auto _ : state) {
+        const int key = candidateKey(i++);
+        int rows = 0;
+        for (const QString& sql : fixed + byCandidate) {
+            db::Query q(&c, &t);
+            q.setSql(sql);
+            if (sql.contains(QLatin1String(":K")))
+                q.paramByName(QStringLiteral("K")).setAsInteger(key);
+            for (q.open(); !q.eof(); q.next())
+                ++rows;
+        }
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(BM_RawQueriesOfTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    database();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,444 @@
+#include "candidate/uAP001_010.h"
+#include "candidate/uQrAP001_015.h"
+#include "maintenance/uFrmProcurarCandidato.h"
+#include "maintenance/ucdDiversos.h"
+#include "merge/uDlgMesclaDoc.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/ChoiceControls.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DataSource.h"
+#include "platform/ui/PathControls.h"
+#include "tests/maintenance/MaintenanceFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QComboBox>
+#include <QImage>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <sys/stat.h>
+
+using ui::Answer;
+using State = db::DataSet::State;
+
+namespace {
+QString str(const char* s) { return QString::fromUtf8(s); }
+} // namespace
+
+/// The candidate window on a demo base of 30 candidates, driven by keys and mouse.
+class CandidateWindowTest : public MaintenanceFixture {
+protected:
+    /// Opened as the main window opens it: no candidate loaded.
+    TFrmAP001_010& show()
+    {
+        window = std::make_unique<TFrmAP001_010>(context());
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        return *window;
+    }
+    /// Opened as another window opens it on one candidate.
+    TFrmAP001_010& showCandidate(int key)
+    {
+        window = std::make_unique<TFrmAP001_010>(context());
+        window->SetCandidateKey(key);
+        window->OpenCandidate();
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        return *window;
+    }
+    db::DataSet& ds() { return window->dataSet(); }
+    template <typename T = QWidget>
+    T* ctl(const char* name) { return window->control<T>(name); }
+    void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::ControlModifier) { QTest::keyClick(window.get(), key, mods); }
+    void click(QWidget* w, Qt::MouseButton button = Qt::LeftButton) { QTest::mouseClick(w, button, {}, w->rect().center()); }
+    void type(const char* edit, const QString& text)
+    {
+        auto* e = ctl<QLineEdit>(edit);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+    }
+    void clickTab(int page)
+    {
+        QTabBar* bar = window->pageControl()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+    }
+    int counter() { return committed(QStringLiteral("select WPROX_TCANDIDATO from TCONTREG")).toInt(); }
+    QString committedName(int key) { return committed(QStringLiteral("select SNOME from TCANDIDATO where DWCANDIDATO = %1").arg(key)).toString(); }
+    /// Answers the candidate search by typing `text` and choosing the first row found.
+    void chooseInSearch(const QString& text, QString* filterField = nullptr)
+    {
+        services.onModal = [this, text, filterField](QDialog& d) {
+            auto& search = dynamic_cast<TFrmProcurarCandidato&>(d);
+            if (filterField)
+                *filterField = search.FilterField;
+            d.show();
+            QTest::keyClicks(search.searchEdit(), text);
+            QTest::keyClick(search.searchEdit(), Qt::Key_Return);
+            QTest::mouseClick(search.findChild<QPushButton*>(QStringLiteral("BitBtn3")), Qt::LeftButton);
+            return d.result();
+        };
+    }
+    void setIni(const char* section, const char* key, const QString& value)
+    {
+        ini::IniFile(appDir + QStringLiteral("AP001.INI")).writeString(QString::fromLatin1(section), QString::fromLatin1(key), value);
+    }
+
+    std::unique_ptr<TFrmAP001_010> window;
+};
+
+TEST_F(CandidateWindowTest, AddTypeAndConfirmCommitsTheCandidateWithItsDynamicRowsOnce)
+{
+    // A hidden group whose field is shown still gets its row; a field not shown gets none.
+    database.exec(QStringLiteral("insert into TGRUPOINFDIN (WGRUPO, SNOMEGRUPO, SEXIBIR) values (3, 'Oculto', 'N')"));
+    database.exec(QStringLiteral("insert into TCONFIGINFDIN (DWCAMPOINFDIN, BYGRUPOINFDIN, SNOMECAMPO, BYTIPOCAMPO, SEXIBIR) values (5, 3, 'Interno', 1, 'S')"));
+    database.exec(QStringLiteral("insert into TCONFIGINFDIN (DWCAMPOINFDIN, BYGRUPOINFDIN, SNOMECAMPO, BYTIPOCAMPO, SEXIBIR) values (6, 1, 'Antigo', 1, 'N')"));
+    TFrmAP001_010& w = show();
+    EXPECT_FALSE(ds().isActive());
+    const int next = counter() + 1;
+
+    press(Qt::Key_F5);  // Adicionar
+    ASSERT_EQ(ds().state(), State::Insert);
+    EXPECT_EQ(ds().fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(), next);
+    EXPECT_EQ(counter(), next);
+    EXPECT_EQ(QApplication::focusWidget(), ctl("EdtDescricao"));
+    EXPECT_TRUE(ctl<QLineEdit>("EdtCodigo")->isReadOnly());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Ana Teste"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // Enter moves on like Tab
+    EXPECT_EQ(QApplication::focusWidget(), ctl("EdEndereco"));
+
+    clickTab(1);  // the page change saves and commits
+    EXPECT_EQ(w.pageControl()->currentIndex(), 1);
+    EXPECT_EQ(committedName(next), QStringLiteral("Ana Teste"));
+    EXPECT_EQ(committed(QStringLiteral("select count(*) from TCANDIDATOINFDIN where DWCANDIDATO = %1").arg(next)).toInt(), 5);
+    EXPECT_EQ(committed(QStringLiteral("select count(*) from TCANDIDATOINFDIN where DWCANDIDATO = %1 and SVALORCAMPO is not null").arg(next)).toInt(), 0);
+
+    auto* competences = ctl<QPlainTextEdit>("DBMemo3");
+    competences->setFocus();
+    QTest::keyClicks(competences, str("Java, SQL, ÁGIL"));
+    press(Qt::Key_F6);  // Confirmar
+    EXPECT_EQ(ds().state(), State::Browse);
+    EXPECT_EQ(committed(QStringLiteral("select MCOMPETENCIA from TCANDIDATO where DWCANDIDATO = %1").arg(next)).toString(), str("java, sql, ágil"));
+    EXPECT_EQ(committed(QStringLiteral("select count(*) from TCANDIDATOINFDIN where DWCANDIDATO = %1").arg(next)).toInt(), 5);
+    EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(CandidateWindowTest, CancelAfterAddLeavesNoCandidateAndTheNumberTaken)
+{
+    show();
+    const int before = counter();
+    press(Qt::Key_F5);
+    type("EdtDescricao", QStringLiteral("Descartado"));
+    click(window->toolButton(QStringLiteral("actCancelar")));
+    EXPECT_FALSE(ds().isActive());
+    EXPECT_FALSE(window->TblEscolar.isActive());
+    EXPECT_EQ(committed(QStringLiteral("select count(*) from TCANDIDATO where SNOME = 'Descartado'")).toInt(), 0);
+    EXPECT_EQ(counter(), before + 1);  // a gap: the number is not given back
+
+    press(Qt::Key_F5);  // the next candidate takes the next number
+    EXPECT_EQ(ds().fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(), before + 2);
+}
+
+TEST_F(CandidateWindowTest, AddWhileEditingAnsweredCancelKeepsTheEditAndTakesNoNumber)
+{
+    showCandidate(3);
+    type("EdtDescricao", QStringLiteral("Nome Novo"));
+    const int before = counter();
+    services.answers = {Answer::Cancel};
+    press(Qt::Key_F5);
+    EXPECT_EQ(services.questions, QStringList{str("Confirma a gravação dos dados?")});
+    EXPECT_EQ(ds().state(), State::Edit);
+    EXPECT_EQ(ds().fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(), 3);
+    EXPECT_EQ(ctl<QLineEdit>("EdtDescricao")->text(), QStringLiteral("Nome Novo"));
+    EXPECT_EQ(counter(), before);
+}
+
+TEST_F(CandidateWindowTest, NumberingOffLeavesTheCodeToTheOperator)
+{
+    setIni("CadastroDeCandidatos", "GerarCodigoAuto", QStringLiteral("0"));
+    show();
+    const int before = counter();
+    press(Qt::Key_F5);
+    EXPECT_FALSE(window->AutoCode);
+    EXPECT_TRUE(ds().fieldByName(QStringLiteral("DWCANDIDATO")).isNull());
+    EXPECT_EQ(QApplication::focusWidget(), ctl("EdtCodigo"));
+    EXPECT_FALSE(ctl<QLineEdit>("EdtCodigo")->isReadOnly());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5000"));
+    type("EdtDescricao", QStringLiteral("Codigo Manual"));
+    press(Qt::Key_F6);
+    EXPECT_EQ(committedName(5000), QStringLiteral("Codigo Manual"));
+    EXPECT_EQ(counter(), before);
+}
+
+TEST_F(CandidateWindowTest, AFailedSaveOnAPageChangeStaysOnThePageWithTheRecordPending)
+{
+    TFrmAP001_010& w = show();
+    press(Qt::Key_F5);
+    const int key = ds().fieldByName(QStringLiteral("DWCANDIDATO")).asInteger();
+    type("EdCidade", QStringLiteral("Campinas"));  // no name: the database refuses the row
+    clickTab(2);
+    ASSERT_EQ(services.errors.size(), 1);
+    EXPECT_EQ(w.pageControl()->currentIndex(), 0);
+    EXPECT_EQ(ds().state(), State::Insert);
+    EXPECT_TRUE(w.action(QStringLiteral("actConfirmar"))->isEnabled());
+    EXPECT_EQ(committed(QStringLiteral("select count(*) from TCANDIDATO where DWCANDIDATO = %1").arg(key)).toInt(), 0);
+
+    type("EdtDescricao", QStringLiteral("Agora Com Nome"));
+    clickTab(2);
+    EXPECT_EQ(w.pageControl()->currentIndex(), 2);
+    EXPECT_EQ(committedName(key), QStringLiteral("Agora Com Nome"));
+    EXPECT_EQ(committed(QStringLiteral("select SCIDADE from TCANDIDATO where DWCANDIDATO = %1").arg(key)).toString(), QStringLiteral("Campinas"));
+    // The record actions belong to the first two pages.
+    for (const char* a : {"actAdicionar", "actApagar", "actCancelar", "actConfirmar"})
+        EXPECT_FALSE(w.action(QString::fromLatin1(a))->isEnabled()) << a;
+    EXPECT_TRUE(w.action(QStringLiteral("ActLocalizar"))->isEnabled());
+    press(Qt::Key_F5);  // disabled: nothing happens
+    EXPECT_EQ(ds().state(), State::Browse);
+}
+
+struct CpfCase {
+    const char* cpf;
+    bool checkDuplicates;
+    const char* message;  // empty: none
+};
+
+class CandidateCpfTest : public CandidateWindowTest, public ::testing::WithParamInterface<CpfCase> {};
+
+TEST_P(CandidateCpfTest, LeavingTheCpfEditChecksIt)
+{
+    const CpfCase& c = GetParam();
+    showCandidate(3);
+    ctl<QCheckBox>("ckbChecaDuplic")->setChecked(c.checkDuplicates);
+    auto* cpf = ctl<QLineEdit>("EdCPF");
+    cpf->setFocus();
+    cpf->selectAll();
+    QTest::keyClick(cpf, Qt::Key_Delete);
+    QTest::keyClicks(cpf, QString::fromLatin1(c.cpf));
+    QTest::keyClick(cpf, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), ctl("EdRg"));  // the focus went where it was sent
+    EXPECT_EQ(services.messages.join(QLatin1Char('|')), str(c.message));
+    EXPECT_EQ(ds().fieldByName(QStringLiteral("SCPF")).asString(), QString::fromLatin1(c.cpf));  // kept, even when wrong
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CandidateCpfTest,
+                         ::testing::Values(CpfCase{"529.982.247-25", false, ""}, CpfCase{"529.982.247-26", false, "CPF informado não é valido!"},
+                                           CpfCase{"", false, ""}, CpfCase{"123", true, "CPF informado não é valido!"}));
+
+TEST_F(CandidateWindowTest, OutsidePortugueseTheBrazilianFieldsAreHiddenAndTheCpfIsNotChecked)
+{
+    languages.registerFolder(QStringLiteral(KORVANE_SOURCE_DIR "/lang"));
+    languages.setCurrentLanguage(1033);
+    setIni("CampoBairro", "ForcarTabela", QStringLiteral("S"));
+    showCandidate(3);
+    for (const char* name : {"lbUF", "dbcbUF", "lbOrgaoEmissor", "dbeOrgaoEmissor", "lbHablitacao", "CbHabilitacao", "lbCartProf",
+                             "dbeCartProf", "dbcbRelocado", "lbCor", "sbCor", "dbcbCor", "dbcbGostaCrianca", "dbcbGostaAnimal", "dbcbFumante"})
+        EXPECT_TRUE(ctl(name)->isHidden()) << name;
+    EXPECT_FALSE(ctl("dbeBairro")->isHidden());  // free text whatever the setting
+    EXPECT_TRUE(ctl("dbcbBairro")->isHidden());
+    EXPECT_EQ(ctl<QComboBox>("dbcbCor")->count(), 0);
+    type("EdCPF", QStringLiteral("111"));
+    QTest::keyClick(ctl("EdCPF"), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(services.messages.isEmpty());
+}
+
+struct NeighbourhoodCase {
+    const char* setting;
+    bool list;
+};
+
+class CandidateNeighbourhoodTest : public CandidateWindowTest, public ::testing::WithParamInterface<NeighbourhoodCase> {};
+
+TEST_P(CandidateNeighbourhoodTest, TheListIsForcedOnlyByACapitalS)
+{
+    setIni("CampoBairro", "ForcarTabela", QString::fromLatin1(GetParam().setting));
+    showCandidate(3);
+    EXPECT_EQ(ctl("dbcbBairro")->isVisible(), GetParam().list);
+    EXPECT_EQ(ctl("sbBairro")->isVisible(), GetParam().list);
+    EXPECT_EQ(ctl("dbeBairro")->isVisible(), !GetParam().list);
+    if (GetParam().list) {
+        auto* combo = ctl<ui::DBComboBox>("dbcbBairro");
+        EXPECT_EQ(combo->count(), committed(QStringLiteral("select count(*) from TBAIRRO")).toInt());
+        EXPECT_EQ(combo->currentText(), ds().fieldByName(QStringLiteral("SBAIRRO")).asString());  // shown, not changed
+        EXPECT_EQ(ds().state(), State::Browse);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, CandidateNeighbourhoodTest,
+                         ::testing::Values(NeighbourhoodCase{"S", true}, NeighbourhoodCase{"s", false}, NeighbourhoodCase{"N", false}));
+
+TEST_F(CandidateWindowTest, LocalizarWithPendingChangesAsksAndAChosenCandidateReplacesTheLoadedOne)
+{
+    database.exec(QStringLiteral("update TCANDIDATO set SNOME = 'Paulo Procurado' where DWCANDIDATO = 7"));
+    const QString target = committedName(7);
+    showCandidate(3);
+    type("EdtDescricao", QStringLiteral("Pendente"));
+
+    chooseInSearch(target);
+    services.answers = {Answer::Cancel};
+    press(Qt::Key_F10);
+    EXPECT_EQ(services.questions, QStringList{str("Deseja salvar as alterações")});
+    EXPECT_EQ(ds().fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(), 3);  // Cancel: nothing replaced, nothing lost
+    EXPECT_EQ(ds().state(), State::Edit);
+
+    services.answers = {Answer::Yes};
+    press(Qt::Key_F10);
+    EXPECT_EQ(committedName(3), QStringLiteral("Pendente"));
+    EXPECT_EQ(ds().fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(), 7);
+    EXPECT_EQ(ctl<QLineEdit>("EdtDescricao")->text(), target);
+
+    services.onModal = [](QDialog&) { return int(QDialog::Rejected); };  // closed without a choice
+    press(Qt::Key_F10);
+    EXPECT_EQ(ds().fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(), 7);
+    EXPECT_EQ(services.modalWindows.count(QStringLiteral("TFrmProcurarCandidato")), 3);
+}
+
+TEST_F(CandidateWindowTest, TheRightButtonOnCityAndCpfSearchesByThatColumn)
+{
+    database.exec(QStringLiteral("update TCANDIDATO set SCIDADE = 'Vila Unica' where DWCANDIDATO = 9"));
+    const QString city = QStringLiteral("Vila Unica");
+    showCandidate(3);
+    QString filter;
+    chooseInSearch(city, &filter);
+    click(ctl("EdCidade"), Qt::RightButton);
+    EXPECT_EQ(filter, QStringLiteral("SCIDADE"));
+    EXPECT_EQ(ds().fieldByName(QStringLiteral("SCIDADE")).asString(), city);
+
+    services.onModal = [&filter](QDialog& d) {
+        filter = dynamic_cast<TFrmProcurarCandidato&>(d).FilterField;
+        return int(QDialog::Rejected);
+    };
+    click(ctl("EdCPF"), Qt::RightButton);
+    EXPECT_EQ(filter, QStringLiteral("SCPF"));
+    click(ctl("EdCPF"), Qt::MiddleButton);
+    EXPECT_EQ(services.modalWindows.size(), 2);
+}
+
+TEST_F(CandidateWindowTest, WithoutACandidateCardMergeChoosersAndDeleteDoNothing)
+{
+    show();
+    services.paths = {QStringLiteral("/tmp/foto.png")};
+    press(Qt::Key_F9);
+    click(ctl("ToolButton7"));
+    window->pageControl()->setCurrentIndex(1);
+    click(ctl("SpeedButton21"));
+    click(ctl("SpeedButton14"));
+    click(window->toolButton(QStringLiteral("actApagar")));
+    EXPECT_TRUE(services.modalWindows.isEmpty());
+    EXPECT_TRUE(services.errors.isEmpty());
+    EXPECT_TRUE(services.questions.isEmpty());
+    EXPECT_EQ(services.paths.size(), 1u);  // no chooser asked
+    EXPECT_FALSE(ds().isActive());
+}
+
+TEST_F(CandidateWindowTest, ThePhotoShowsOnlyARealPictureAndHidesSilentlyOtherwise)
+{
+    const QString picture = dir.filePath(QStringLiteral("foto.png"));
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(picture));
+    const QString fifo = dir.filePath(QStringLiteral("fila"));
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    showCandidate(3);
+    window->pageControl()->setCurrentIndex(1);
+    auto* photo = ctl<ui::PictureBox>("imgFoto");
+    for (const QString& path : {picture, dir.filePath(QStringLiteral("falta.png")), fifo, dir.path()}) {
+        services.paths = {path};
+        click(ctl("SpeedButton21"));
+        EXPECT_EQ(ds().fieldByName(QStringLiteral("SPATHFOTO")).asString(), path);
+        EXPECT_EQ(!photo->isHidden(), path == picture) << path.toStdString();
+    }
+    EXPECT_TRUE(services.messages.isEmpty());
+    EXPECT_TRUE(services.errors.isEmpty());
+    EXPECT_EQ(ds().state(), State::Edit);
+}
+
+TEST_F(CandidateWindowTest, VisualizarOpensOnlyADocumentThatExists)
+{
+    const QString cv = dir.filePath(QStringLiteral("cv.txt"));
+    testing_support::writeFile(cv, "Curriculo");
+    const QString script = dir.filePath(QStringLiteral("cv.doc"));
+    testing_support::writeFile(script, "#!/bin/sh\nrm -rf ~\n");
+    showCandidate(3);
+    window->pageControl()->setCurrentIndex(1);
+    for (const QString& path : {cv, dir.filePath(QStringLiteral("nada.doc")), script}) {
+        services.paths = {path};
+        click(ctl("SpeedButton14"));
+        click(ctl("SpeedButton22"));
+    }
+    EXPECT_EQ(services.opened, QStringList{cv});
+    EXPECT_EQ(services.messages, QStringList{str("Arquivo não encontrado!")});
+    EXPECT_EQ(services.warnings.size(), 1);  // the script is refused, not run
+    EXPECT_EQ(ds().fieldByName(QStringLiteral("SPATHCV")).asString(), script);
+}
+
+TEST_F(CandidateWindowTest, AListButtonEditsTheListAndRefillsItsBox)
+{
+    showCandidate(3);
+    QString caption;
+    services.onModal = [&caption](QDialog& d) {
+        auto& editor = dynamic_cast<TfcdDiversos&>(d);
+        caption = d.windowTitle();
+        editor.ToolButton1Click();
+        editor.table().fieldByName(QStringLiteral("SINDICADOPOR")).setValue(QStringLiteral("Zeca Novo"));
+        editor.ToolButton4Click();
+        editor.ToolButton5Click();
+        return int(QDialog::Accepted);
+    };
+    click(ctl("SpeedButton15"));
+    EXPECT_EQ(services.modalWindows, QStringList{QStringLiteral("TfcdDiversos")});
+    EXPECT_EQ(caption, QStringLiteral("Lista de Indicadores de Candidatos"));
+    EXPECT_TRUE(ctl<ui::DBComboBox>("dbcbIndicadoPor")->itemTexts().contains(QStringLiteral("Zeca Novo")));
+    EXPECT_EQ(ds().state(), State::Browse);
+}
+
+TEST_F(CandidateWindowTest, ImprimirMergesTheLoadedCandidateAndCtrlF9PreviewsItsCard)
+{
+    showCandidate(3);
+    db::DataSet* merged = nullptr;
+    services.onModal = [&merged](QDialog& d) {
+        if (auto* merge = qobject_cast<TfDlgMesclaDoc*>(&d))
+            merged = merge->dsqConsulta()->dataSet();
+        return int(QDialog::Rejected);
+    };
+    click(ctl("ToolButton7"));
+    EXPECT_EQ(merged, &ds());
+    press(Qt::Key_F9);
+    EXPECT_EQ(services.modalWindows, (QStringList{QStringLiteral("TfDlgMesclaDoc"), QStringLiteral("ReportPreview")}));
+    EXPECT_TRUE(services.errors.isEmpty());
+}
+
+TEST_F(CandidateWindowTest, TheRecordCardPrintsTheCandidateWithItsCodesAsNumbers)
+{
+    database.exec(str("update TCANDIDATO set SNOME = 'José da Silva', BYESTCIVIL = 4, BYCATEGHABILIT = 17, SUF = 'MG', "
+                      "SCPF = '529.982.247-25', SCARTPROF = '12345' where DWCANDIDATO = 3"));
+    TQrAP001_015 card(context());
+    card.setCandidateKey(3);
+    const QString pdf = dir.filePath(QStringLiteral("ficha.pdf"));
+    ASSERT_TRUE(card.writePdf(pdf));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Ficha Cadastral")));
+    EXPECT_TRUE(text.contains(str("Codigo: 3 Nome: José da Silva Estado Civil: 4"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(str("UF: MG"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(str("CPF: 529.982.247-25"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(str("Habilitação: 17 Cart.Profissional: 12345"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(str("Página: 1")));
+    EXPECT_TRUE(text.contains(QStringLiteral("13/12/2026")));
+}
