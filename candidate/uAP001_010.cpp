@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -229,7 +230,16 @@ void TFrmAP001_010::setUpControls()
     m_ui->CbHabilitacao->setItems(m_ui->CbHabilitacao->itemTexts(),
                                   {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19});
     m_ui->CBEstCivil->setItems(m_ui->CBEstCivil->itemTexts(), {1, 2, 3, 4, 5, 6});
+    // Two columns: M beside F.
+    delete m_ui->DBRadioGroup1->layout();
+    auto* sexes = new QHBoxLayout(m_ui->DBRadioGroup1);
+    sexes->setContentsMargins(6, 0, 6, 0);
     m_ui->DBRadioGroup1->setItems({QStringLiteral("M"), QStringLiteral("F")}, {1, 2});
+    // The boxes take the width of their column, not of their longest item.
+    for (QComboBox* box : contentArea()->findChildren<QComboBox*>()) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(3);
+    }
     CbFormaReceb->setList(&QryFormaReceb, QStringLiteral("WFORMARECEB"), QStringLiteral("SDESCRFORMARECEB"));
     m_ui->EdDtNasc->setCalendarTitle(QStringLiteral("Selecione uma Data"));
     m_ui->EdCadastro->setCalendarTitle(QStringLiteral("Selecione uma Data"));
@@ -253,7 +263,9 @@ void TFrmAP001_010::setUpControls()
     onClick(m_ui->SpeedButton21, &TFrmAP001_010::SpeedButton21Click);
     onClick(m_ui->SpeedButton14, &TFrmAP001_010::SpeedButton14Click);
     onClick(m_ui->SpeedButton22, &TFrmAP001_010::SpeedButton22Click);
-    onClick(m_ui->SpeedButton24, &TFrmAP001_010::SpeedButton24Click);
+    // The duplicate search and the dynamic information come with their windows.
+    m_ui->ckbChecaDuplic->hide();
+    m_ui->SpeedButton24->hide();
     const auto onList = [this](QToolButton* b, const char* caption, const char* table, const char* key, const char* text) {
         connect(b, &QToolButton::clicked, this, [=, this] { guarded([=, this] { openList(caption, table, key, text); }); });
     };
@@ -281,7 +293,6 @@ void TFrmAP001_010::setUpToolBar()
     ActImprimir->setShortcut(QKeySequence(QStringLiteral("Ctrl+F9")));
     ActImprimir->setShortcutContext(Qt::WindowShortcut);
     addAction(ActImprimir);
-    connect(actDuplicidade, &QAction::triggered, this, [this] { guarded([this] { actDuplicidadeExecute(); }); });
     connect(ActImprimir, &QAction::triggered, this, [this] { guarded([this] { ActImprimirExecute(); }); });
 
     QToolButton* sair = toolButton(QStringLiteral("actSair"));
@@ -295,6 +306,8 @@ void TFrmAP001_010::setUpToolBar()
     ToolButton7->setToolTip(QStringLiteral("Imprime o curriculo atual\nCtrl+F9"));
     ToolButton7->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
     connect(ToolButton7, &QToolButton::clicked, this, [this] { guarded([this] { ToolButton7Click(); }); });
+    ToolButton8->hide();
+    actDuplicidade->setEnabled(false);
     for (QToolButton* b : {ToolButton8, ToolButton7}) {
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setAutoRaise(true);
@@ -686,13 +699,8 @@ void TFrmAP001_010::EdCPFExit()
         m_context.services.showMessage(text("MSGCPFINVAL"));
         return;
     }
-    if (control<QCheckBox>("ckbChecaDuplic")->isChecked() && !cpf.isEmpty())
-        actDuplicidadeExecute();
 }
 
-void TFrmAP001_010::actDuplicidadeExecute()
-{
-}
 
 // ---------------------------------------------------------------- files
 
@@ -725,9 +733,6 @@ void TFrmAP001_010::SpeedButton22Click()
     ui::openDocument(m_context.services, EdtArquivo->text(), ui::DocumentKind::Documents, text("MSGARQNLOCA"));
 }
 
-void TFrmAP001_010::SpeedButton24Click()
-{
-}
 
 void TFrmAP001_010::openList(const char* caption, const char* table, const char* key, const char* textColumn)
 {

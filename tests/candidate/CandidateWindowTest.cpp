@@ -221,7 +221,6 @@ TEST_P(CandidateCpfTest, LeavingTheCpfEditChecksIt)
 {
     const CpfCase& c = GetParam();
     showCandidate(3);
-    ctl<QCheckBox>("ckbChecaDuplic")->setChecked(c.checkDuplicates);
     auto* cpf = ctl<QLineEdit>("EdCPF");
     cpf->setFocus();
     cpf->selectAll();
@@ -236,7 +235,7 @@ TEST_P(CandidateCpfTest, LeavingTheCpfEditChecksIt)
 
 INSTANTIATE_TEST_SUITE_P(Cases, CandidateCpfTest,
                          ::testing::Values(CpfCase{"529.982.247-25", false, ""}, CpfCase{"529.982.247-26", false, "CPF informado não é valido!"},
-                                           CpfCase{"", false, ""}, CpfCase{"123", true, "CPF informado não é valido!"}));
+                                           CpfCase{"", false, ""}, CpfCase{"123", false, "CPF informado não é valido!"}));
 
 TEST_F(CandidateWindowTest, OutsidePortugueseTheBrazilianFieldsAreHiddenAndTheCpfIsNotChecked)
 {
