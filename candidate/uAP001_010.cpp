@@ -660,10 +660,16 @@ void TFrmAP001_010::ActionsUpdate()
 
 void TFrmAP001_010::candidateChanged()
 {
+    // The data source tells of every re-shown row (entering edit state, a post, a re-read):
+    // the selection processes are read again only for another candidate.
+    const QVariant key = QryCadastro.isActive() ? QryCadastro.fieldByName(QStringLiteral("DWCANDIDATO")).value() : QVariant();
+    if (QryCadastro.isActive() == qConsVagaCand.isActive() && key == m_selectionCandidate)
+        return;
+    m_selectionCandidate = key;
     qConsVagaCand.close();
     if (!QryCadastro.isActive())
         return;
-    qConsVagaCand.paramByName(QStringLiteral("DWCANDIDATO")).setValue(QryCadastro.fieldByName(QStringLiteral("DWCANDIDATO")).value());
+    qConsVagaCand.paramByName(QStringLiteral("DWCANDIDATO")).setValue(key);
     qConsVagaCand.open();
 }
 

@@ -106,6 +106,7 @@ private:
     QToolButton* ToolButton7 = nullptr;
     QToolButton* ToolButton8 = nullptr;
     int m_pageShown = 0;
+    QVariant m_selectionCandidate;  // whose selection processes qConsVagaCand holds
     bool m_checksCpf = true;
     bool m_changingPage = false;
 };

@@ -441,3 +441,32 @@ TEST_F(CandidateWindowTest, TheRecordCardPrintsTheCandidateWithItsCodesAsNumbers
     EXPECT_TRUE(text.contains(str("Página: 1")));
     EXPECT_TRUE(text.contains(QStringLiteral("13/12/2026")));
 }
+
+TEST_F(CandidateWindowTest, SelectionProcessesAreReadAgainWhenTheCandidateChangesNotOnTyping)
+{
+    database.exec(QStringLiteral("update TCANDIDATO set SNOME = 'Paulo Procurado' where DWCANDIDATO = 7"));
+    showCandidate(3);
+    int reads = 0;
+    QObject::connect(&window->qConsVagaCand, &db::DataSet::opened, [&reads] { ++reads; });
+    type("EdtDescricao", QStringLiteral("Outro Nome"));
+    type("EdCidade", QStringLiteral("Outra Cidade"));
+    EXPECT_EQ(reads, 0);
+    chooseInSearch(QStringLiteral("Paulo Procurado"));
+    services.answers = {Answer::No};
+    press(Qt::Key_F10);
+    EXPECT_EQ(ds().fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(), 7);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(window->qConsVagaCand.params().byName(QStringLiteral("DWCANDIDATO")).value().toInt(), 7);
+    EXPECT_EQ(committed(QStringLiteral("select count(*) from TCANDIDATO where SNOME = 'Outro Nome'")).toInt(), 0);
+}
+
+TEST_F(CandidateWindowTest, TheWindowOpensWhereItWasLeft)
+{
+    show();
+    window->move(140, 90);
+    const QPoint left = window->pos();
+    press(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_FALSE(window->isVisible());
+    show();
+    EXPECT_EQ(window->pos(), left);
+}
