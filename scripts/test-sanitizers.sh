@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the data layer and window framework tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer into ${ASAN_BUILD_DIR:-build-asan} and runs them. Any finding fails.
+# BUILD_JOBS limits the parallel compile jobs (all cores by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${ASAN_BUILD_DIR:-build-asan}"
@@ -9,7 +10,7 @@ if [ "$#" -gt 0 ]; then PROGRAMS=("$@"); else PROGRAMS=(test_db test_ui test_mai
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
     cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON -DKORVANE_BUILD_BENCH=OFF
 fi
-cmake --build "$BUILD_DIR" --parallel "$(nproc)" --target "${PROGRAMS[@]}"
+cmake --build "$BUILD_DIR" --parallel "${BUILD_JOBS:-$(nproc)}" --target "${PROGRAMS[@]}"
 
 SUPPRESSIONS="$PWD/scripts/sanitizers"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0}"
