@@ -13,6 +13,7 @@
 #include "consultations/ufcsProcessoSeletivo.h"
 #include "core/AppContext.h"
 #include "core/uMainForm.h"
+#include "dynamicinfo/ucdInfDin.h"
 #include "maillink/uMenu.h"
 #include "merge/uDlgMesclaDoc.h"
 #include "maintenance/ucdDiversos.h"
@@ -71,6 +72,7 @@ void registerWindows(TMainForm& mainForm, AppContext& context)
     registerWindow<TFrmAP001_013>(mainForm, context, "ActGraficoFormaRecebe");
     registerWindow<TfcsGeral>(mainForm, context, "actConsGeral");
     registerWindow<TfcsProcessoSeletivo>(mainForm, context, "actProcSelet");
+    registerWindow<TfcdInfDin>(mainForm, context, "CamposAdicionais1Click");
     registerListing<TQrAP001_001>(mainForm, context, "ActRelAP001_001");
     registerListing<TQrAP001_004>(mainForm, context, "ActRelAP001_004");
     registerListing<TQrAP001_006>(mainForm, context, "ActRelAP001_006");

@@ -1,0 +1,175 @@
+#include "dynamicinfo/ucdInfDin.h"
+#include "maintenance/ucdDiversos.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/ChoiceControls.h"
+#include "platform/ui/DataControls.h"
+#include "tests/maintenance/MaintenanceFixture.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QTest>
+#include <QToolButton>
+
+using ui::Answer;
+
+namespace {
+QString u(const char* s) { return QString::fromUtf8(s); }
+} // namespace
+
+/// The definitions of the agency's own fields. Demo: fields 1 Turno (list), 2 Disponível para
+/// viagens (list), 3 Pretensão salarial (number), 4 Hobbies (text); groups 1 and 2.
+class DefinitionWindowTest : public MaintenanceFixture {
+protected:
+    TfcdInfDin& open()
+    {
+        window = std::make_unique<TfcdInfDin>(context());
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        return *window;
+    }
+    db::DataSet& ds() { return window->dataSet(); }
+    void clickButton(const char* action) { QTest::mouseClick(window->toolButton(QString::fromLatin1(action)), Qt::LeftButton); }
+    /// Drops the combo box down and picks an item by keys, as the operator does.
+    static void choose(QComboBox* box, const QString& text)
+    {
+        QTest::mouseClick(box, Qt::LeftButton);
+        QAbstractItemView* view = box->view();
+        ASSERT_TRUE(view->isVisible());
+        const int target = box->findText(text);
+        ASSERT_GE(target, 0) << text.toStdString();
+        QTest::keyClick(view, Qt::Key_Home);
+        for (int i = 0; i < target; ++i)
+            QTest::keyClick(view, Qt::Key_Down);
+        QTest::keyClick(view, Qt::Key_Return);
+    }
+    QVariant stored(const char* column, int field)
+    {
+        return committed(QStringLiteral("select %1 from TCONFIGINFDIN where DWCAMPOINFDIN = %2").arg(QLatin1String(column)).arg(field));
+    }
+    std::unique_ptr<TfcdInfDin> window;
+};
+
+TEST_F(DefinitionWindowTest, ShowsTheTypesInOrderAndOnlyTheShownGroups)
+{
+    database.exec(u("insert into TGRUPOINFDIN (WGRUPO, SNOMEGRUPO, SEXIBIR) values (3, 'Oculto', 'N')"));
+    TfcdInfDin& w = open();
+    EXPECT_EQ(w.windowTitle(), u("Cadastro de Informações Adicionais"));
+    QStringList types;
+    QList<int> codes;
+    for (int i = 0; i < w.cbTipoInfDin->count(); ++i) {
+        types << w.cbTipoInfDin->itemText(i);
+        codes << w.cbTipoInfDin->itemData(i).toInt();
+    }
+    EXPECT_EQ(types, (QStringList{u("Texto"), u("Número"), u("Lista"), u("Tabela"), u("Nenhuma")}));
+    EXPECT_EQ(codes, (QList<int>{1, 2, 3, 4, 0}));
+    EXPECT_EQ(w.cbTipoInfDin->currentText(), u("Lista"));  // the first definition's type
+    EXPECT_EQ(w.RxDBLookupCombo1->count(), 2);
+    EXPECT_EQ(w.RxDBLookupCombo1->itemText(0), u("Disponibilidade"));
+    EXPECT_TRUE(w.AutoCode);
+    EXPECT_TRUE(w.EdtCodigo->isReadOnly());
+    EXPECT_FALSE(w.toolButton(u("ActLocalizar"))->isVisible());
+    EXPECT_TRUE(w.navigator()->isVisible());
+    EXPECT_EQ(ini::IniFile(appDir + u("AP001.INI")).readString(u("ConfigInfDin"), u("GerarCodigoAuto"), QString()), u("1"));
+}
+
+TEST_F(DefinitionWindowTest, AddNumbersTheFieldAndConfirmarStoresTheChosenTypeAndGroup)
+{
+    TfcdInfDin& w = open();
+    clickButton("actAdicionar");
+    EXPECT_EQ(ds().fieldByName(u("DWCAMPOINFDIN")).asInteger(), 5);
+    EXPECT_TRUE(w.EdtDescricao->hasFocus());
+    QTest::keyClicks(w.EdtDescricao, u("Idiomas"));
+    QTest::keyClicks(w.DBEdit1, u("Inglês;Espanhol"));
+    QTest::mouseClick(w.DBCheckBox1, Qt::LeftButton, {}, QPoint(4, w.DBCheckBox1->height() / 2));
+    choose(w.cbTipoInfDin, u("Lista"));
+    choose(w.RxDBLookupCombo1, u("Outras Informações"));
+    clickButton("actConfirmar");
+    EXPECT_EQ(ds().state(), db::DataSet::State::Browse);
+    EXPECT_EQ(stored("SNOMECAMPO", 5).toString(), u("Idiomas"));
+    EXPECT_EQ(stored("BYTIPOCAMPO", 5).toInt(), 3);
+    EXPECT_EQ(stored("BYGRUPOINFDIN", 5).toInt(), 2);
+    EXPECT_EQ(stored("STIPOCAMPOCOMPL", 5).toString(), u("Inglês;Espanhol"));
+    EXPECT_EQ(stored("SEXIBIR", 5).toString(), u("S"));
+    EXPECT_EQ(committed(u("select WPROX_TCONFIGINFDIN from TCONTREG")).toInt(), 5);
+}
+
+TEST_F(DefinitionWindowTest, ChangingOnlyTheTypeIsSaved)
+{
+    TfcdInfDin& w = open();
+    ASSERT_EQ(ds().fieldByName(u("DWCAMPOINFDIN")).asInteger(), 1);
+    choose(w.cbTipoInfDin, u("Texto"));
+    EXPECT_EQ(ds().state(), db::DataSet::State::Edit);
+    clickButton("actConfirmar");
+    EXPECT_EQ(stored("BYTIPOCAMPO", 1).toInt(), 1);
+}
+
+TEST_F(DefinitionWindowTest, ANewFieldStartsWithTheTypeLastShownAndWithoutAnyTypeKeepsNone)
+{
+    database.exec(u("delete from TCONFIGINFDIN"));
+    TfcdInfDin& w = open();
+    EXPECT_EQ(w.cbTipoInfDin->currentIndex(), -1);  // nothing shown yet: no type
+    clickButton("actAdicionar");
+    QTest::keyClicks(w.EdtDescricao, u("Sem tipo"));
+    clickButton("actConfirmar");
+    EXPECT_TRUE(stored("BYTIPOCAMPO", 5).isNull());
+    EXPECT_EQ(stored("SNOMECAMPO", 5).toString(), u("Sem tipo"));
+    choose(w.cbTipoInfDin, u("Número"));
+    clickButton("actConfirmar");
+    EXPECT_EQ(stored("BYTIPOCAMPO", 5).toInt(), 2);
+    clickButton("actAdicionar");
+    EXPECT_EQ(w.cbTipoInfDin->currentText(), u("Número"));  // kept for the new row
+    QTest::keyClicks(w.EdtDescricao, u("Outro"));
+    clickButton("actConfirmar");
+    EXPECT_EQ(stored("BYTIPOCAMPO", 6).toInt(), 2);
+}
+
+TEST_F(DefinitionWindowTest, DeletingAFieldDeletesEveryCandidatesValueOfIt)
+{
+    ASSERT_GT(committed(u("select count(*) from TCANDIDATOINFDIN where DWCAMPOINFDIN = 1")).toInt(), 0);
+    open();
+    services.answers = {Answer::Yes};
+    clickButton("actApagar");
+    EXPECT_EQ(services.questions, QStringList{u("Confirma a exclusão deste registro?")});
+    EXPECT_EQ(committed(u("select count(*) from TCONFIGINFDIN where DWCAMPOINFDIN = 1")).toInt(), 0);
+    EXPECT_EQ(committed(u("select count(*) from TCANDIDATOINFDIN where DWCAMPOINFDIN = 1")).toInt(), 0);
+    EXPECT_GT(committed(u("select count(*) from TCANDIDATOINFDIN where DWCAMPOINFDIN = 2")).toInt(), 0);
+}
+
+TEST_F(DefinitionWindowTest, TheGroupsButtonOpensTheListEditorAndReloadsTheGroups)
+{
+    TfcdInfDin& w = open();
+    QString caption;
+    int columns = 0;
+    services.onModal = [&](QDialog& d) {
+        caption = d.windowTitle();
+        auto& editor = dynamic_cast<TfcdDiversos&>(d);
+        columns = editor.grid()->model()->columnCount();
+        // The operator adds a shown group and closes the editor.
+        editor.show();
+        editor.table().append();
+        editor.table().fieldByName(u("SNOMEGRUPO")).setValue(u("Idiomas"));
+        editor.table().fieldByName(u("SEXIBIR")).setValue(u("S"));
+        QTest::mouseClick(editor.findChild<QToolButton*>(u("ToolButton5")), Qt::LeftButton);
+        return int(QDialog::Rejected);
+    };
+    QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(services.modalWindows, QStringList{u("TfcdDiversos")});
+    EXPECT_EQ(caption, u("Lista de Grupos Inf Dinamicas"));
+    EXPECT_EQ(columns, 2);  // sEXIBIR and Descrição
+    EXPECT_EQ(w.RxDBLookupCombo1->count(), 3);
+    EXPECT_EQ(w.RxDBLookupCombo1->findText(u("Idiomas")), 1);
+    EXPECT_EQ(committed(u("select SEXIBIR from TGRUPOINFDIN where SNOMEGRUPO = 'Idiomas'")).toString(), u("S"));
+}
+
+TEST_F(DefinitionWindowTest, ATypeNoItemCarriesIsKeptWhenAnotherColumnChanges)
+{
+    database.exec(u("update TCONFIGINFDIN set BYTIPOCAMPO = 9 where DWCAMPOINFDIN = 1"));
+    TfcdInfDin& w = open();
+    EXPECT_EQ(w.cbTipoInfDin->currentIndex(), -1);
+    w.EdtDescricao->selectAll();
+    QTest::keyClicks(w.EdtDescricao, u("Turno de trabalho"));
+    clickButton("actConfirmar");
+    EXPECT_EQ(stored("SNOMECAMPO", 1).toString(), u("Turno de trabalho"));
+    EXPECT_EQ(stored("BYTIPOCAMPO", 1).toInt(), 9);
+}

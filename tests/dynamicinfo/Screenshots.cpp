@@ -1,0 +1,76 @@
+// Not a test: grabs the three windows to PNG files in KORVANE_SCREENSHOTS (default: the current
+// folder) for a person to look at. Run it under xvfb-run for a real window system.
+#include "duplicates/ucsClienteDuplicidade.h"
+#include "dynamicinfo/ValueGrid.h"
+#include "dynamicinfo/ucdCandidatoInfDin.h"
+#include "dynamicinfo/ucdInfDin.h"
+#include "platform/ui/ChoiceControls.h"
+#include "tests/maintenance/MaintenanceFixture.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QPainter>
+#include <QTest>
+
+namespace {
+
+QString target(const char* name)
+{
+    const QString dir = qEnvironmentVariable("KORVANE_SCREENSHOTS", QDir::currentPath());
+    return dir + QLatin1Char('/') + QString::fromLatin1(name);
+}
+
+/// The window with its open drop-down list painted where it shows on the screen.
+QPixmap withPopup(QWidget* window, QComboBox* box)
+{
+    QPixmap shot = window->grab();
+    QWidget* popup = box->view()->window();
+    if (popup->isVisible()) {
+        QPainter p(&shot);
+        p.drawPixmap(window->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+    }
+    return shot;
+}
+
+} // namespace
+
+class Screenshots : public MaintenanceFixture {};
+
+TEST_F(Screenshots, Windows)
+{
+    if (qEnvironmentVariableIsSet("KORVANE_ENGLISH")) {
+        languages.registerFolder(QStringLiteral(KORVANE_SOURCE_DIR "/lang"));
+        languages.setCurrentLanguage(1033);
+    }
+    {
+        TfcdInfDin w(context());
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QTest::mouseClick(w.RxDBLookupCombo1, Qt::LeftButton);
+        withPopup(&w, w.RxDBLookupCombo1).save(target("TfcdInfDin.png"));
+        w.RxDBLookupCombo1->hidePopup();
+    }
+    {
+        database.exec(QStringLiteral("update TCONFIGINFDIN set STIPOCAMPOCOMPL = 'básico;Intermediário;Avançado' where DWCAMPOINFDIN = 1"));
+        TfcdCandidatoInfDin w(context());
+        w.LoadCandidate(1);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.sgTabela->grab();  // lays the grid out
+        const QRect cell = w.sgTabela->visualRect(w.sgTabela->model()->index(0, 1));
+        QTest::mouseClick(w.sgTabela->viewport(), Qt::LeftButton, {}, cell.center());
+        withPopup(&w, w.ComboBox1).save(target("TfcdCandidatoInfDin.png"));
+        w.ComboBox1->hidePopup();
+    }
+    {
+        TfcsClienteDuplicidade w(context());
+        w.setCriteria({QStringLiteral("Silva"), {}, {}, {}, {}, {}, {}});
+        w.checkComparison(TfcsClienteDuplicidade::Comparison::Name);
+        w.RunSearch(1);
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.grab().save(target("TfcsClienteDuplicidade.png"));
+    }
+}
