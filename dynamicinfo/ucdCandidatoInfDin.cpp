@@ -122,7 +122,7 @@ void TfcdCandidatoInfDin::ClearGrid()
 
 void TfcdCandidatoInfDin::LoadGroupFields(int group)
 {
-    ComboBox1->hide();
+    dropListEditor();
     sgTabela->dropCellEditor();
     ClearGrid();
     m_shownGroup = group;
@@ -198,6 +198,8 @@ void TfcdCandidatoInfDin::sgTabelaSelectCell(int row, int column)
     QTableWidgetItem* name = sgTabela->item(row, 0);
     if (!cell || !name || name->data(FieldCodeRole).isNull() || cell->data(FieldTypeRole).toInt() != kListType)
         return;
+    if (ComboBox1->isVisible() && m_comboRow == row)
+        return;  // already choosing in this cell
     LoadListValues(name->data(FieldCodeRole).toInt());
     const QRect r = sgTabela->cellRect(row, 1);
     ComboBox1->setGeometry(r.x(), r.y(), r.width(), ComboBox1->sizeHint().height());
@@ -212,11 +214,30 @@ void TfcdCandidatoInfDin::sgTabelaSelectCell(int row, int column)
     ComboBox1->showPopup();
 }
 
+void TfcdCandidatoInfDin::hideListEditor()
+{
+    // Hiding the focused list would hand the focus on as a Tab does, and the grid would move
+    // to the next cell: the grid takes the focus first.
+    if (ComboBox1->hasFocus())
+        sgTabela->setFocus(Qt::OtherFocusReason);
+    ComboBox1->hide();
+}
+
+void TfcdCandidatoInfDin::dropListEditor()
+{
+    m_droppingList = true;
+    hideListEditor();
+    m_droppingList = false;
+    m_comboRow = -1;
+}
+
 void TfcdCandidatoInfDin::ComboBox1Exit()
 {
-    if (!ComboBox1->isVisible())
+    if (!ComboBox1->isVisible() || m_droppingList)
         return;
-    ComboBox1->hide();
+    m_droppingList = true;  // the focus leaving on the way must not take the value twice
+    hideListEditor();
+    m_droppingList = false;
     const int option = ComboBox1->findText(ComboBox1->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (option >= 0 && m_comboRow >= 0 && m_comboRow < sgTabela->rowCount())
         sgTabela->item(m_comboRow, 1)->setText(ComboBox1->itemText(option));
@@ -233,14 +254,20 @@ bool TfcdCandidatoInfDin::eventFilter(QObject* watched, QEvent* event)
             if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
                 // Tab leaves the list for the grid, which moves on to the next cell.
                 ComboBox1Exit();
-                sgTabela->setFocus(Qt::TabFocusReason);
-                QKeyEvent tab(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
-                QCoreApplication::sendEvent(sgTabela, &tab);
+                moveToNextCell(key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier));
                 return true;
             }
         }
     }
     return TfrmMainManut::eventFilter(watched, event);
+}
+
+void TfcdCandidatoInfDin::moveToNextCell(bool back)
+{
+    const int columns = sgTabela->columnCount();
+    const int at = sgTabela->currentRow() * columns + sgTabela->currentColumn() + (back ? -1 : 1);
+    if (at >= 0 && at < sgTabela->rowCount() * columns)
+        sgTabela->setCurrentCell(at / columns, at % columns);
 }
 
 bool TfcdCandidatoInfDin::SaveFieldValue(int candidate, int field, const QString& value)
@@ -289,8 +316,7 @@ void TfcdCandidatoInfDin::actConfirmarExecute() { saveShownGroup(); }
 
 void TfcdCandidatoInfDin::actCancelarExecute()
 {
-    ComboBox1->hide();
-    m_comboRow = -1;
+    dropListEditor();
     sgTabela->dropCellEditor();
     if (QryCadastro.isActive() && !QryCadastro.isEmpty())
         LoadGroupFields(currentGroup());

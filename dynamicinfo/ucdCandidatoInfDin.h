@@ -62,10 +62,16 @@ private:
     void dblcbGrupoClick(int row);
     void sgTabelaSelectCell(int row, int column);
     void ComboBox1Exit();
+    void hideListEditor();
+    /// Hides the list editor without taking its value.
+    void dropListEditor();
+    /// What Tab does in the grid: the next cell, row by row (the previous one with Shift).
+    void moveToNextCell(bool back);
     void saveShownGroup();
 
     std::unique_ptr<Ui::TfcdCandidatoInfDin> m_ui;
     int m_shownGroup = 0;
     int m_comboRow = -1;
     bool m_fillingGroups = false;
+    bool m_droppingList = false;
 };

@@ -135,12 +135,14 @@ void TfcdInfDin::cbTipoInfDinChosen()
     // so that a change of the type alone is saved too.
     if (!QryCadastro.isActive() || cbTipoInfDin->currentIndex() < 0)
         return;
+    // Taken first: going into edit shows the row's stored type again.
+    const QVariant chosen = cbTipoInfDin->currentData();
     if (!QryCadastro.isEditing()) {
         if (QryCadastro.isEmpty())
             return;
         QryCadastro.edit();
     }
-    QryCadastro.fieldByName(kTypeField).setValue(cbTipoInfDin->currentData());
+    QryCadastro.fieldByName(kTypeField).setValue(chosen);
 }
 
 void TfcdInfDin::actAdicionarExecute()

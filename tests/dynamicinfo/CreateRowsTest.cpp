@@ -1,6 +1,8 @@
+#include "core/AppContext.h"
 #include "core/uMainDataModule.h"
 #include "dynamicinfo/CreateDynamicInfoRows.h"
 #include "platform/db/DbError.h"
+#include "platform/db/Query.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 
 /// The empty value rows a candidate gets when his row is first saved.
@@ -15,7 +17,15 @@ protected:
         database.exec(QStringLiteral("insert into TCONFIGINFDIN (DWCAMPOINFDIN, BYGRUPOINFDIN, SNOMECAMPO, BYTIPOCAMPO, SEXIBIR) values (5, 3, 'Em grupo oculto', 1, 'S')"));
         database.exec(QStringLiteral("insert into TCONFIGINFDIN (DWCAMPOINFDIN, BYGRUPOINFDIN, SNOMECAMPO, BYTIPOCAMPO, SEXIBIR) values (6, 1, 'Oculto', 1, 'N')"));
     }
-    int create(int candidate) { return CreateDynamicInfoRows(dm->DtbAP001, dm->IBTransactionAP001, candidate); }
+    /// As the candidate window calls it: with the candidate's row open in the default transaction.
+    int create(int candidate)
+    {
+        if (!candidateRow.isOpen()) {
+            candidateRow.setSql(QStringLiteral("select * from TCANDIDATO"));
+            candidateRow.open();
+        }
+        return CreateDynamicInfoRows(dm->DtbAP001, dm->IBTransactionAP001, candidate);
+    }
     QString rowsOf(int candidate)
     {
         return committed(QStringLiteral("select list(DWCAMPOINFDIN || '=' || coalesce(SVALORCAMPO, 'null'), ' ') from "
@@ -23,6 +33,7 @@ protected:
                              .arg(candidate))
             .toString();
     }
+    db::Query candidateRow{&dm->DtbAP001, &dm->IBTransactionAP001};
 };
 
 TEST_F(CreateRowsTest, ANewCandidateGetsOneEmptyRowPerShownFieldWhateverItsGroup)

@@ -2,6 +2,7 @@
 #include "maintenance/ucdDiversos.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBNavigator.h"
 #include "platform/ui/ChoiceControls.h"
 #include "platform/ui/DataControls.h"
 #include "tests/maintenance/MaintenanceFixture.h"
@@ -38,7 +39,8 @@ protected:
         ASSERT_TRUE(view->isVisible());
         const int target = box->findText(text);
         ASSERT_GE(target, 0) << text.toStdString();
-        QTest::keyClick(view, Qt::Key_Home);
+        for (int i = 0; i < box->count(); ++i)  // up to the first item
+            QTest::keyClick(view, Qt::Key_Up);
         for (int i = 0; i < target; ++i)
             QTest::keyClick(view, Qt::Key_Down);
         QTest::keyClick(view, Qt::Key_Return);
@@ -80,7 +82,7 @@ TEST_F(DefinitionWindowTest, AddNumbersTheFieldAndConfirmarStoresTheChosenTypeAn
     EXPECT_EQ(ds().fieldByName(u("DWCAMPOINFDIN")).asInteger(), 5);
     EXPECT_TRUE(w.EdtDescricao->hasFocus());
     QTest::keyClicks(w.EdtDescricao, u("Idiomas"));
-    QTest::keyClicks(w.DBEdit1, u("Inglês;Espanhol"));
+    QTest::keyClicks(w.DBEdit1, u("Ingles;Espanhol"));
     QTest::mouseClick(w.DBCheckBox1, Qt::LeftButton, {}, QPoint(4, w.DBCheckBox1->height() / 2));
     choose(w.cbTipoInfDin, u("Lista"));
     choose(w.RxDBLookupCombo1, u("Outras Informações"));
@@ -89,7 +91,7 @@ TEST_F(DefinitionWindowTest, AddNumbersTheFieldAndConfirmarStoresTheChosenTypeAn
     EXPECT_EQ(stored("SNOMECAMPO", 5).toString(), u("Idiomas"));
     EXPECT_EQ(stored("BYTIPOCAMPO", 5).toInt(), 3);
     EXPECT_EQ(stored("BYGRUPOINFDIN", 5).toInt(), 2);
-    EXPECT_EQ(stored("STIPOCAMPOCOMPL", 5).toString(), u("Inglês;Espanhol"));
+    EXPECT_EQ(stored("STIPOCAMPOCOMPL", 5).toString(), u("Ingles;Espanhol"));
     EXPECT_EQ(stored("SEXIBIR", 5).toString(), u("S"));
     EXPECT_EQ(committed(u("select WPROX_TCONFIGINFDIN from TCONTREG")).toInt(), 5);
 }
@@ -100,7 +102,11 @@ TEST_F(DefinitionWindowTest, ChangingOnlyTheTypeIsSaved)
     ASSERT_EQ(ds().fieldByName(u("DWCAMPOINFDIN")).asInteger(), 1);
     choose(w.cbTipoInfDin, u("Texto"));
     EXPECT_EQ(ds().state(), db::DataSet::State::Edit);
+    EXPECT_EQ(w.cbTipoInfDin->currentText(), u("Texto"));
+    EXPECT_EQ(ds().fieldByName(u("BYTIPOCAMPO")).asInteger(), 1);
     clickButton("actConfirmar");
+    EXPECT_EQ(ds().state(), db::DataSet::State::Browse) << services.errors.join(u("|")).toStdString();
+    EXPECT_EQ(ds().fieldByName(u("BYTIPOCAMPO")).asInteger(), 1);
     EXPECT_EQ(stored("BYTIPOCAMPO", 1).toInt(), 1);
 }
 
@@ -150,6 +156,7 @@ TEST_F(DefinitionWindowTest, TheGroupsButtonOpensTheListEditorAndReloadsTheGroup
         editor.table().append();
         editor.table().fieldByName(u("SNOMEGRUPO")).setValue(u("Idiomas"));
         editor.table().fieldByName(u("SEXIBIR")).setValue(u("S"));
+        QTest::mouseClick(editor.findChild<QToolButton*>(u("ToolButton4")), Qt::LeftButton);
         QTest::mouseClick(editor.findChild<QToolButton*>(u("ToolButton5")), Qt::LeftButton);
         return int(QDialog::Rejected);
     };

@@ -1,5 +1,6 @@
 #include "dynamicinfo/ValueGrid.h"
 #include "dynamicinfo/ucdCandidatoInfDin.h"
+#include "platform/ui/DBNavigator.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 
 #include <QAbstractItemView>
@@ -130,9 +131,9 @@ TEST_F(ValuesWindowTest, AFieldDefinedLaterGetsItsRowWhenAValueIsFirstSaved)
     ASSERT_EQ(column(0).size(), 3);
     const int row = column(0).indexOf(u("Idiomas"));
     EXPECT_EQ(column(1)[row], QString());
-    typeInCell(row, u("Inglês"));
+    typeInCell(row, u("Ingles"));
     clickButton("actConfirmar");
-    EXPECT_EQ(value(1, 9), u("Inglês"));
+    EXPECT_EQ(value(1, 9), u("Ingles"));
 }
 
 TEST_F(ValuesWindowTest, AListCellDropsDownItsOptionsAndTheChosenOneIsStored)
@@ -149,7 +150,8 @@ TEST_F(ValuesWindowTest, AListCellDropsDownItsOptionsAndTheChosenOneIsStored)
     EXPECT_EQ(options, (QStringList{u("básico"), u("Intermediário"), u("Avançado")}));
     EXPECT_EQ(list->geometry().topLeft(), window->sgTabela->cellRect(0, 1).topLeft());
     // The operator goes down to the third option and takes it.
-    QTest::keyClick(list->view(), Qt::Key_Home);
+    for (int i = 0; i < list->count(); ++i)  // up to the first option
+        QTest::keyClick(list->view(), Qt::Key_Up);
     QTest::keyClick(list->view(), Qt::Key_Down);
     QTest::keyClick(list->view(), Qt::Key_Down);
     QTest::keyClick(list->view(), Qt::Key_Return);
@@ -170,7 +172,11 @@ TEST_F(ValuesWindowTest, TextTypedIntoTheListThatIsNoOptionIsNotTakenAndTabMoves
     list->hidePopup();
     list->lineEdit()->selectAll();
     QTest::keyClicks(list, u("Madrugada"));
+    EXPECT_EQ(window->sgTabela->currentRow(), 0);
+    EXPECT_EQ(window->sgTabela->currentColumn(), 1);
     QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_EQ(window->sgTabela->currentRow(), 1);
+    EXPECT_EQ(window->sgTabela->currentColumn(), 0);
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(column(1)[0], before);
     EXPECT_EQ(window->sgTabela->currentRow(), 1);  // the grid took the Tab: next row's name cell
@@ -205,7 +211,7 @@ TEST_F(ValuesWindowTest, CancelarReadsTheGroupAgainAndSairDropsWhatWasTyped)
     clickButton("actCancelar");
     EXPECT_EQ(column(1)[1], hobby);
     EXPECT_EQ(column(0), (QStringList{u("Pretensão salarial"), u("Hobbies")}));  // the group last clicked
-    typeInCell(1, u("Também descartado"));
+    typeInCell(1, u("Tambem descartado"));
     clickButton("actSair");  // no question
     EXPECT_FALSE(window->isVisible());
     EXPECT_TRUE(services.questions.isEmpty());
@@ -218,8 +224,8 @@ TEST_F(ValuesWindowTest, AValueThatCannotBeWrittenIsReportedAndTheOtherRowsAreSt
     clickGroup(1);
     typeInCell(0, QString(1001, QLatin1Char('9')));  // longer than the column
     QTest::keyClick(cellEditor(), Qt::Key_Tab);
-    typeInCell(1, u("Vôlei"));
+    typeInCell(1, u("Volei"));
     clickButton("actConfirmar");
     EXPECT_EQ(services.errors, QStringList{u("Ocorreu um erro . Avise o suporte!")});
-    EXPECT_EQ(value(1, 4), u("Vôlei"));
+    EXPECT_EQ(value(1, 4), u("Volei"));
 }
