@@ -77,7 +77,11 @@ const QString& database()
                               .arg(from)
                               .arg(to));
             }
-            run(c, QStringLiteral("set statistics index IX_TCANDIDATO_CADASTRO"));
+            // The plans follow the indexes' statistics, which inserts leave as they were on the empty
+            // tables; a base restored from a backup has them fresh.
+            for (const char* index : {"PK_TFUNCAO", "PK_TCANDIDATO", "IX_TCANDIDATO_CADASTRO", "IX_TCANDIDATO_FORMARECEB",
+                                      "PK_TCANDIDATOFUNCAO", "FK_TCANDIDATOFUNCAO_CAND", "FK_TCANDIDATOFUNCAO_FUNCAO"})
+                run(c, QStringLiteral("set statistics index ") + QString::fromLatin1(index));
             c.close();
             QFile::rename(building, p);
             std::fprintf(stderr, "generated %d candidates in %lld ms\n", candidateCount(), timer.elapsed());
@@ -117,6 +121,7 @@ void count(benchmark::State& state, const QStringList& sql)
     counts.setTransaction(&t);
     counts.setSelectSql(sql);
     qint64 candidates = 0;
+    int rows = 0;
     for (auto _ : state) {
         counts.close();
         counts.params().at(0).setAsDateTime(QDateTime(kFirst, QTime(0, 0)));
@@ -126,10 +131,11 @@ void count(benchmark::State& state, const QStringList& sql)
         candidates = 0;
         for (int r = 0; r < counts.recordCount(); ++r)
             candidates += counts.valueAt(r, counts.fieldByName(QStringLiteral("QUANT")).index()).toLongLong();
+        rows = counts.recordCount();
     }
     counts.close();
     t.commit();
-    state.counters["rows"] = counts.recordCount();
+    state.counters["rows"] = rows;
     state.counters["counted"] = double(candidates);
 }
 
