@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QTabBar>
 
+#include <stdexcept>
+
 namespace {
 
 class VacancyConsultation : public ConsultationFixture {
@@ -295,6 +297,16 @@ TEST_F(VacancyConsultation, TheSituationsThatCannotBeReadAreNamedAndAllRemains)
     EXPECT_EQ(services.errors, QStringList{ConstantText(u("ERRCARCAMPO")) + u(": SSITUACAO")});
     EXPECT_EQ(f->cbSituacao->count(), 1);
     EXPECT_EQ(f->cbSituacao->itemText(0), u("Todas"));
+}
+
+TEST_F(VacancyConsultation, AFailureWhilePrintingIsShown)
+{
+    filter();
+    services.onModal = [](QDialog&) -> int { throw std::runtime_error("A impressora não respondeu"); };
+    click(f->BitBtn1);
+    ASSERT_EQ(services.errors.size(), 1);
+    EXPECT_TRUE(services.errors[0].contains(u("A impressora não respondeu"))) << services.errors[0].toStdString();
+    EXPECT_TRUE(window->isVisible());
 }
 
 } // namespace
