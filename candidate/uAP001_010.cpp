@@ -7,6 +7,9 @@
 #include "core/uConfig.h"
 #include "core/uFuncoes.h"
 #include "core/uMainDataModule.h"
+#include "duplicates/ucsClienteDuplicidade.h"
+#include "dynamicinfo/CreateDynamicInfoRows.h"
+#include "dynamicinfo/ucdCandidatoInfDin.h"
 #include "maintenance/uFrmProcurarCandidato.h"
 #include "maintenance/ucdDiversos.h"
 #include "merge/uDlgMesclaDoc.h"
@@ -263,9 +266,7 @@ void TFrmAP001_010::setUpControls()
     onClick(m_ui->SpeedButton21, &TFrmAP001_010::SpeedButton21Click);
     onClick(m_ui->SpeedButton14, &TFrmAP001_010::SpeedButton14Click);
     onClick(m_ui->SpeedButton22, &TFrmAP001_010::SpeedButton22Click);
-    // The duplicate search and the dynamic information come with their windows.
-    m_ui->ckbChecaDuplic->hide();
-    m_ui->SpeedButton24->hide();
+    onClick(m_ui->SpeedButton24, &TFrmAP001_010::SpeedButton24Click);
     const auto onList = [this](QToolButton* b, const char* caption, const char* table, const char* key, const char* text) {
         connect(b, &QToolButton::clicked, this, [=, this] { guarded([=, this] { openList(caption, table, key, text); }); });
     };
@@ -293,6 +294,7 @@ void TFrmAP001_010::setUpToolBar()
     ActImprimir->setShortcut(QKeySequence(QStringLiteral("Ctrl+F9")));
     ActImprimir->setShortcutContext(Qt::WindowShortcut);
     addAction(ActImprimir);
+    connect(actDuplicidade, &QAction::triggered, this, [this] { guarded([this] { actDuplicidadeExecute(); }); });
     connect(ActImprimir, &QAction::triggered, this, [this] { guarded([this] { ActImprimirExecute(); }); });
 
     QToolButton* sair = toolButton(QStringLiteral("actSair"));
@@ -306,8 +308,6 @@ void TFrmAP001_010::setUpToolBar()
     ToolButton7->setToolTip(QStringLiteral("Imprime o curriculo atual\nCtrl+F9"));
     ToolButton7->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
     connect(ToolButton7, &QToolButton::clicked, this, [this] { guarded([this] { ToolButton7Click(); }); });
-    ToolButton8->hide();
-    actDuplicidade->setEnabled(false);
     for (QToolButton* b : {ToolButton8, ToolButton7}) {
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setAutoRaise(true);
@@ -515,25 +515,9 @@ void TFrmAP001_010::QryCadastroBeforePost()
 
 void TFrmAP001_010::CreateDynamicInfoRows()
 {
-    const QVariant candidate = QryCadastro.fieldByName(QStringLiteral("DWCANDIDATO")).value();
     try {
-        db::Query fields(QryCadastro.connection(), QryCadastro.transaction());
-        db::Query insert(QryCadastro.connection(), QryCadastro.transaction());
-        fields.setSql(QStringLiteral("SELECT * from TCandidatoInfDin where dwCandidato =:pdwcandidato "));
-        fields.paramByName(QStringLiteral("pdwcandidato")).setValue(candidate);
-        fields.open();
-        if (!fields.eof())
-            return;  // a candidate with any row gets none added
-        fields.close();
-        fields.setSql(QStringLiteral("SELECT * from TCONFIGInfDin Where SEXIBIR = 'S'"));
-        fields.open();
-        for (; !fields.eof(); fields.next()) {
-            insert.setSql(QStringLiteral("INSERT INTO TCANDIDATOINFDIN (DWCANDIDATO, DWCAMPOINFDIN) VALUES (:pDWCANDIDATO, :pDWCAMPOINFDIN)"));
-            insert.paramByName(QStringLiteral("pDWCANDIDATO")).setValue(candidate);
-            insert.paramByName(QStringLiteral("pDWCAMPOINFDIN")).setValue(fields.fieldByName(QStringLiteral("DWCAMPOINFDIN")).value());
-            insert.prepare();
-            insert.execSql();
-        }
+        ::CreateDynamicInfoRows(*QryCadastro.connection(), *QryCadastro.transaction(),
+                                QryCadastro.fieldByName(QStringLiteral("DWCANDIDATO")).value().toInt());
     } catch (const std::exception&) {
         // The candidate row stays saved; the rows inserted so far stay in the transaction.
         m_context.services.showError(text("ERRGRAVINFD"));
@@ -705,6 +689,19 @@ void TFrmAP001_010::EdCPFExit()
         m_context.services.showMessage(text("MSGCPFINVAL"));
         return;
     }
+    if (control<QCheckBox>("ckbChecaDuplic")->isChecked() && !cpf.isEmpty())
+        actDuplicidadeExecute();
+}
+
+void TFrmAP001_010::actDuplicidadeExecute()
+{
+    TfcsClienteDuplicidade search(m_context, this);
+    // The texts as shown: a birth date left empty goes as an empty text.
+    search.setCriteria({EdtDescricao->text(), m_ui->EdEndereco->text(), EdCidade->text(), m_ui->EdCep->text(), EdCPF->text(),
+                        m_ui->EdRg->text(), m_ui->EdDtNasc->text()});
+    search.checkComparison(EdCPF->text().isEmpty() ? TfcsClienteDuplicidade::Comparison::Name : TfcsClienteDuplicidade::Comparison::Cpf);
+    search.RunSearch(1);
+    m_context.services.runModal(search);
 }
 
 
@@ -739,6 +736,17 @@ void TFrmAP001_010::SpeedButton22Click()
     ui::openDocument(m_context.services, EdtArquivo->text(), ui::DocumentKind::Documents, text("MSGARQNLOCA"));
 }
 
+
+void TFrmAP001_010::SpeedButton24Click()
+{
+    // Values are written for a stored candidate only: a new or changed one is saved first, as
+    // a page change saves it.
+    if (!hasCandidate() || !saveBeforeLeaving())
+        return;
+    TfcdCandidatoInfDin values(m_context, this);
+    values.LoadCandidate(QryCadastro.fieldByName(QStringLiteral("DWCANDIDATO")).value().toInt());
+    m_context.services.runModal(values);
+}
 
 void TFrmAP001_010::openList(const char* caption, const char* table, const char* key, const char* textColumn)
 {

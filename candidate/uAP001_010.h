@@ -46,11 +46,13 @@ public:
     void actCancelarExecute() override;
     void ActLocalizarExecute() override;
 
+    void actDuplicidadeExecute();
     void ActImprimirExecute();   // the record card, Ctrl+F9
     void ToolButton7Click();     // Imprimir: the document merge
     void SpeedButton21Click();   // photo file
     void SpeedButton14Click();   // CV file
     void SpeedButton22Click();   // Visualizar the CV
+    void SpeedButton24Click();   // Inform.Adicionais
     /// Refills one of the window's list combo boxes from its auxiliary table.
     void LoadList(const QString& table, const QString& column);
 

@@ -40,10 +40,10 @@ TQrAP001_015::TQrAP001_015(AppContext context) : m_context(context)
     };
     const QList<QList<Cell>> lines = {
         {{"Codigo:", 0, 14, "DWCANDIDATO", 18}, {"Nome:", 34, 13, "SNOME", 98}, {"Estado Civil:", 147, 23, "BYESTCIVIL", 20}},
-        {{"Endereço:", 0, 18, "SENDERECO", 70}, {"Cidade:", 90, 14, "SCIDADE", 45}, {"UF:", 151, 7, "SUF", 8},
-         {"CEP:", 167, 9, "SCEP", 14}},
+        {{"Endereço:", 0, 18, "SENDERECO", 70}, {"Cidade:", 90, 14, "SCIDADE", 45}, {"UF:", 145, 7, "SUF", 8},
+         {"CEP:", 163, 9, "SCEP", 18}},
         {{"CPF:", 0, 9, "SCPF", 30}, {"RG:", 41, 7, "SRG", 30}, {"Habilitação:", 80, 24, "BYCATEGHABILIT", 8},
-         {"Cart.Profissional:", 113, 31, "SCARTPROF", 46}},
+         {"Cart.Profissional:", 113, 34, "SCARTPROF", 43}},
     };
     report::Band& detail = addBand(BandType::Detail, 24);
     qreal y = 2;

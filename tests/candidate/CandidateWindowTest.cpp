@@ -1,5 +1,7 @@
 #include "candidate/uAP001_010.h"
 #include "candidate/uQrAP001_015.h"
+#include "duplicates/ucsClienteDuplicidade.h"
+#include "dynamicinfo/ucdCandidatoInfDin.h"
 #include "maintenance/uFrmProcurarCandidato.h"
 #include "maintenance/ucdDiversos.h"
 #include "merge/uDlgMesclaDoc.h"
@@ -469,4 +471,77 @@ TEST_F(CandidateWindowTest, TheWindowOpensWhereItWasLeft)
     EXPECT_FALSE(window->isVisible());
     show();
     EXPECT_EQ(window->pos(), left);
+}
+
+TEST_F(CandidateWindowTest, DuplicidadeSearchesWithTheTextsShownByCpfOrElseByName)
+{
+    database.exec(QStringLiteral("update TCANDIDATO set DTDATANASC = null, SCPF = '529.982.247-25' where DWCANDIDATO = 3"));
+    database.exec(QStringLiteral("update TCANDIDATO set SCPF = '529.982.247-25' where DWCANDIDATO = 8"));
+    showCandidate(3);
+    struct Seen {
+        QString name, cpf, birth;
+        bool byCpf, byName;
+        int found;
+    };
+    QList<Seen> seen;
+    services.onModal = [&seen](QDialog& d) {
+        auto& search = dynamic_cast<TfcsClienteDuplicidade&>(d);
+        search.result().fetchAll();
+        seen << Seen{search.edNome->text(), search.edCPF->text(), search.edDataNasc->text(), search.ckbCPF->isChecked(),
+                     search.ckbNome->isChecked(), search.result().recordCount()};
+        return int(QDialog::Rejected);
+    };
+    click(ctl("ToolButton8"));
+    ASSERT_EQ(seen.size(), 1);
+    EXPECT_EQ(seen[0].cpf, QStringLiteral("529.982.247-25"));
+    EXPECT_EQ(seen[0].birth, QString());  // a null date goes as an empty text
+    EXPECT_TRUE(seen[0].byCpf);
+    EXPECT_FALSE(seen[0].byName);
+    EXPECT_EQ(seen[0].found, 2);
+
+    // Leaving a valid CPF with "Checar duplicidade" checked runs the same search.
+    ctl<QCheckBox>("ckbChecaDuplic")->setChecked(true);
+    type("EdCPF", QStringLiteral("529.982.247-25"));
+    QTest::keyClick(ctl("EdCPF"), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(seen.size(), 2);
+    EXPECT_TRUE(seen[1].byCpf);
+
+    type("EdCPF", QString());
+    QTest::keyClick(ctl("EdCPF"), Qt::Key_Backspace);
+    QTest::keyClick(ctl("EdCPF"), Qt::Key_Tab);  // an empty CPF: no search on leaving
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen.size(), 2);
+    click(ctl("ToolButton8"));
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_TRUE(seen[2].byName);
+    EXPECT_FALSE(seen[2].byCpf);
+    EXPECT_EQ(seen[2].name, ds().fieldByName(QStringLiteral("SNOME")).asString());
+}
+
+TEST_F(CandidateWindowTest, InformAdicionaisSavesAPendingCandidateFirstAndDoesNothingWithoutOne)
+{
+    show();
+    window->pageControl()->setCurrentIndex(1);
+    click(ctl("SpeedButton24"));
+    EXPECT_TRUE(services.modalWindows.isEmpty());
+
+    window.reset();
+    showCandidate(3);
+    window->pageControl()->setCurrentIndex(1);
+    auto* notes = ctl<QPlainTextEdit>("DBMemo2");
+    notes->setFocus();
+    QTest::keyClicks(notes, QStringLiteral("Prefere o turno da tarde"));
+    int key = 0;
+    QString stored;
+    services.onModal = [&](QDialog& d) {
+        key = dynamic_cast<TfcdCandidatoInfDin&>(d).CandidateKey;
+        stored = committed(QStringLiteral("select SINFCOMPL from TCANDIDATO where DWCANDIDATO = 3")).toString();
+        return int(QDialog::Rejected);
+    };
+    click(ctl("SpeedButton24"));
+    EXPECT_EQ(services.modalWindows, QStringList{QStringLiteral("TfcdCandidatoInfDin")});
+    EXPECT_EQ(key, 3);
+    EXPECT_EQ(stored, QStringLiteral("Prefere o turno da tarde"));
+    EXPECT_EQ(ds().state(), State::Browse);
 }
