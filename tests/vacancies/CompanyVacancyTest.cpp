@@ -276,6 +276,17 @@ TEST_F(VacancyWindowTest, WithNumberingOffTheCodeEditIsWhiteAndTakesTheCursor)
     EXPECT_TRUE(ds().fieldByName(QStringLiteral("DWVAGA")).isNull());
 }
 
+TEST_F(VacancyWindowTest, ARowTypedIntoAnEmptyTableTakesTheNextCodeOnConfirm)
+{
+    database.exec(QStringLiteral("delete from TVAGACANDIDATO"));
+    database.exec(QStringLiteral("delete from TVAGA"));
+    show();
+    QTest::keyClicks(edit("EdtDescricao"), QStringLiteral("Primeira vaga"));
+    ASSERT_EQ(ds().state(), db::DataSet::State::Insert);
+    click("actConfirmar");
+    EXPECT_EQ(committed(QStringLiteral("select DWVAGA from TVAGA where SDESCRVAGA = 'Primeira vaga'")).toInt(), 4);
+}
+
 // Localizar moves to another vacancy: a change in progress is saved or dropped on the operator's
 // word first, never carried into the transaction for whatever commits or rolls back next.
 TEST_F(VacancyWindowTest, LocateWhileEditingAsksToSaveFirst)

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -78,5 +79,45 @@ TEST_F(LayoutTest, TheThreeWindowsInBothLanguages)
             w.prepareEdit(10, 1);
             check(w, QStringLiteral("TfcdProcessoSeletivo") + suffix);
         }
+    }
+}
+
+namespace {
+
+/// The controls the focus visits from the window's first field, Tab after Tab.
+QStringList tabChain(QDialog& window, int steps)
+{
+    QStringList chain;
+    for (int i = 0; i < steps; ++i) {
+        QWidget* at = window.focusWidget();
+        chain << (at ? at->objectName() : QString());
+        QTest::keyClick(at, Qt::Key_Tab);
+    }
+    return chain;
+}
+
+} // namespace
+
+TEST_F(LayoutTest, TabVisitsTheFieldsInReadingOrder)
+{
+    {
+        TfcdEmpresa w(context());
+        w.show();
+        EXPECT_EQ(tabChain(w, 15), QStringLiteral("EdtDescricao DBEdit1 dbeCnpj DBEdit3 DBEdit4 DBEdit5 DBEdit6 dbcbUf DBEdit8 DBEdit9 "
+                                                  "DBEdit10 DBEdit11 DBEdit13 DBEdit12 DBMemo2").split(QLatin1Char(' ')));
+    }
+    {
+        TfcdVaga w(context());
+        w.show();
+        EXPECT_EQ(tabChain(w, 12), QStringLiteral("EdtDescricao RxDBLookupCombo1 DBEdit1 DBEdit3 dbcbSegmento SpeedButton3 dbcbtipoVaga "
+                                                  "SpeedButton2 DBDateEdit1 DBDateEdit2 dbcbSituacao SpeedButton4").split(QLatin1Char(' ')));
+        // Advertised-in comes after the tool bar.
+        EXPECT_TRUE(tabChain(w, 12).contains(QStringLiteral("dbcbTipoAnuncio")));
+    }
+    {
+        TfcdProcessoSeletivo w(context());
+        w.prepareEdit(10, 1);
+        w.show();
+        EXPECT_EQ(tabChain(w, 6), QStringLiteral("RxDBLookupCombo1 sbCursos DBDateEdit1 RxDBLookupCombo2 SpeedButton4 DBMemo1").split(QLatin1Char(' ')));
     }
 }
