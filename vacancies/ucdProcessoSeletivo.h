@@ -49,9 +49,6 @@ public:
     void sbCursosClick();
     void SpeedButton4Click();
 
-    db::DataSet& vacancies() { return qConsVagas; }
-    db::DataSet& statuses() { return qVagaCandStatus; }
-
 protected:
     void FormShow() override;
     void FormClose() override;

@@ -38,8 +38,6 @@ public:
     void SpeedButton3Click();  // segments
     void SpeedButton4Click();  // situations
 
-    db::DataSet& companies() { return qconsEmpresa; }
-
 protected:
     void FormShow() override;
     void FormClose() override;
