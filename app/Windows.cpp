@@ -9,6 +9,9 @@
 #include "catalogs/uFrmAP001_009.h"
 #include "consultations/uAP001_012.h"
 #include "consultations/uAP001_013.h"
+#include "consultations/uAP001_014.h"
+#include "consultations/uAP001_016.h"
+#include "consultations/uAP001_017.h"
 #include "consultations/ufcsGeral.h"
 #include "consultations/ufcsProcessoSeletivo.h"
 #include "core/AppContext.h"
@@ -45,6 +48,33 @@ void registerWindow(TMainForm& mainForm, AppContext& context, const char* entry)
 {
     mainForm.setWindowOpener(QString::fromLatin1(entry),
                              [&mainForm, &context] { mainForm.openModal(std::make_unique<Window>(context)); });
+}
+
+/// How a consultation opens the candidate window and the merge dialog on its candidates.
+CandidateOpeners candidateOpeners(AppContext& context)
+{
+    CandidateOpeners openers;
+    openers.openCandidate = [&context](QWidget* parent, int candidateKey) {
+        TFrmAP001_010 window(context, parent);
+        window.SetCandidateKey(candidateKey);
+        window.OpenCandidate();
+        context.services.runModal(window);
+    };
+    openers.openMerge = [&context](QWidget* parent, ui::DBGrid& grid, db::DataSet& candidates) {
+        TfDlgMesclaDoc dialog(context, parent);
+        dialog.dsqConsulta()->setDataSet(&candidates);
+        dialog.setDbgConsulta(&grid);
+        context.services.runModal(dialog);
+    };
+    return openers;
+}
+
+template <typename Window>
+void registerConsultation(TMainForm& mainForm, AppContext& context, const char* entry)
+{
+    mainForm.setWindowOpener(QString::fromLatin1(entry), [&mainForm, &context] {
+        mainForm.openModal(std::make_unique<Window>(context, candidateOpeners(context), &mainForm));
+    });
 }
 
 template <typename Listing>
@@ -84,21 +114,11 @@ void registerWindows(TMainForm& mainForm, AppContext& context)
     });
     registerWindow<TFrmAP001_010>(mainForm, context, "ActCadCandidatos");
     mainForm.setWindowOpener(QStringLiteral("ConsultaSeleoCandidatos1Click"), [&mainForm, &context] {
-        CandidateOpeners openers;
-        openers.openCandidate = [&context](QWidget* parent, int candidateKey) {
-            TFrmAP001_010 window(context, parent);
-            window.SetCandidateKey(candidateKey);
-            window.OpenCandidate();
-            context.services.runModal(window);
-        };
-        openers.openMerge = [&context](QWidget* parent, ui::DBGrid& grid, db::DataSet& candidates) {
-            TfDlgMesclaDoc dialog(context, parent);
-            dialog.dsqConsulta()->setDataSet(&candidates);
-            dialog.setDbgConsulta(&grid);
-            context.services.runModal(dialog);
-        };
-        mainForm.openModal(std::make_unique<TfcsCandidatoFiltroSQL>(context, openers, &mainForm));
+        mainForm.openModal(std::make_unique<TfcsCandidatoFiltroSQL>(context, candidateOpeners(context), &mainForm));
     });
+    registerConsultation<TFrmAP001_014>(mainForm, context, "ActConsultaCV");
+    registerConsultation<TFrmAP001_016>(mainForm, context, "ActTesteEntrevista");
+    registerConsultation<TFrmAP001_017>(mainForm, context, "ActLimpezaCurriculos");
     mainForm.setWindowOpener(QStringLiteral("ObtemCVdaweb1Click"), [&mainForm, &context] {
         auto window = std::make_unique<TfMenu>(context, QCoreApplication::arguments(), &mainForm);
         window->setVisible(false);  // designed visible; shown modally below

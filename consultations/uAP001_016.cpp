@@ -1,0 +1,53 @@
+#include "consultations/uAP001_016.h"
+
+#include "consultations/uQrAP001_016.h"
+#include "core/uMainDataModule.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Services.h"
+
+#include "ui_uFrmAvaliacao.h"
+
+TFrmAP001_016::TFrmAP001_016(AppContext context, CandidateOpeners openers, QWidget* parent)
+    : TFrmAvaliacao(context, std::move(openers), QStringLiteral("TFrmAP001_016"), parent)
+{
+    setObjectName(QStringLiteral("TFrmAP001_016"));
+    setWindowTitle(QStringLiteral("Consulta Entrevista/Teste"));
+    resize(720, 375);
+    m_ui->ToolButton4->hide();
+    finishSetup(QStringLiteral("TFrmAP001_016"));
+}
+
+QString TFrmAP001_016::baseStatement() const
+{
+    // Every evaluation, with or without a pre-test.
+    return QStringLiteral("select distinct a.dwcandidato, a.snome, b.dtavaliacao, b.bytipo,\r"
+                          "b.byresultado, c.sdescrpretese, b.MAVALIACAO\r"
+                          "from tcandidato a\r"
+                          "inner join tcandidatoavaliacao b on a.dwcandidato=b.dwcandidato\r"
+                          "left OUTER join tpreteste c on b.wpreteste=c.wpreteste\r");
+}
+
+QList<ui::DataSetModel::Column> TFrmAP001_016::gridColumns() const
+{
+    return {{QStringLiteral("DWCANDIDATO"), QStringLiteral("Codigo"), 7},
+            {QStringLiteral("SNOME"), QStringLiteral("Nome"), 30},
+            {QStringLiteral("DTAVALIACAO"), QStringLiteral("Dt Avaliacao"), 11},
+            {QStringLiteral("DescrTipoAvaliacao"), QStringLiteral("Tipo Avaliacao"), 13},
+            {QStringLiteral("DescrResultadoAvaliacao"), QStringLiteral("Resultado"), 12},
+            {QStringLiteral("SDESCRPRETESE"), QStringLiteral("PreTeste"), 25}};
+}
+
+void TFrmAP001_016::ActImprimirExecute()
+{
+    if (!m_cdsConsulta.isActive())
+        return;
+    db::DataSet query;
+    query.setObjectName(QStringLiteral("QryConsulta"));
+    query.setConnection(&m_context.dm.DtbAP001);
+    query.setTransaction(&m_context.dm.IBTransactionAP001);
+    query.setParamCheck(false);
+    query.setSelectSql(m_cdsConsulta.selectSql());
+    TQrAP001_016 report(&query, m_context.services.now());
+    report.preview(this, m_context.services);
+    query.close();
+}

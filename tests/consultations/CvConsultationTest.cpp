@@ -1,0 +1,283 @@
+#include "consultations/uAP001_014.h"
+#include "maintenance/uFDlgProcurarVaga.h"
+#include "platform/db/DataSet.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DateEdit.h"
+#include "tests/consultations/ConsultationFixture.h"
+
+#include "ui_uAP001_014.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+
+#include <functional>
+
+namespace {
+
+/// Four candidates whose texts SQL and markup would misread:
+///   1 ANA (F, single), Sant'Ana do Livramento, area TI, neighbourhood D'Areia, referrer
+///     "Sant'Ana & <Cia>", registered 10/09/2003, functions Analista and Programador, competences
+///     "Java; SQL & <XML>", not a smoker, a Law course concluded, full address and phones
+///   2 BRUNO (M), Porto Alegre, area TI, registered 05/10/2003, function Programador, competences
+///     "COBOL 100%", a smoker, once a "Caixa d'Água" operator
+///   3 CARLA (F), Sant'Ana do Livramento, area "50% <b>", colour O'Neil, registered 01/01/2004, no
+///     function, competences "java"
+///   4 DANI (M), Porto Alegre, no competences
+void fillCandidates(testing_support::TestDatabase& d)
+{
+    const char* statements[] = {
+        "insert into TFUNCAO (WFUNCAO, SDESCRFUNCAO) values (1, 'Analista')",
+        "insert into TFUNCAO (WFUNCAO, SDESCRFUNCAO) values (2, 'Programador')",
+        "insert into TCURSOS (DWCURSOS, SNOMECURSO) values (7, 'Direito')",
+        "insert into TCOR (WCOR, SCOR) values (1, 'O''Neil')",
+        "insert into TINDICADOPOR (WINDICADOPOR, SINDICADOPOR) values (1, 'Sant''Ana & <Cia>')",
+        "insert into TAREAPRETEND (WAREAPRETEND, SAREAPRETEND) values (1, 'TI')",
+        "insert into TAREAPRETEND (WAREAPRETEND, SAREAPRETEND) values (2, '50% <b>')",
+        "insert into TCANDIDATO (DWCANDIDATO, SNOME, SCIDADE, SUF, SAREAPRETEND, BYSEXO, BYESTCIVIL, SBAIRRO, SINDICADOPOR, "
+        "DTDATACADASTRO, DTDATANASC, MCOMPETENCIA, SFUMANTE, SENDERECO, SCEP, SDDD1, SFONE1, SDDD2, SFONE2, SPESSOARECADO, SEMAIL) "
+        "values (1, 'ANA', 'Sant''Ana do Livramento', 'RS', 'TI', 2, 1, 'D''Areia', 'Sant''Ana & <Cia>', '2003-09-10', "
+        "'1980-01-01', 'Java; SQL & <XML>', 'N', 'Rua A, 1', '97573-000', '55', '32421000', '55', '32421111', 'MAE', 'ana@x.br')",
+        "insert into TCANDIDATO (DWCANDIDATO, SNOME, SCIDADE, SUF, SAREAPRETEND, BYSEXO, DTDATACADASTRO, MCOMPETENCIA, SFUMANTE) "
+        "values (2, 'BRUNO', 'Porto Alegre', 'RS', 'TI', 1, '2003-10-05', 'COBOL 100%', 'S')",
+        "insert into TCANDIDATO (DWCANDIDATO, SNOME, SCIDADE, SUF, SAREAPRETEND, BYSEXO, SCORPELE, DTDATACADASTRO, MCOMPETENCIA) "
+        "values (3, 'CARLA', 'Sant''Ana do Livramento', 'RS', '50% <b>', 2, 'O''Neil', '2004-01-01', 'java')",
+        "insert into TCANDIDATO (DWCANDIDATO, SNOME, SCIDADE, SUF, BYSEXO) values (4, 'DANI', 'Porto Alegre', 'RS', 1)",
+        "insert into TCANDIDATOFUNCAO (DWCANDIDATO, WFUNCAO) values (1, 1)",
+        "insert into TCANDIDATOFUNCAO (DWCANDIDATO, WFUNCAO) values (1, 2)",
+        "insert into TCANDIDATOFUNCAO (DWCANDIDATO, WFUNCAO) values (2, 2)",
+        "insert into TCANDIDATOCURSO (DWCONTADOR, DWCANDIDATO, SENTIDADE, BYGRAUINSTRUCAO, BYSITUACAO, DWCURSO) "
+        "values (1, 1, 'UFSM', 4, 1, 7)",
+        "insert into TCANDIDATOEMPREGO (DWCANDIDATO, SNOMEEMPRESA, DTENTRADA, SCARGO) values (2, 'Usina', '2000-01-01', 'Caixa d''Água')",
+        "insert into TEMPRESA (DWEMPRESA, SNOMEFANTASIA) values (1, 'Alfa')",
+        "insert into TVAGA (DWVAGA, SDESCRVAGA, DWEMPRESA, SSITUACAO) values (10, 'Programador', 1, 'Aberta')",
+        "insert into TVAGACANDIDATO (DWVAGA, DWCANDIDATO) values (10, 2)",
+    };
+    for (const char* s : statements)
+        d.exec(QString::fromUtf8(s));
+}
+
+class CvConsultation : public ConsultationFixture {
+protected:
+    CvConsultation()
+    {
+        fillCandidates(database);
+        CandidateOpeners openers;
+        openers.openCandidate = [this](QWidget*, int key) { openedCandidates << key; };
+        openers.openMerge = [this](QWidget*, ui::DBGrid& grid, db::DataSet& candidates) {
+            mergedRows = grid.selectedRowNumbers().size();
+            mergedFrom = &candidates;
+        };
+        window = std::make_unique<TFrmAP001_014>(context(), openers);
+        window->show();
+        f = &window->form();
+    }
+    ~CvConsultation() override { window.reset(); }
+
+public:
+    // The operator's hands, for the table of criteria.
+    void pickText(QComboBox* box, const char* text) { pick(box, QString::fromUtf8(text)); }
+    void type(QLineEdit* edit, const char* text) { typeInto(edit, QString::fromUtf8(text)); }
+    void chooseRadio(QGroupBox* group, int index) { choose(group->findChildren<QRadioButton*>().at(index)); }
+
+protected:
+
+    /// Chooses a list entry from the keyboard, as the operator does.
+    void pick(QComboBox* box, const QString& text)
+    {
+        const int index = box->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(box, Qt::Key_Down);
+        ASSERT_EQ(box->currentIndex(), index);
+    }
+    void run() { click(f->ToolButton1); }
+    /// The names listed, in the grid's order.
+    QStringList names()
+    {
+        QStringList result;
+        for (const QString& row : rowsOf(f->dbgResultado))
+            result << row.section(QLatin1Char('|'), 1, 1);
+        return result;
+    }
+
+    std::unique_ptr<TFrmAP001_014> window;
+    Ui::TFrmAP001_014* f = nullptr;
+    QList<int> openedCandidates;
+    qsizetype mergedRows = -1;
+    db::DataSet* mergedFrom = nullptr;
+};
+
+TEST_F(CvConsultation, NothingChosenListsEveryCandidateOncePerFunctionAndCountsInTheStatusBar)
+{
+    EXPECT_EQ(window->windowTitle(), u("Consulta CV por Vaga"));
+    EXPECT_EQ(f->CbEstadoCivil->count(), 7);
+    EXPECT_EQ(f->CbCidade->itemText(2), u("Sant'Ana do Livramento"));
+    run();
+    EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(u("; ")).toStdString();
+    EXPECT_FALSE(window->BuildStatement()->contains(u("WHERE")));
+    QStringList listed = names();
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{u("ANA"), u("ANA"), u("BRUNO"), u("CARLA"), u("DANI")}));
+    EXPECT_EQ(titlesOf(f->dbgResultado),
+              (QStringList{u("Codigo"), u("Nome"), u("Cidade"), u("UF"), u("Area"), u("DDD"), u("Fone"), u("Email"), u("Funcao")}));
+    EXPECT_EQ(window->statusText(), u("1 / 5"));
+    keepPicture(window.get(), u("TFrmAP001_014"));
+
+    click(f->cbExibFuncao);  // without the function column: one row per candidate
+    run();
+    EXPECT_EQ(names().size(), 4);
+    EXPECT_EQ(f->dbgResultado->model()->columnCount(), 8);
+}
+
+struct CriteriaCase {
+    const char* name;
+    std::function<void(CvConsultation&, Ui::TFrmAP001_014&)> choose;
+    QStringList expected;
+};
+
+class CvCriteria : public CvConsultation, public ::testing::WithParamInterface<CriteriaCase> {};
+
+TEST_P(CvCriteria, ListsTheCandidatesThatMeetEveryCriterion)
+{
+    click(f->cbExibFuncao);  // one row per candidate
+    GetParam().choose(*this, *f);
+    run();
+    EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(u("; ")).toStdString();
+    QStringList listed = names();
+    listed.sort();
+    EXPECT_EQ(listed, GetParam().expected) << window->BuildStatement()->toStdString();
+}
+
+const QStringList kNone{};
+INSTANTIATE_TEST_SUITE_P(
+    Criteria, CvCriteria,
+    ::testing::Values(
+        // Texts from the lists are data, quotes and all.
+        CriteriaCase{"CityWithAQuote", [](auto& t, auto& f) { t.pickText(f.CbCidade, "Sant'Ana do Livramento"); }, {"ANA", "CARLA"}},
+        CriteriaCase{"ReferrerWithQuoteAndMarkup", [](auto& t, auto& f) { t.pickText(f.cbIndicadoPor, "Sant'Ana & <Cia>"); }, {"ANA"}},
+        CriteriaCase{"NeighbourhoodWithAQuote", [](auto& t, auto& f) { t.pickText(f.cbBairro, "D'Areia"); }, {"ANA"}},
+        CriteriaCase{"ColourWithAQuote", [](auto& t, auto& f) { t.pickText(f.cbCor, "O'Neil"); }, {"CARLA"}},
+        CriteriaCase{"PastPostWithAQuote", [](auto& t, auto& f) { t.pickText(f.cblFuncaoExp, "Caixa d'Água"); }, {"BRUNO"}},
+        CriteriaCase{"AreaWithAPercent", [](auto& t, auto& f) { t.pickText(f.cbAreaPretend, "50% <b>"); }, {"CARLA"}},
+        CriteriaCase{"FunctionAndSex",
+                     [](auto& t, auto& f) {
+                         t.pickText(f.CbFuncao, "Programador");
+                         t.pickText(f.CbSexo, "Masculino");
+                     },
+                     {"BRUNO"}},
+        CriteriaCase{"RegistrationPeriod",
+                     [](auto& t, auto& f) {
+                         t.type(f.edDtInicialCad, "01092003");
+                         t.type(f.edDtFinalCad, "30092003");
+                     },
+                     {"ANA"}},
+        CriteriaCase{"OnlyOneDateAppliesNoPeriod", [](auto& t, auto& f) { t.type(f.edDtInicialCad, "01092003"); },
+                     {"ANA", "BRUNO", "CARLA", "DANI"}},
+        CriteriaCase{"CourseGradeAndSituation",
+                     [](auto& t, auto& f) {
+                         t.pickText(f.cbCurso, "Direito");
+                         t.pickText(f.cbSituacaoCurso, "Concluído");
+                     },
+                     {"ANA"}},
+        CriteriaCase{"Smoker", [](auto& t, auto& f) { t.chooseRadio(f.rgFumante, 1); }, {"BRUNO"}},
+        // The competence tests narrow the other criteria instead of escaping them.
+        CriteriaCase{"CompetenceGroupedWithTheOtherCriteria",
+                     [](auto& t, auto& f) {
+                         t.pickText(f.CbCidade, "Porto Alegre");
+                         t.type(f.edCompet1, "java");
+                     },
+                     kNone},
+        // Pieces split on every ";", trimmed, empty ones dropped, compared in lower case.
+        CriteriaCase{"CompetencePiecesTrimmedInLowerCase", [](auto& t, auto& f) { t.type(f.edCompet1, " JAVA ; ;cobol"); },
+                     {"ANA", "BRUNO", "CARLA"}},
+        CriteriaCase{"CompetenceOnlySeparatorsAppliesNothing", [](auto& t, auto& f) { t.type(f.edCompet1, ";;"); },
+                     {"ANA", "BRUNO", "CARLA", "DANI"}},
+        CriteriaCase{"CompetencePercentIsLiteral", [](auto& t, auto& f) { t.type(f.edCompet1, "0%"); }, {"BRUNO"}},
+        CriteriaCase{"CompetenceWithMarkup", [](auto& t, auto& f) { t.type(f.edCompet1, "sql & <xml>"); }, {"ANA"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CvConsultation, AnImpossibleDateIsRefusedAndNothingRuns)
+{
+    typeInto(f->edDtInicialNasc, u("31022003"));
+    typeInto(f->edDtFinalNasc, u("30092003"));
+    run();
+    EXPECT_EQ(services.errors, QStringList{ConstantText(u("ERRDTINVALI"))});
+    EXPECT_FALSE(window->CdsConsulta().isActive());
+}
+
+TEST_F(CvConsultation, ChangingACriterionClosesTheResultAndTheColumnBoxesHideColumns)
+{
+    run();
+    click(f->cbExibFone);
+    EXPECT_TRUE(f->dbgResultado->isColumnHidden(5));
+    EXPECT_TRUE(f->dbgResultado->isColumnHidden(6));
+    EXPECT_FALSE(f->dbgResultado->isColumnHidden(4));
+    pick(f->CbSexo, u("Feminino"));
+    EXPECT_FALSE(window->CdsConsulta().isActive());
+    EXPECT_TRUE(window->statusText().isEmpty());
+}
+
+TEST_F(CvConsultation, OpeningLinkingAndMergingDoNothingWithoutAResult)
+{
+    click(f->ToolButton2);
+    click(f->ToolButton7);
+    click(f->ToolButton6);
+    EXPECT_TRUE(openedCandidates.isEmpty());
+    EXPECT_TRUE(services.modalWindows.isEmpty());
+    EXPECT_EQ(mergedFrom, nullptr);
+    EXPECT_TRUE(services.errors.isEmpty());
+}
+
+TEST_F(CvConsultation, OpensTheCurrentCandidateAndMergesTheSelectedRows)
+{
+    pick(f->CbCidade, u("Porto Alegre"));
+    run();
+    click(f->ToolButton2);
+    EXPECT_EQ(openedCandidates, QList<int>{window->CdsConsulta().fieldByName(u("DWCANDIDATO")).asInteger()});
+    const QRect second = f->dbgResultado->visualRect(f->dbgResultado->model()->index(1, 1));
+    QTest::mouseClick(f->dbgResultado->viewport(), Qt::LeftButton, Qt::ControlModifier, second.center());
+    click(f->ToolButton6);
+    EXPECT_EQ(mergedFrom, &window->CdsConsulta());
+    EXPECT_GE(mergedRows, 1);
+}
+
+TEST_F(CvConsultation, LinksTheWholeResultSkippingOnlyTheAlreadyLinked)
+{
+    click(f->cbExibFuncao);
+    run();
+    services.onModal = [this](QDialog& d) {
+        auto& dialog = dynamic_cast<TFrmMainDlgBusca&>(d);
+        QTest::keyClicks(dialog.searchEdit(), u("Programador"));
+        QTest::keyClick(dialog.searchEdit(), Qt::Key_Return);
+        click(dialog.findChild<QPushButton*>(u("BitBtn3")));
+        return dialog.result();
+    };
+    click(f->ToolButton7);
+    EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(u("; ")).toStdString();
+    EXPECT_EQ(services.messages, QStringList{u("3") + ConstantText(u("MSGVINCSUCE"))});
+    EXPECT_EQ(database.scalar(u("select count(*) from TVAGACANDIDATO where DWVAGA = 10")).toInt(), 4);
+    EXPECT_EQ(database.scalar(u("select count(*) from TVAGACANDIDATO where DWVAGA = 10 and DTSELECAO = '2026-12-13'")).toInt(), 3);
+}
+
+TEST_F(CvConsultation, TheReportPrintsTheCriteriaAndEveryColumnOfItsFourLines)
+{
+    pick(f->CbCidade, u("Sant'Ana do Livramento"));
+    pick(f->CbFuncao, u("Analista"));
+    run();
+    savePreviewsAsPdf();
+    click(f->ToolButton3);
+    const QStringList pages = previewedPages();
+    ASSERT_EQ(pages.size(), 1);
+    const QString& text = pages[0];
+    for (const char* expected : {"Relatório Consulta de Curriculos", "Cidade.:", "Sant'Ana do Livramento", "Função.:", "Analista",
+                                 "Sexo.:", "Ambos", "Estado Civil.:", "Todas", "Pessoa Recado", "Rua A, 1", "97573-000",
+                                 "55 32421000", "55 32421111", "MAE", "Sant'Ana & <Cia>", "10/09/2003", "ana@x.br",
+                                 "Total de Registro Impressos.: 1", "Página: 1"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+}
+
+} // namespace
