@@ -3,6 +3,7 @@
 #include "tests/consultations/ConsultationFixture.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QToolButton>
 
 namespace {
@@ -36,6 +37,29 @@ TEST_F(MenuEntries, TheKeysMenuItemsAndToolButtonsOpenTheConsultations)
     click(form->toolButton(u("ToolButton10")));
     click(form->toolButton(u("ToolButton11")));
     EXPECT_EQ(services.modalWindows, (QStringList{u("TfcsProcessoSeletivo"), u("TfcsGeral")}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MenuEntries, TheCvConsultationTheEvaluationsAndTheCleanUpOpen)
+{
+    for (const char* key : {"F4", "Ctrl+E"})
+        QTest::keySequence(form.get(), QKeySequence(QString::fromLatin1(key)));
+    click(form->toolButton(u("ToolButton12")));
+    QAction* cleanUp = form->findAction(u("ListadeDocumentos3"));
+    ASSERT_NE(cleanUp, nullptr);
+    EXPECT_TRUE(cleanUp->isEnabled());
+    // No key and no tool button: chosen from its menu with the mouse.
+    QMenu* menu = nullptr;
+    for (QMenu* m : form->findChildren<QMenu*>())
+        if (m->actions().contains(cleanUp))
+            menu = m;
+    ASSERT_NE(menu, nullptr);
+    menu->popup(form->mapToGlobal(QPoint(10, 10)));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(cleanUp).center());
+    EXPECT_EQ(services.modalWindows, (QStringList{u("TFrmAP001_014"), u("TFrmAP001_016"), u("TFrmAP001_014"), u("TFrmAP001_017")}));
 }
 
 } // namespace
