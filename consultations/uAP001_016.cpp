@@ -31,8 +31,8 @@ QList<ui::DataSetModel::Column> TFrmAP001_016::gridColumns() const
 {
     return {{QStringLiteral("DWCANDIDATO"), QStringLiteral("Codigo"), 7},
             {QStringLiteral("SNOME"), QStringLiteral("Nome"), 30},
-            {QStringLiteral("DTAVALIACAO"), QStringLiteral("Dt Avaliacao"), 11},
-            {QStringLiteral("DescrTipoAvaliacao"), QStringLiteral("Tipo Avaliacao"), 13},
+            {QStringLiteral("DTAVALIACAO"), QStringLiteral("Dt Avaliacao"), 13},
+            {QStringLiteral("DescrTipoAvaliacao"), QStringLiteral("Tipo Avaliacao"), 15},
             {QStringLiteral("DescrResultadoAvaliacao"), QStringLiteral("Resultado"), 12},
             {QStringLiteral("SDESCRPRETESE"), QStringLiteral("PreTeste"), 25}};
 }

@@ -59,10 +59,10 @@ QString TFrmAP001_017::BuildKeyStatement() const
 QList<ui::DataSetModel::Column> TFrmAP001_017::gridColumns() const
 {
     return {{QStringLiteral("DWCANDIDATO"), QStringLiteral("Codigo"), 7},
-            {QStringLiteral("SNOME"), QStringLiteral("Nome"), 28},
-            {QStringLiteral("DTAVALIACAO"), QStringLiteral("Dt Avaliacao"), 11},
+            {QStringLiteral("SNOME"), QStringLiteral("Nome"), 24},
+            {QStringLiteral("DTAVALIACAO"), QStringLiteral("Dt Avaliacao"), 13},
             {QStringLiteral("SDESCRPRETESE"), QStringLiteral("PreTeste"), 18},
-            {QStringLiteral("DescrTipoAvaliacao"), QStringLiteral("Tipo Avaliacao"), 13},
+            {QStringLiteral("DescrTipoAvaliacao"), QStringLiteral("Tipo Avaliacao"), 15},
             {QStringLiteral("DescrResultadoAvaliacao"), QStringLiteral("Resultado"), 12},
             {QStringLiteral("SDESCRFUNCAO"), QStringLiteral("Funcao"), 18}};
 }

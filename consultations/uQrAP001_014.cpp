@@ -20,8 +20,8 @@ void addCriterion(report::Band& band, const char* caption, const QString& value,
 }
 
 // Left edges of the four columns of each detail line.
-constexpr qreal kCol[] = {0, 22, 100, 150};
-constexpr qreal kSpan[] = {21, 77, 49, 40};
+constexpr qreal kCol[] = {0, 48, 100, 150};
+constexpr qreal kSpan[] = {47, 51, 49, 40};
 
 QRectF cell(int column, int line) { return QRectF(kCol[column], 0.5 + line * 5, kSpan[column], 5); }
 

@@ -11,8 +11,8 @@ namespace {
 
 using consultation::kWidth;
 
-constexpr qreal kLeft[] = {0, 18, 80, 105, 145, 170};
-constexpr qreal kSpan[] = {17, 61, 24, 39, 24, 20};
+constexpr qreal kLeft[] = {0, 15, 68, 93, 133, 161};
+constexpr qreal kSpan[] = {14, 52, 24, 39, 27, 29};
 
 QRectF cell(int c, qreal top) { return QRectF(kLeft[c], top, kSpan[c], 5); }
 

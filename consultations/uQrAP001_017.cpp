@@ -12,14 +12,14 @@ namespace {
 
 using consultation::kWidth;
 
-constexpr qreal kLeft[] = {0, 14, 62, 84, 114, 138, 162};
-constexpr qreal kSpan[] = {13, 47, 21, 29, 23, 23, 28};
+constexpr qreal kLeft[] = {0, 13, 46, 70, 101, 129, 155};
+constexpr qreal kSpan[] = {12, 32, 23, 30, 27, 25, 35};
 
 QRectF cell(int c, qreal top) { return QRectF(kLeft[c], top, kSpan[c], 5); }
 
 void addCriterion(report::Band& band, const char* caption, const QString& value, qreal x, qreal y)
 {
-    band.items << Item::label(QString::fromUtf8(caption), QRectF(x, y, 42, 5)) << Item::label(value, QRectF(x + 42, y, 51, 5), false);
+    band.items << Item::label(QString::fromUtf8(caption), QRectF(x, y, 46, 5)) << Item::label(value, QRectF(x + 47, y, 46, 5), false);
 }
 
 } // namespace
