@@ -160,6 +160,7 @@ void TfcsClienteDuplicidade::search(int sortColumn)
     if (birthDate)
         qConsulta.paramByName(QStringLiteral("pDataNasc")).setAsDate(*birthDate);
     qConsulta.open();
+    DBGrid1->resizeColumnsToContents();  // a CPF or a date shown whole
 }
 
 void TfcsClienteDuplicidade::SpeedButton1Click() { RunSearch(1); }

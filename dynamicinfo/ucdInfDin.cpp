@@ -92,6 +92,8 @@ void TfcdInfDin::FormShow()
     LoadList(QStringLiteral("TGRUPOINFDIN"), QStringLiteral("SNOMEGRUPO"));
     LoadList(QStringLiteral("CONSTANTES"), QStringLiteral("STIPOINFDIN"));
     QryCadastro.open();
+    // The operator starts in the first field he can type into.
+    (AutoCode ? EdtDescricao : EdtCodigo)->setFocus();
 }
 
 void TfcdInfDin::FormClose() { QryCadastro.close(); }
