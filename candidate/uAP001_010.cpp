@@ -2,6 +2,7 @@
 
 #include "ui_uAP001_010.h"
 
+#include "candidate/CandidateDetailPages.h"
 #include "candidate/uQrAP001_015.h"
 #include "core/Localization.h"
 #include "core/uConfig.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/PathControls.h"
 #include "platform/ui/Services.h"
 
+#include "vacancies/ucdProcessoSeletivo.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -127,6 +129,7 @@ TFrmAP001_010::TFrmAP001_010(AppContext context, QWidget* parent)
     keepPlacement(true)->setObjectName(QStringLiteral("FormStorage1"));
     setSizeable(true);
     resize(715, 405);
+    m_detailPages = new CandidateDetailPages(*this, m_context);
     FormCreate();
 }
 
@@ -193,10 +196,8 @@ void TFrmAP001_010::setUpDetailDataSets()
     onDefaultTransaction(QryFormaReceb, "QryFormaReceb");
     QryFormaReceb.setSelectSql(QStringLiteral("select * from TFORMARECEB"));
     onDefaultTransaction(qConsVagaCand, "qConsVagaCand");
-    qConsVagaCand.setSelectSql(QStringLiteral(
-        "Select TVAGACANDIDATO.DWVAGA Vaga, SDESCRVAGA Titulo, DTSELECAO Data_Selecao, SDescrStatus Status from TVAGA, "
-        "TVAGACANDIDATO, TVAGACANDSTATUS where TVAGA.DWVAGA = TVAGACANDIDATO.DWVAGA and TVAGACANDIDATO.DWCANDIDATO = "
-        ":DWCANDIDATO AND TVAGACANDIDATO.BYSTATUS = TVAGACANDSTATUS.BYSTATUS order by DTSELECAO "));
+    // Entries without a status (the filter window links candidates without one) are listed too.
+    qConsVagaCand.setSelectSql(TfcdProcessoSeletivo::CandidateEntriesSql());
 
     const auto source = [this](db::DataSet& d, const char* name) {
         auto* s = new ui::DataSource(&d, this);

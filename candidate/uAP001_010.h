@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class CandidateDetailPages;
 class QTabWidget;
 class QToolButton;
 namespace Ui {
@@ -57,6 +58,8 @@ public:
     void LoadList(const QString& table, const QString& column);
 
     QTabWidget* pageControl() const { return PageControl1; }
+    /// Pages 2 to 6: the candidate's sub-records and their actions.
+    CandidateDetailPages* detailPages() const { return m_detailPages; }
     /// A control of the window's design by its name.
     template <typename T>
     T* control(const char* name) const { return findChild<T*>(QString::fromLatin1(name)); }
@@ -99,6 +102,7 @@ private:
 
     std::unique_ptr<Ui::TFrmAP001_010> m_ui;
     QTabWidget* PageControl1 = nullptr;
+    CandidateDetailPages* m_detailPages = nullptr;
     ui::DBEdit *EdtCodigo = nullptr, *EdtDescricao = nullptr, *EdCidade = nullptr, *EdCPF = nullptr, *EdtArquivo = nullptr;
     ui::DBComboBox *dbcbBairro = nullptr, *dbcbIndicadoPor = nullptr, *dbcbAreaPretend = nullptr, *dbcbCor = nullptr;
     ui::DBLookupComboBox* CbFormaReceb = nullptr;

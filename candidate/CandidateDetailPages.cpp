@@ -1,0 +1,466 @@
+#include "candidate/CandidateDetailPages.h"
+
+#include "candidate/uAP001_010.h"
+#include "candidatedetails/uAP001_010A.h"
+#include "candidatedetails/uAP001_010B.h"
+#include "candidatedetails/uAP001_010C.h"
+#include "candidatedetails/uAP001_010D.h"
+#include "core/uMainDataModule.h"
+#include "merge/uDlgMesclaDoc.h"
+#include "platform/db/Field.h"
+#include "platform/i18n/LanguageManager.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBNavigator.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DataSource.h"
+#include "platform/ui/DetailPage.h"
+#include "platform/ui/GuardedApplication.h"
+#include "platform/ui/Services.h"
+#include "vacancies/ucdProcessoSeletivo.h"
+
+#include <QAction>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+QString str(const char* utf8) { return QString::fromUtf8(utf8); }
+
+/// Runs the clean-up when the scope ends, also when an error leaves it.
+template <typename F>
+struct Finally {
+    F f;
+    ~Finally() { f(); }
+};
+template <typename F>
+Finally(F) -> Finally<F>;
+
+} // namespace
+
+CandidateDetailPages::CandidateDetailPages(TFrmAP001_010& window, AppContext context)
+    : QObject(&window), m_window(window), m_context(context)
+{
+    setObjectName(QStringLiteral("CandidateDetailPages"));
+    addLookupFields();
+    buildPages();
+}
+
+ui::DetailPage* CandidateDetailPages::page(int index) const { return index >= 2 && index <= 6 ? m_pages[index - 2] : nullptr; }
+
+void CandidateDetailPages::guarded(const std::function<void()>& handler)
+{
+    ui::DataSource* source = m_window.dataSource();
+    ui::guarded(m_context.services, handler, [source](const std::exception& e) { return source->operatorMessage(e); });
+}
+
+void CandidateDetailPages::addLookupFields()
+{
+    TFrmAP001_010& w = m_window;
+    w.TblEscolar.addLookupField(QStringLiteral("DescrGrau"), QStringLiteral("BYGRAUINSTRUCAO"), &w.TblMemGrau,
+                                QStringLiteral("DWGrauInstrucao"), QStringLiteral("SDescrGrau"), 15);
+    w.TblEscolar.addLookupField(QStringLiteral("DescrSituacao"), QStringLiteral("BYSITUACAO"), &w.TblMemSituacao,
+                                QStringLiteral("DWSituacao"), QStringLiteral("SDescrSituacao"), 15);
+    w.TblEscolar.addLookupField(QStringLiteral("NomeCurso"), QStringLiteral("DWCURSO"), &w.qConsCurso, QStringLiteral("DWCURSOS"),
+                                QStringLiteral("SNOMECURSO"), 30);
+    w.TblProfissional.addLookupField(QStringLiteral("DescrMotivSaida"), QStringLiteral("BYMOTIVOSAIDA"), &w.TblMemMotivoSaida,
+                                     QStringLiteral("DWMotivoSaida"), QStringLiteral("SDescrMotivo"), 25);
+    w.TblCandFuncao.addLookupField(QStringLiteral("DESCRFUNCAO"), QStringLiteral("WFUNCAO"), &w.QryFuncao, QStringLiteral("WFUNCAO"),
+                                   QStringLiteral("SDESCRFUNCAO"), 50);
+    w.TblAvaliacao.addLookupField(QStringLiteral("DescrTipoAvaliac"), QStringLiteral("BYTIPO"), &w.TblMemTipoAvaliac,
+                                  QStringLiteral("BYTIPO"), QStringLiteral("SDESCRTIPO"), 15);
+    w.TblAvaliacao.addLookupField(QStringLiteral("DescrResultado"), QStringLiteral("BYRESULTADO"), &w.TblMemResultadoAvaliac,
+                                  QStringLiteral("BYRESULTADO"), QStringLiteral("DescrResultado"), 15);
+    w.TblAvaliacao.addLookupField(QStringLiteral("DescrPreTeste"), QStringLiteral("WPRETESTE"), &w.QryPreTeste, QStringLiteral("WPRETESTE"),
+                                  QStringLiteral("SDESCRPRETESE"), 50);
+    w.TblAvaliacao.addLookupField(QStringLiteral("PathArqTeste"), QStringLiteral("WPRETESTE"), &w.QryPreTeste, QStringLiteral("WPRETESTE"),
+                                  QStringLiteral("SPATHARQUIVO"), 40);
+}
+
+QAction* CandidateDetailPages::newAction(const char* name, const char* category, const char* hint, void (CandidateDetailPages::*handler)())
+{
+    auto* a = new QAction(&m_window);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setProperty("category", QString::fromLatin1(category));
+    if (hint)
+        a->setToolTip(str(hint));
+    const QString n = QString::fromLatin1(name);
+    const QStyle::StandardPixmap icon = n.startsWith(QStringLiteral("ActAdd"), Qt::CaseInsensitive) ? QStyle::SP_FileDialogNewFolder
+                                        : n.startsWith(QStringLiteral("ActEdit"), Qt::CaseInsensitive) ? QStyle::SP_FileDialogContentsView
+                                                                                                       : QStyle::SP_TrashIcon;
+    a->setIcon(m_window.style()->standardIcon(icon));
+    m_window.addAction(a);
+    connect(a, &QAction::triggered, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    return a;
+}
+
+void CandidateDetailPages::buildPages()
+{
+    using Column = ui::DataSetModel::Column;
+    TFrmAP001_010& w = m_window;
+    struct PageSpec {
+        const char* tab;
+        ui::DataSource* source;
+        ui::DetailPage::Names names;
+        QList<Column> columns;
+        const char* actions[3];
+        const char* category;
+        void (CandidateDetailPages::*handlers[3])();
+    };
+    const auto names = [](const char* code, const char* name, const char* nav, const char* a, const char* e, const char* d, const char* grid) {
+        return ui::DetailPage::Names{QString::fromLatin1(code), QString::fromLatin1(name), QString::fromLatin1(nav), QString::fromLatin1(a),
+                                     QString::fromLatin1(e), QString::fromLatin1(d), QString::fromLatin1(grid)};
+    };
+    const PageSpec specs[] = {
+        {"TabSheet3", w.DsEscolar, names("DBText1", "DBText2", "DBNavigator1", "SpeedButton1", "SpeedButton2", "SpeedButton3", "DBGrid1"),
+         {{QStringLiteral("SENTIDADE"), QStringLiteral("Entidade"), 50},
+          {QStringLiteral("DTINICIO"), QStringLiteral("Data Inicio")},
+          {QStringLiteral("DTTERMINO"), QStringLiteral("Data Fim")},
+          {QStringLiteral("SCARGAHORARIA"), QStringLiteral("Carga Horaria")},
+          {QStringLiteral("DescrGrau"), QStringLiteral("Grau"), 15},
+          {QStringLiteral("DescrSituacao"), QStringLiteral("Situacao"), 15},
+          {QStringLiteral("NomeCurso"), QStringLiteral("Nome Curso"), 30}},
+         {"ActAddFormacaoEscolar", "ActEditFormacaoEscolar", "ActDelFormacaoEscolar"},
+         "Escolar",
+         {&CandidateDetailPages::ActAddFormacaoEscolarExecute, &CandidateDetailPages::ActEditFormacaoEscolarExecute,
+          &CandidateDetailPages::ActDelFormacaoEscolarExecute}},
+        {"TabSheet4", w.DsProfissional, names("DBText3", "DBText4", "DBNavigator2", "SpeedButton4", "SpeedButton5", "SpeedButton6", "DBGrid2"),
+         {{QStringLiteral("SNOMEEMPRESA"), QStringLiteral("Empresa"), 50},
+          {QStringLiteral("DTENTRADA"), QStringLiteral("Data Inicio")},
+          {QStringLiteral("DTSAIDA"), QStringLiteral("Data Saida")},
+          {QStringLiteral("SCARGO"), QStringLiteral("Cargo"), 30},
+          {QStringLiteral("DescrMotivSaida"), QStringLiteral("Motivo Saida"), 25}},
+         {"ActAddEspProfissional", "ActEditEspProfissional", "ActDelEspProfissional"},
+         "Profissional",
+         {&CandidateDetailPages::ActAddEspProfissionalExecute, &CandidateDetailPages::ActEditEspProfissionalExecute,
+          &CandidateDetailPages::ActDelEspProfissionalExecute}},
+        {"TabSheet5", w.DSCandFuncao, names("DBText5", "DBText6", "DBNavigator4", "SpeedButton7", "SpeedButton8", "SpeedButton9", "DBGrid3"),
+         {{QStringLiteral("DESCRFUNCAO"), QStringLiteral("Funcao"), 50}},
+         {"ActAddFuncaoPretendida", "ActEditFuncaoPretendida", "ActDelFuncaoPretendida"},
+         "Funcao",
+         {&CandidateDetailPages::ActAddFuncaoPretendidaExecute, &CandidateDetailPages::ActEditFuncaoPretendidaExecute,
+          &CandidateDetailPages::ActDelFuncaoPretendidaExecute}},
+        {"TabSheet6", w.DsAvaliacao, names("DBText7", "DBText8", "DBNavigator3", "SpeedButton10", "SpeedButton11", "SpeedButton12", "DBGrid4"),
+         {{QStringLiteral("DTAVALIACAO"), QStringLiteral("Data Avaliacao")},
+          {QStringLiteral("MAVALIACAO"), QStringLiteral("Avaliacao"), 30},
+          {QStringLiteral("DescrTipoAvaliac"), QStringLiteral("Tipo Avaliac"), 15},
+          {QStringLiteral("DescrResultado"), QStringLiteral("Resultado"), 15},
+          {QStringLiteral("DescrPreTeste"), QStringLiteral("PreTeste"), 50},
+          {QStringLiteral("PathArqTeste"), QStringLiteral("Arq Teste"), 40}},
+         {"ActAddTeste", "ActEditTeste", "ActDelTeste"},
+         "Teste",
+         {&CandidateDetailPages::ActAddTesteExecute, &CandidateDetailPages::ActEditTesteExecute, &CandidateDetailPages::ActDelTesteExecute}},
+        {"TabSheet7", w.dsqConsVagaCand, names("DBText9", "DBText10", "DBNavigator5", "SpeedButton18", "SpeedButton19", "SpeedButton20", "DBGrid5"),
+         {{QStringLiteral("VAGA"), QStringLiteral("Vaga")},
+          {QStringLiteral("TITULO"), QStringLiteral("Titulo"), 50},
+          {QStringLiteral("DATA_SELECAO"), str("Data Seleção")},
+          {QStringLiteral("STATUS"), QStringLiteral("Status")}},
+         {"actAddProcSelet", "actEditProcSelet", "actDelProcSelet"},
+         "",
+         {&CandidateDetailPages::actAddProcSeletExecute, &CandidateDetailPages::actEditProcSeletExecute,
+          &CandidateDetailPages::actDelProcSeletExecute}},
+    };
+    const char* hints[3] = {"Inserir Novo Registro", "Alterar Registro Selecionado", "Apagar Registro Selecionado"};
+    for (int i = 0; i < 5; ++i) {
+        const PageSpec& s = specs[i];
+        const bool selection = i == 4;
+        auto* tab = w.findChild<QWidget*>(QString::fromLatin1(s.tab));
+        auto* page = new ui::DetailPage(tab);
+        tab->layout()->setContentsMargins(0, 0, 0, 0);
+        tab->layout()->addWidget(page);
+        page->setNames(s.names);
+        page->setMaster(w.dataSource(), QStringLiteral("DWCANDIDATO"), QStringLiteral("SNOME"));
+        page->setDetail(s.source);
+        page->grid()->setColumns(s.columns);
+        page->setActions(newAction(s.actions[0], s.category, selection ? nullptr : hints[0], s.handlers[0]),
+                         newAction(s.actions[1], s.category, selection ? nullptr : hints[1], s.handlers[1]),
+                         newAction(s.actions[2], s.category, selection ? nullptr : hints[2], s.handlers[2]));
+        page->setEditOnDoubleClick(!selection);
+        ui::DBNavigator* nav = page->navigator();
+        nav->firstButton()->setToolTip(QStringLiteral("Primeiro registro"));
+        nav->priorButton()->setToolTip(QStringLiteral("Registro anterior"));
+        nav->nextButton()->setToolTip(str("Próximo registro"));
+        nav->lastButton()->setToolTip(QStringLiteral("Ultimo registro"));
+        m_pages[i] = page;
+    }
+    if (auto* grid = m_pages[4]->grid()) {
+        // Page 6 keeps the grid's defaults: cells may be chosen one by one.
+        grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    }
+
+    // Page 5: the merge with a test template beside the actions, the evaluation text under the grid.
+    ui::DetailPage* tests = m_pages[3];
+    auto* merge = new QToolButton(tests);
+    merge->setObjectName(QStringLiteral("SpeedButton13"));
+    merge->setAutoRaise(true);
+    merge->setIcon(w.style()->standardIcon(QStyle::SP_FileLinkIcon));
+    merge->setToolTip(QStringLiteral("Mescla os dados deste candidato\ncom um arquivo de teste"));
+    tests->deleteButton()->parentWidget()->layout()->addWidget(merge);
+    connect(merge, &QToolButton::clicked, this, [this] { SpeedButton13Click(); });
+    tests->grid()->setFixedHeight(87);
+    auto* label = new QLabel(str("Avaliação"), tests->footer());
+    label->setObjectName(QStringLiteral("lbAvaliacao"));
+    DBMemo1 = new ui::DBMemo(tests->footer());
+    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
+    DBMemo1->setReadOnly(true);
+    DBMemo1->setDataSource(w.DsAvaliacao);
+    DBMemo1->setDataField(QStringLiteral("MAVALIACAO"));
+    tests->footer()->layout()->addWidget(label);
+    tests->footer()->layout()->addWidget(DBMemo1);
+    tests->footer()->show();
+    static_cast<QBoxLayout*>(tests->layout())->setStretchFactor(tests->footer(), 1);
+}
+
+QVariant CandidateDetailPages::storedCandidate() const
+{
+    db::DataSet& c = m_window.dataSet();
+    if (!c.isActive() || c.isEmpty() || c.state() == db::DataSet::State::Insert)
+        return {};
+    return c.fieldByName(QStringLiteral("DWCANDIDATO")).value();
+}
+
+void CandidateDetailPages::refreshAt(db::Table& table, const QStringList& keyFields, const QVariantList& key)
+{
+    table.close();
+    table.open();
+    if (!key.isEmpty() && !key.first().isNull())
+        table.locate(keyFields.join(QLatin1Char(';')), key);
+}
+
+void CandidateDetailPages::deleteCurrentRow(db::Table& table)
+{
+    if (storedCandidate().isNull() || !table.isActive() || table.isEmpty())
+        return;
+    if (m_context.services.ask(m_context.languages.constant(QStringLiteral("MSGCONFEXCL")), ui::Buttons::YesNo) != ui::Answer::Yes)
+        return;
+    // Committed at once: a later Cancelar elsewhere in the window must not bring the row back.
+    m_context.dm.IBTransactionAP001.ensureStarted();
+    table.deleteRecord();
+    m_context.dm.IBTransactionAP001.commitRetaining();
+}
+
+// ---------------------------------------------------------------- schooling
+
+void CandidateDetailPages::ActAddFormacaoEscolarExecute()
+{
+    const QVariant candidate = storedCandidate();
+    if (candidate.isNull())
+        return;
+    QVariant added;
+    Finally refresh{[&] {
+        m_window.qConsCurso.close();
+        m_window.qConsCurso.open();
+        refreshAt(m_window.TblEscolar, {QStringLiteral("DWCONTADOR")}, {added});
+    }};
+    TFrmAP001_010A dialog(m_context, candidate.toInt(), &m_window);
+    dialog.dataSet().open();
+    dialog.action(QStringLiteral("actAdicionar"))->trigger();
+    if (dialog.dataSet().state() == db::DataSet::State::Insert)
+        dialog.dataSet().fieldByName(QStringLiteral("DWCANDIDATO")).setValue(candidate);
+    m_context.services.runModal(dialog);
+    added = dialog.savedCounter();
+}
+
+void CandidateDetailPages::ActEditFormacaoEscolarExecute()
+{
+    const QVariant candidate = storedCandidate();
+    db::Table& t = m_window.TblEscolar;
+    if (candidate.isNull() || !t.isActive() || t.isEmpty())
+        return;
+    QVariant counter = t.fieldByName(QStringLiteral("DWCONTADOR")).value();
+    Finally refresh{[&] { refreshAt(t, {QStringLiteral("DWCONTADOR")}, {counter}); }};
+    TFrmAP001_010A dialog(m_context, candidate.toInt(), &m_window);
+    dialog.SetRecordKey(candidate.toInt(), counter.toInt());
+    dialog.dataSet().open();
+    m_context.services.runModal(dialog);
+    if (!dialog.savedCounter().isNull())
+        counter = dialog.savedCounter();
+}
+
+void CandidateDetailPages::ActDelFormacaoEscolarExecute() { deleteCurrentRow(m_window.TblEscolar); }
+
+// ---------------------------------------------------------------- employment
+
+void CandidateDetailPages::ActAddEspProfissionalExecute()
+{
+    const QVariant candidate = storedCandidate();
+    if (candidate.isNull())
+        return;
+    QVariantList added;
+    Finally refresh{[&] { refreshAt(m_window.TblProfissional, {QStringLiteral("SNOMEEMPRESA"), QStringLiteral("DTENTRADA")}, added); }};
+    TFrmAP001_010B dialog(m_context, candidate.toInt(), &m_window);
+    dialog.dataSet().open();
+    dialog.action(QStringLiteral("actAdicionar"))->trigger();
+    if (dialog.dataSet().state() == db::DataSet::State::Insert)
+        dialog.dataSet().fieldByName(QStringLiteral("DWCANDIDATO")).setValue(candidate);
+    m_context.services.runModal(dialog);
+    added = dialog.savedKey();
+}
+
+void CandidateDetailPages::ActEditEspProfissionalExecute()
+{
+    const QVariant candidate = storedCandidate();
+    db::Table& t = m_window.TblProfissional;
+    if (candidate.isNull() || !t.isActive() || t.isEmpty())
+        return;
+    QVariantList key{t.fieldByName(QStringLiteral("SNOMEEMPRESA")).value(), t.fieldByName(QStringLiteral("DTENTRADA")).value()};
+    Finally refresh{[&] { refreshAt(t, {QStringLiteral("SNOMEEMPRESA"), QStringLiteral("DTENTRADA")}, key); }};
+    TFrmAP001_010B dialog(m_context, candidate.toInt(), &m_window);
+    dialog.SetRecordKey(candidate.toInt(), key[0].toString(), key[1].toDate());
+    dialog.dataSet().open();
+    m_context.services.runModal(dialog);
+    if (!dialog.savedKey().isEmpty())
+        key = dialog.savedKey();
+}
+
+void CandidateDetailPages::ActDelEspProfissionalExecute() { deleteCurrentRow(m_window.TblProfissional); }
+
+// ---------------------------------------------------------------- desired functions
+
+void CandidateDetailPages::ActAddFuncaoPretendidaExecute()
+{
+    const QVariant candidate = storedCandidate();
+    if (candidate.isNull())
+        return;
+    QVariant added;
+    Finally refresh{[&] {
+        m_window.QryFuncao.close();
+        m_window.QryFuncao.open();
+        refreshAt(m_window.TblCandFuncao, {QStringLiteral("WFUNCAO")}, {added});
+    }};
+    TFrmAP001_010C dialog(m_context, candidate.toInt(), &m_window);
+    dialog.dataSet().open();
+    dialog.action(QStringLiteral("actAdicionar"))->trigger();
+    if (dialog.dataSet().state() == db::DataSet::State::Insert)
+        dialog.dataSet().fieldByName(QStringLiteral("DWCANDIDATO")).setValue(candidate);
+    m_context.services.runModal(dialog);
+    added = dialog.savedFunction();
+}
+
+void CandidateDetailPages::ActEditFuncaoPretendidaExecute()
+{
+    const QVariant candidate = storedCandidate();
+    db::Table& t = m_window.TblCandFuncao;
+    if (candidate.isNull() || !t.isActive() || t.isEmpty())
+        return;
+    QVariant function = t.fieldByName(QStringLiteral("WFUNCAO")).value();
+    Finally refresh{[&] { refreshAt(t, {QStringLiteral("WFUNCAO")}, {function}); }};
+    TFrmAP001_010C dialog(m_context, candidate.toInt(), &m_window);
+    dialog.SetRecordKey(candidate.toInt(), function.toInt());
+    dialog.dataSet().open();
+    m_context.services.runModal(dialog);
+    if (!dialog.savedFunction().isNull())
+        function = dialog.savedFunction();
+}
+
+void CandidateDetailPages::ActDelFuncaoPretendidaExecute() { deleteCurrentRow(m_window.TblCandFuncao); }
+
+// ---------------------------------------------------------------- tests and interviews
+
+void CandidateDetailPages::ActAddTesteExecute()
+{
+    const QVariant candidate = storedCandidate();
+    if (candidate.isNull())
+        return;
+    QVariantList added;
+    Finally refresh{[&] { refreshAt(m_window.TblAvaliacao, {QStringLiteral("BYTIPO"), QStringLiteral("DTAVALIACAO")}, added); }};
+    TFrmAP001_010D dialog(m_context, candidate.toInt(), &m_window);
+    dialog.dataSet().open();
+    dialog.action(QStringLiteral("actAdicionar"))->trigger();
+    if (dialog.dataSet().state() == db::DataSet::State::Insert)
+        dialog.dataSet().fieldByName(QStringLiteral("DWCANDIDATO")).setValue(candidate);
+    m_context.services.runModal(dialog);
+    added = dialog.savedKey();
+}
+
+void CandidateDetailPages::ActEditTesteExecute()
+{
+    const QVariant candidate = storedCandidate();
+    db::Table& t = m_window.TblAvaliacao;
+    if (candidate.isNull() || !t.isActive() || t.isEmpty())
+        return;
+    QVariantList key{t.fieldByName(QStringLiteral("BYTIPO")).value(), t.fieldByName(QStringLiteral("DTAVALIACAO")).value()};
+    Finally refresh{[&] { refreshAt(t, {QStringLiteral("BYTIPO"), QStringLiteral("DTAVALIACAO")}, key); }};
+    TFrmAP001_010D dialog(m_context, candidate.toInt(), &m_window);
+    dialog.SetRecordKey(candidate.toInt(), key[0].toInt(), key[1].toDate());
+    dialog.dataSet().open();
+    m_context.services.runModal(dialog);
+    if (!dialog.savedKey().isEmpty())
+        key = dialog.savedKey();
+}
+
+void CandidateDetailPages::ActDelTesteExecute() { deleteCurrentRow(m_window.TblAvaliacao); }
+
+// ---------------------------------------------------------------- selection processes
+
+void CandidateDetailPages::reopenSelectionProcesses()
+{
+    db::DataSet& q = m_window.qConsVagaCand;
+    q.close();
+    if (!storedCandidate().isNull()) {
+        q.paramByName(QStringLiteral("DWCANDIDATO")).setValue(storedCandidate());
+        q.open();
+    }
+}
+
+void CandidateDetailPages::actAddProcSeletExecute()
+{
+    const QVariant candidate = storedCandidate();
+    if (candidate.isNull())
+        return;
+    Finally refresh{[&] { reopenSelectionProcesses(); }};
+    TfcdProcessoSeletivo dialog(m_context, &m_window);
+    dialog.prepareAdd(candidate.toInt());
+    m_context.services.runModal(dialog);
+}
+
+void CandidateDetailPages::actEditProcSeletExecute()
+{
+    const QVariant candidate = storedCandidate();
+    db::DataSet& q = m_window.qConsVagaCand;
+    if (candidate.isNull() || !q.isActive() || q.isEmpty())
+        return;
+    const int vacancy = q.fieldByName(QStringLiteral("VAGA")).asInteger();
+    Finally refresh{[&] {
+        reopenSelectionProcesses();
+        q.locate(QStringLiteral("VAGA"), {vacancy});
+    }};
+    TfcdProcessoSeletivo dialog(m_context, &m_window);
+    dialog.prepareEdit(candidate.toInt(), vacancy);
+    m_context.services.runModal(dialog);
+}
+
+void CandidateDetailPages::actDelProcSeletExecute()
+{
+    const QVariant candidate = storedCandidate();
+    db::DataSet& q = m_window.qConsVagaCand;
+    if (candidate.isNull() || !q.isActive() || q.isEmpty())
+        return;
+    const int vacancy = q.fieldByName(QStringLiteral("VAGA")).asInteger();
+    Finally refresh{[&] { reopenSelectionProcesses(); }};
+    TfcdProcessoSeletivo dialog(m_context, &m_window);
+    dialog.deleteEntry(candidate.toInt(), vacancy);
+}
+
+// ---------------------------------------------------------------- merge with a test template
+
+void CandidateDetailPages::SpeedButton13Click()
+{
+    // A failure here is shown: a merge that silently does not open leaves the operator guessing.
+    guarded([this] {
+        TfDlgMesclaDoc dialog(m_context, &m_window);
+        dialog.dsqConsulta()->setDataSet(&m_window.dataSet());
+        dialog.setWindowTitle(m_context.languages.constant(QStringLiteral("TXTMESCTEST")));
+        dialog.lbArqModelo()->setText(m_context.languages.constant(QStringLiteral("TXTARQMODTE")));
+        dialog.setFormStorageActive(false);
+        if (m_window.TblAvaliacao.isActive())
+            dialog.fneArqModelo()->setText(m_window.TblAvaliacao.isEmpty()
+                                               ? QString()
+                                               : m_window.TblAvaliacao.fieldByName(QStringLiteral("PathArqTeste")).asString());
+        m_context.services.runModal(dialog);
+    });
+}

@@ -1,0 +1,497 @@
+#include "candidate/CandidateDetailPages.h"
+#include "candidate/uAP001_010.h"
+#include "candidatedetails/uAP001_010A.h"
+#include "candidatedetails/uAP001_010B.h"
+#include "candidatedetails/uAP001_010C.h"
+#include "candidatedetails/uAP001_010D.h"
+#include "merge/uDlgMesclaDoc.h"
+#include "platform/db/Field.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DetailPage.h"
+#include "tests/maintenance/MaintenanceFixture.h"
+#include "vacancies/ucdProcessoSeletivo.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <stdexcept>
+
+using ui::Answer;
+using State = db::DataSet::State;
+
+namespace {
+QString str(const char* s) { return QString::fromUtf8(s); }
+} // namespace
+
+/// One candidate (900) with a small set of sub-records of every kind, all committed.
+class CandidateDetailsTest : public MaintenanceFixture {
+protected:
+    CandidateDetailsTest()
+    {
+        for (const char* sql : {
+                 "insert into TCANDIDATO (DWCANDIDATO, SNOME) values (900, 'Clara Nunes')",
+                 "insert into TCURSOS (DWCURSOS, SNOMECURSO) values (900, 'Excel Avançado')",
+                 "insert into TFUNCAO (WFUNCAO, SDESCRFUNCAO) values (900, 'Soldador')",
+                 "insert into TFUNCAO (WFUNCAO, SDESCRFUNCAO) values (901, 'Torneiro')",
+                 "insert into TPRETESTE (WPRETESTE, SDESCRPRETESE, SPATHARQUIVO) values (900, 'Lógica', '/modelos/logica.rtf')",
+                 "insert into TPRETESTE (WPRETESTE, SDESCRPRETESE) values (901, 'Oral')",
+                 "insert into TCANDIDATOCURSO (DWCONTADOR, DWCANDIDATO, SENTIDADE, BYGRAUINSTRUCAO, BYSITUACAO, DTINICIO, DWCURSO) "
+                 "values (90001, 900, 'Escola Estadual', 1, 1, '2001-02-01', null)",
+                 "insert into TCANDIDATOCURSO (DWCONTADOR, DWCANDIDATO, SENTIDADE, BYGRAUINSTRUCAO, BYSITUACAO, DWCURSO) "
+                 "values (90002, 900, 'Senac', 9, 3, 900)",
+                 "insert into TCANDIDATOEMPREGO (DWCANDIDATO, SNOMEEMPRESA, DTENTRADA, SCARGO, BYMOTIVOSAIDA) "
+                 "values (900, 'Metalúrgica Sul', '2010-03-01', 'Soldadora', null)",
+                 "insert into TCANDIDATOEMPREGO (DWCANDIDATO, SNOMEEMPRESA, DTENTRADA, DTSAIDA, SCARGO, BYMOTIVOSAIDA) "
+                 "values (900, 'Aços Norte', '2015-06-01', '2018-01-31', 'Encarregada', 3)",
+                 "insert into TCANDIDATOFUNCAO (DWCANDIDATO, WFUNCAO) values (900, 900)",
+                 "insert into TCANDIDATOAVALIACAO (DWCANDIDATO, BYTIPO, DTAVALIACAO, MAVALIACAO, WFUNCIONARIO, WPRETESTE, BYRESULTADO) "
+                 "values (900, 2, '2026-01-10', 'Boa lógica', 1, 900, 1)",
+                 "insert into TCANDIDATOAVALIACAO (DWCANDIDATO, BYTIPO, DTAVALIACAO, MAVALIACAO, WFUNCIONARIO, WPRETESTE) "
+                 "values (900, 1, '2026-01-12', 'Comunicativa', 1, 901)",
+                 "insert into TEMPRESA (DWEMPRESA, SNOMEFANTASIA) values (900, 'Cliente')",
+                 "insert into TVAGA (DWVAGA, SDESCRVAGA, DWEMPRESA) values (900, 'Soldador MIG', 900)",
+                 "insert into TVAGA (DWVAGA, SDESCRVAGA, DWEMPRESA) values (901, 'Montador', 900)",
+                 "insert into TVAGACANDSTATUS (BYSTATUS, SDESCRSTATUS) values (90, 'Entrevistado')",
+                 "insert into TVAGACANDIDATO (DWVAGA, DWCANDIDATO, DTSELECAO, BYSTATUS) values (900, 900, '2026-02-01', 90)",
+                 "insert into TVAGACANDIDATO (DWVAGA, DWCANDIDATO, DTSELECAO) values (901, 900, '2026-01-20')"})
+            database.exec(str(sql));
+    }
+
+    TFrmAP001_010& showCandidate(int key)
+    {
+        window = std::make_unique<TFrmAP001_010>(context());
+        if (key) {
+            window->SetCandidateKey(key);
+            window->OpenCandidate();
+        }
+        window->resize(900, 520);
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        return *window;
+    }
+    void clickTab(int page)
+    {
+        QTabBar* bar = window->pageControl()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+        ASSERT_EQ(window->pageControl()->currentIndex(), page);
+    }
+    ui::DetailPage* page(int index) { return window->detailPages()->page(index); }
+    static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+    static void clickTool(TfrmMainManut& d, const char* action) { click(d.toolButton(QString::fromLatin1(action))); }
+    /// The texts of a page's grid, a row per line, cells separated by "|".
+    QStringList gridRows(int index)
+    {
+        QAbstractItemModel* m = page(index)->grid()->model();
+        QStringList rows;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < m->columnCount(); ++c)
+                cells << m->index(r, c).data().toString();
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+    QStringList gridTitles(int index)
+    {
+        QAbstractItemModel* m = page(index)->grid()->model();
+        QStringList titles;
+        for (int c = 0; c < m->columnCount(); ++c)
+            titles << m->headerData(c, Qt::Horizontal).toString();
+        return titles;
+    }
+    static void choose(QComboBox* box, const QString& text)
+    {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Home);
+        for (int i = 0; box->currentText() != text && i < box->count(); ++i)
+            QTest::keyClick(box, Qt::Key_Down);
+        ASSERT_EQ(box->currentText(), text);
+    }
+    static void type(QWidget* edit, const QString& text)
+    {
+        edit->setFocus();
+        if (auto* line = qobject_cast<QLineEdit*>(edit))
+            line->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    template <typename T = QWidget>
+    static T* child(QWidget* w, const char* name)
+    {
+        T* c = w->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    int count(const char* sql) { return committed(str(sql)).toInt(); }
+
+    std::unique_ptr<TFrmAP001_010> window;
+};
+
+// ---------------------------------------------------------------- the dialogs
+
+TEST_F(CandidateDetailsTest, SchoolingChecksInOrderAndASecondEditInTheSameOpeningUpdatesTheStoredRow)
+{
+    TFrmAP001_010A d(context(), 900);
+    d.dataSet().open();
+    d.show();
+    clickTool(d, "actAdicionar");
+    EXPECT_EQ(d.windowTitle(), str("Formação Escolar"));
+    EXPECT_FALSE(d.toolButton(QStringLiteral("actApagar"))->isVisible());
+    EXPECT_FALSE(d.toolButton(QStringLiteral("ActLocalizar"))->isVisible());
+    EXPECT_EQ(d.dataSet().fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(), 900);
+    clickTool(d, "actConfirmar");
+    type(child(&d, "dbEntidade"), QStringLiteral("Fatec"));
+    clickTool(d, "actConfirmar");
+    choose(child<QComboBox>(&d, "RxDBcbGrau"), str("Graduação"));
+    clickTool(d, "actConfirmar");
+    EXPECT_EQ(services.messages, (QStringList{str("É necessário preencher o campo Entdidade!"), str("É necessário preencher o campo Grau/Tipo!"),
+                                              str("É necessário preencher o campo Situação!")}));
+    EXPECT_EQ(d.dataSet().state(), State::Insert);
+    EXPECT_EQ(count("select count(*) from TCANDIDATOCURSO where DWCANDIDATO = 900"), 2);
+
+    choose(child<QComboBox>(&d, "RxDBcbSituacao"), str("Cursando"));
+    choose(child<QComboBox>(&d, "RxDBLookupCombo1"), str("Excel Avançado"));
+    type(child(&d, "DBDateEdit1"), QStringLiteral("01022024"));
+    clickTool(d, "actConfirmar");
+    ASSERT_EQ(d.dataSet().state(), State::Browse) << services.errors.join(QLatin1Char('\n')).toStdString();
+    const int stored = d.savedCounter().toInt();
+    EXPECT_GT(stored, 0);
+    EXPECT_EQ(committed(QStringLiteral("select SENTIDADE || '|' || BYGRAUINSTRUCAO || '|' || BYSITUACAO || '|' || DTINICIO || '|' || DWCURSO "
+                                       "from TCANDIDATOCURSO where DWCONTADOR = %1 and DWCANDIDATO = 900").arg(stored)).toString(),
+              QStringLiteral("Fatec|4|3|2024-02-01|900"));
+
+    // Edited again before closing: the same stored row changes, no second row appears.
+    type(child(&d, "dbEntidade"), QStringLiteral("Fatec Sorocaba"));
+    clickTool(d, "actConfirmar");
+    EXPECT_EQ(d.dataSet().state(), State::Browse);
+    EXPECT_EQ(committed(QStringLiteral("select SENTIDADE from TCANDIDATOCURSO where DWCONTADOR = %1").arg(stored)).toString(), QStringLiteral("Fatec Sorocaba"));
+    EXPECT_EQ(count("select count(*) from TCANDIDATOCURSO where DWCANDIDATO = 900"), 3);
+
+    // A second row in the same opening gets the candidate and the defaults again.
+    clickTool(d, "actAdicionar");
+    EXPECT_EQ(d.dataSet().state(), State::Insert);
+    EXPECT_EQ(d.dataSet().fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(), 900);
+    EXPECT_EQ(d.dataSet().fieldByName(QStringLiteral("DWCONTADOR")).asInteger(), 0);
+}
+
+TEST_F(CandidateDetailsTest, EmploymentChecksStoresNotMentionedAsNullAndANewEntryDateMovesTheRow)
+{
+    {
+        TFrmAP001_010B d(context(), 900);
+        d.dataSet().open();
+        d.show();
+        clickTool(d, "actAdicionar");
+        clickTool(d, "actConfirmar");
+        type(child(&d, "dbEmpresa"), QStringLiteral("Forja Leste"));
+        clickTool(d, "actConfirmar");
+        EXPECT_EQ(services.messages, (QStringList{str("É necessário preencher o campo Empresa!"), str("É necessário preencher o campo Data Admissão!")}));
+        type(child(&d, "DBDataAdmissao"), QStringLiteral("01032020"));
+        choose(child<QComboBox>(&d, "RxDBComboBox1"), str("Não Mencionado"));
+        clickTool(d, "actConfirmar");
+        EXPECT_EQ(d.dataSet().state(), State::Browse);
+        EXPECT_EQ(count("select count(*) from TCANDIDATOEMPREGO where DWCANDIDATO = 900 and SNOMEEMPRESA = 'Forja Leste' "
+                        "and DTENTRADA = '2020-03-01' and BYMOTIVOSAIDA is null"),
+                  1);
+    }
+    // A stored null reason shows "Não Mencionado"; a new entry date moves the stored row.
+    TFrmAP001_010B d(context(), 900);
+    d.SetRecordKey(900, str("Metalúrgica Sul"), QDate(2010, 3, 1));
+    d.dataSet().open();
+    d.show();
+    EXPECT_EQ(child<QComboBox>(&d, "RxDBComboBox1")->currentText(), str("Não Mencionado"));
+    EXPECT_EQ(child<QLabel>(&d, "DBText1")->text(), QStringLiteral("900"));
+    type(child(&d, "DBDataAdmissao"), QStringLiteral("02032010"));
+    clickTool(d, "actConfirmar");
+    EXPECT_EQ(count("select count(*) from TCANDIDATOEMPREGO where DWCANDIDATO = 900 and DTENTRADA = '2010-03-01'"), 0);
+    EXPECT_EQ(committed(str("select SCARGO from TCANDIDATOEMPREGO where DWCANDIDATO = 900 and DTENTRADA = '2010-03-02'")).toString(),
+              QStringLiteral("Soldadora"));
+}
+
+TEST_F(CandidateDetailsTest, FunctionIsStoredAndAFunctionTheCandidateHasIsRefusedByTheDatabase)
+{
+    TFrmAP001_010C d(context(), 900);
+    d.dataSet().open();
+    d.show();
+    clickTool(d, "actAdicionar");
+    choose(child<QComboBox>(&d, "RxDBLookupCombo1"), QStringLiteral("Torneiro"));
+    clickTool(d, "actConfirmar");
+    EXPECT_EQ(count("select count(*) from TCANDIDATOFUNCAO where DWCANDIDATO = 900 and WFUNCAO = 901"), 1);
+    clickTool(d, "actAdicionar");
+    choose(child<QComboBox>(&d, "RxDBLookupCombo1"), QStringLiteral("Soldador"));
+    clickTool(d, "actConfirmar");
+    ASSERT_EQ(services.errors.size(), 1);
+    EXPECT_EQ(d.dataSet().state(), State::Insert);
+    EXPECT_EQ(count("select count(*) from TCANDIDATOFUNCAO where DWCANDIDATO = 900"), 2);
+}
+
+TEST_F(CandidateDetailsTest, EvaluationChecksInOrderAndStoresEmployeeOneWithoutResult)
+{
+    TFrmAP001_010D d(context(), 900);
+    d.dataSet().open();
+    d.show();
+    clickTool(d, "actAdicionar");
+    clickTool(d, "actConfirmar");
+    choose(child<QComboBox>(&d, "RxDBcbTipo"), QStringLiteral("Entrevista"));
+    clickTool(d, "actConfirmar");
+    EXPECT_EQ(services.messages, (QStringList{str("É necessário preencher o campo Tipo da Avaliação!"), str("É necessário preencher o campo Data da Avaliação!")}));
+    type(child(&d, "DBDataAvaliacao"), QStringLiteral("05022026"));
+    choose(child<QComboBox>(&d, "RxDBLookupCombo1"), QStringLiteral("Oral"));
+    type(child(&d, "DBMemo1"), QStringLiteral("Segura"));
+    clickTool(d, "actConfirmar");
+    EXPECT_EQ(d.dataSet().state(), State::Browse);
+    EXPECT_EQ(committed(QStringLiteral("select WFUNCIONARIO || '|' || coalesce(BYRESULTADO, -1) || '|' || WPRETESTE || '|' || MAVALIACAO "
+                                       "from TCANDIDATOAVALIACAO where DWCANDIDATO = 900 and BYTIPO = 1 and DTAVALIACAO = '2026-02-05'")).toString(),
+              QStringLiteral("1|-1|901|Segura"));
+}
+
+// ---------------------------------------------------------------- the pages
+
+TEST_F(CandidateDetailsTest, PagesShowTheRowsWithTheTextsOfTheirCodes)
+{
+    showCandidate(900);
+    EXPECT_EQ(gridTitles(2), (QStringList{QStringLiteral("Entidade"), QStringLiteral("Data Inicio"), QStringLiteral("Data Fim"), QStringLiteral("Carga Horaria"),
+                                          QStringLiteral("Grau"), QStringLiteral("Situacao"), QStringLiteral("Nome Curso")}));
+    // A grade missing from the list shows empty.
+    EXPECT_EQ(gridRows(2), (QStringList{str("Escola Estadual|01/02/2001|||Primeiro Grau|Concluído|"), str("Senac|||||Cursando|Excel Avançado")}));
+    EXPECT_EQ(gridRows(3), (QStringList{str("Metalúrgica Sul|01/03/2010||Soldadora|"), str("Aços Norte|01/06/2015|31/01/2018|Encarregada|Pedido de demissão")}));
+    EXPECT_EQ(gridRows(4), QStringList{QStringLiteral("Soldador")});
+    EXPECT_EQ(gridRows(5), (QStringList{str("10/01/2026|Boa lógica|Teste|Aprovado|Lógica|/modelos/logica.rtf"),
+                                        str("12/01/2026|Comunicativa|Entrevista||Oral|")}));
+    // Oldest selection first; an entry without a status is listed with an empty one.
+    EXPECT_EQ(gridRows(6), (QStringList{QStringLiteral("901|Montador|20/01/2026|"), QStringLiteral("900|Soldador MIG|01/02/2026|Entrevistado")}));
+    clickTab(5);
+    EXPECT_EQ(page(5)->findChild<QPlainTextEdit*>(QStringLiteral("DBMemo1"))->toPlainText(), str("Boa lógica"));
+    EXPECT_EQ(page(2)->codeText()->text(), QStringLiteral("900"));
+    EXPECT_EQ(page(2)->nameText()->text(), QStringLiteral("Clara Nunes"));
+}
+
+TEST_F(CandidateDetailsTest, WithoutAStoredCandidateThePageActionsDoNothing)
+{
+    showCandidate(0);
+    for (int p = 2; p <= 6; ++p) {
+        clickTab(p);
+        for (QToolButton* b : {page(p)->addButton(), page(p)->editButton(), page(p)->deleteButton()})
+            click(b);
+    }
+    EXPECT_TRUE(services.modalWindows.isEmpty());
+    EXPECT_TRUE(services.questions.isEmpty());
+    EXPECT_TRUE(services.errors.isEmpty());
+}
+
+TEST_F(CandidateDetailsTest, SchoolingPageAddsEditsAndReturnsToTheEditedRow)
+{
+    showCandidate(900);
+    clickTab(2);
+    services.onModal = [this](QDialog& dlg) {
+        auto& d = dynamic_cast<TFrmAP001_010A&>(dlg);
+        d.show();
+        EXPECT_EQ(d.dataSet().state(), State::Insert);
+        type(child(&d, "dbEntidade"), QStringLiteral("Anhembi"));
+        choose(child<QComboBox>(&d, "RxDBcbGrau"), str("Pós-Graduação"));
+        choose(child<QComboBox>(&d, "RxDBcbSituacao"), str("Concluído"));
+        clickTool(d, "actConfirmar");
+        return 0;
+    };
+    click(page(2)->addButton());
+    EXPECT_EQ(count("select count(*) from TCANDIDATOCURSO where DWCANDIDATO = 900 and SENTIDADE = 'Anhembi'"), 1);
+    EXPECT_EQ(gridRows(2).size(), 3);
+
+    // Edit the second row (a double click); the grid comes back to it.
+    window->TblEscolar.locate(QStringLiteral("DWCONTADOR"), {90002});
+    services.onModal = [this](QDialog& dlg) {
+        auto& d = dynamic_cast<TFrmAP001_010A&>(dlg);
+        d.show();
+        EXPECT_EQ(child<QLineEdit>(&d, "dbEntidade")->text(), QStringLiteral("Senac"));
+        type(child(&d, "dbEntidade"), QStringLiteral("Senac Centro"));
+        clickTool(d, "actConfirmar");
+        return 0;
+    };
+    QTableView* grid = page(2)->grid();
+    const QRect cell = grid->visualRect(grid->model()->index(window->TblEscolar.recNo(), 0));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(committed(QStringLiteral("select SENTIDADE from TCANDIDATOCURSO where DWCONTADOR = 90002")).toString(), QStringLiteral("Senac Centro"));
+    EXPECT_EQ(window->TblEscolar.fieldByName(QStringLiteral("DWCONTADOR")).asInteger(), 90002);
+}
+
+// Deletes are committed at once: a Cancelar on the candidate afterwards does not bring them back.
+TEST_F(CandidateDetailsTest, DeletesOnEveryPageAreCommittedAtOnce)
+{
+    showCandidate(900);
+    struct Case {
+        int page;
+        const char* remaining;
+    } cases[] = {{2, "select count(*) from TCANDIDATOCURSO where DWCANDIDATO = 900"},
+                 {3, "select count(*) from TCANDIDATOEMPREGO where DWCANDIDATO = 900"},
+                 {4, "select count(*) from TCANDIDATOFUNCAO where DWCANDIDATO = 900"},
+                 {5, "select count(*) from TCANDIDATOAVALIACAO where DWCANDIDATO = 900"}};
+    for (const Case& c : cases) {
+        clickTab(c.page);
+        const int before = count(c.remaining);
+        services.answers.push_back(Answer::No);
+        click(page(c.page)->deleteButton());
+        EXPECT_EQ(count(c.remaining), before) << c.page;
+        services.answers.push_back(Answer::Yes);
+        click(page(c.page)->deleteButton());
+        EXPECT_EQ(count(c.remaining), before - 1) << c.page;
+    }
+    EXPECT_EQ(services.questions.size(), 8);
+    EXPECT_EQ(services.questions.value(0), str("Confirma a exclusão deste registro?"));
+    clickTab(0);
+    type(window->control<QLineEdit>("EdtDescricao"), QStringLiteral("Clara N."));
+    click(window->toolButton(QStringLiteral("actCancelar")));
+    EXPECT_EQ(count("select count(*) from TCANDIDATOCURSO where DWCANDIDATO = 900"), 1);
+    EXPECT_EQ(count("select count(*) from TCANDIDATOEMPREGO where DWCANDIDATO = 900"), 1);
+    EXPECT_EQ(count("select count(*) from TCANDIDATOFUNCAO where DWCANDIDATO = 900"), 0);
+    EXPECT_EQ(count("select count(*) from TCANDIDATOAVALIACAO where DWCANDIDATO = 900"), 1);
+}
+
+TEST_F(CandidateDetailsTest, EmploymentFunctionAndEvaluationPagesAddAndEditThroughTheirDialogs)
+{
+    showCandidate(900);
+    clickTab(3);
+    services.onModal = [this](QDialog& dlg) {
+        auto& d = dynamic_cast<TFrmAP001_010B&>(dlg);
+        d.show();
+        type(child(&d, "dbEmpresa"), QStringLiteral("Forja Leste"));
+        type(child(&d, "DBDataAdmissao"), QStringLiteral("01032020"));
+        clickTool(d, "actConfirmar");
+        return 0;
+    };
+    click(page(3)->addButton());
+    EXPECT_EQ(count("select count(*) from TCANDIDATOEMPREGO where DWCANDIDATO = 900"), 3);
+    EXPECT_EQ(window->TblProfissional.fieldByName(QStringLiteral("SNOMEEMPRESA")).asString(), QStringLiteral("Forja Leste"));
+    services.onModal = [this](QDialog& dlg) {
+        auto& d = dynamic_cast<TFrmAP001_010B&>(dlg);
+        d.show();
+        type(child(&d, "DBEdit2"), QStringLiteral("Caldeireira"));
+        clickTool(d, "actConfirmar");
+        return 0;
+    };
+    click(page(3)->editButton());
+    EXPECT_EQ(count("select count(*) from TCANDIDATOEMPREGO where SCARGO = 'Caldeireira' and SNOMEEMPRESA = 'Forja Leste'"), 1);
+
+    clickTab(4);
+    services.onModal = [this](QDialog& dlg) {
+        auto& d = dynamic_cast<TFrmAP001_010C&>(dlg);
+        d.show();
+        choose(child<QComboBox>(&d, "RxDBLookupCombo1"), QStringLiteral("Torneiro"));
+        clickTool(d, "actConfirmar");
+        return 0;
+    };
+    click(page(4)->addButton());
+    EXPECT_EQ(gridRows(4), (QStringList{QStringLiteral("Soldador"), QStringLiteral("Torneiro")}));
+    EXPECT_EQ(count("select count(*) from TCANDIDATOFUNCAO where DWCANDIDATO = 900"), 2);
+
+    clickTab(5);
+    services.onModal = [this](QDialog& dlg) {
+        auto& d = dynamic_cast<TFrmAP001_010D&>(dlg);
+        d.show();
+        choose(child<QComboBox>(&d, "RxDBComboBox2"), QStringLiteral("Reanalisar"));
+        clickTool(d, "actConfirmar");
+        return 0;
+    };
+    click(page(5)->editButton());
+    EXPECT_EQ(count("select BYRESULTADO from TCANDIDATOAVALIACAO where DWCANDIDATO = 900 and BYTIPO = 2"), 3);
+}
+
+TEST_F(CandidateDetailsTest, SelectionProcessPageAddsEditsAndDeletesEntriesWithoutStatusToo)
+{
+    showCandidate(900);
+    clickTab(6);
+    // The entry without a status is the current (first) row.
+    services.onModal = [this](QDialog& dlg) {
+        auto& d = dynamic_cast<TfcdProcessoSeletivo&>(dlg);
+        d.show();
+        EXPECT_EQ(child<QComboBox>(&d, "RxDBLookupCombo1")->currentText(), QStringLiteral("Montador"));
+        choose(child<QComboBox>(&d, "RxDBLookupCombo2"), QStringLiteral("Entrevistado"));
+        clickTool(d, "actConfirmar");
+        return 0;
+    };
+    click(page(6)->editButton());
+    EXPECT_EQ(count("select BYSTATUS from TVAGACANDIDATO where DWCANDIDATO = 900 and DWVAGA = 901"), 90);
+    EXPECT_EQ(gridRows(6).value(0), QStringLiteral("901|Montador|20/01/2026|Entrevistado"));
+
+    services.answers.push_back(Answer::Yes);
+    click(page(6)->deleteButton());
+    EXPECT_EQ(count("select count(*) from TVAGACANDIDATO where DWCANDIDATO = 900"), 1);
+    EXPECT_EQ(gridRows(6), QStringList{QStringLiteral("900|Soldador MIG|01/02/2026|Entrevistado")});
+
+    database.exec(QStringLiteral("insert into TVAGACANDIDATO (DWVAGA, DWCANDIDATO, DTSELECAO) values (901, 900, '2026-03-01')"));
+    window->qConsVagaCand.close();
+    window->qConsVagaCand.open();
+    services.answers.push_back(Answer::Yes);
+    window->qConsVagaCand.locate(QStringLiteral("VAGA"), {901});
+    click(page(6)->deleteButton());
+    EXPECT_EQ(count("select count(*) from TVAGACANDIDATO where DWCANDIDATO = 900 and DWVAGA = 901"), 0);
+
+    services.onModal = [this](QDialog& dlg) {
+        auto& d = dynamic_cast<TfcdProcessoSeletivo&>(dlg);
+        d.show();
+        choose(child<QComboBox>(&d, "RxDBLookupCombo1"), QStringLiteral("Montador"));
+        choose(child<QComboBox>(&d, "RxDBLookupCombo2"), QStringLiteral("Entrevistado"));
+        clickTool(d, "actConfirmar");
+        return 0;
+    };
+    click(page(6)->addButton());
+    EXPECT_EQ(gridRows(6).size(), 2);
+}
+
+TEST_F(CandidateDetailsTest, TestMergeOpensWithThePreTestFileAndShowsItsErrors)
+{
+    showCandidate(900);
+    clickTab(5);
+    QString title, label, file;
+    services.onModal = [&](QDialog& dlg) {
+        auto& d = dynamic_cast<TfDlgMesclaDoc&>(dlg);
+        title = d.windowTitle();
+        label = d.lbArqModelo()->text();
+        file = d.fneArqModelo()->text();
+        return 0;
+    };
+    click(page(5)->findChild<QToolButton*>(QStringLiteral("SpeedButton13")));
+    EXPECT_EQ(title, QStringLiteral("Mesclar modelo de teste"));
+    EXPECT_EQ(label, QStringLiteral("Arquivo Modelo do teste:"));
+    EXPECT_EQ(file, QStringLiteral("/modelos/logica.rtf"));
+
+    services.onModal = [](QDialog&) -> int { throw std::runtime_error("modelo ilegível"); };
+    click(page(5)->findChild<QToolButton*>(QStringLiteral("SpeedButton13")));
+    ASSERT_EQ(services.errors.size(), 1);
+    EXPECT_TRUE(services.errors[0].contains(QStringLiteral("modelo ilegível"))) << services.errors[0].toStdString();
+}
+
+// Pictures of the pages and dialogs for a look by eye: written when KORVANE_SHOTS names a folder.
+TEST_F(CandidateDetailsTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("KORVANE_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "KORVANE_SHOTS not set";
+    QDir().mkpath(folder);
+    showCandidate(900);
+    for (int p = 2; p <= 6; ++p) {
+        clickTab(p);
+        window->grab().save(folder + QStringLiteral("/page%1.png").arg(p));
+    }
+    const auto shoot = [&](TfrmMainManut& d, const char* name) {
+        d.dataSet().open();
+        d.show();
+        clickTool(d, "actAdicionar");
+        d.grab().save(folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
+    };
+    TFrmAP001_010A a(context(), 900);
+    shoot(a, "dialogA");
+    TFrmAP001_010B b(context(), 900);
+    shoot(b, "dialogB");
+    TFrmAP001_010C c(context(), 900);
+    shoot(c, "dialogC");
+    TFrmAP001_010D e(context(), 900);
+    shoot(e, "dialogD");
+}
