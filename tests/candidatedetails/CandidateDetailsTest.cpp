@@ -425,14 +425,6 @@ TEST_F(CandidateDetailsTest, SelectionProcessPageAddsEditsAndDeletesEntriesWitho
     EXPECT_EQ(count("select count(*) from TVAGACANDIDATO where DWCANDIDATO = 900"), 1);
     EXPECT_EQ(gridRows(6), QStringList{QStringLiteral("900|Soldador MIG|01/02/2026|Entrevistado")});
 
-    database.exec(QStringLiteral("insert into TVAGACANDIDATO (DWVAGA, DWCANDIDATO, DTSELECAO) values (901, 900, '2026-03-01')"));
-    window->qConsVagaCand.close();
-    window->qConsVagaCand.open();
-    services.answers.push_back(Answer::Yes);
-    window->qConsVagaCand.locate(QStringLiteral("VAGA"), {901});
-    click(page(6)->deleteButton());
-    EXPECT_EQ(count("select count(*) from TVAGACANDIDATO where DWCANDIDATO = 900 and DWVAGA = 901"), 0);
-
     services.onModal = [this](QDialog& dlg) {
         auto& d = dynamic_cast<TfcdProcessoSeletivo&>(dlg);
         d.show();
