@@ -39,7 +39,7 @@ protected:
     {
         for (const char* sql : {
                  "insert into TCANDIDATO (DWCANDIDATO, SNOME) values (900, 'Clara Nunes')",
-                 "insert into TCURSOS (DWCURSOS, SNOMECURSO) values (900, 'Excel Avançado')",
+                 "insert into TCURSOS (DWCURSOS, SNOMECURSO) values (900, 'Solda Subaquática')",
                  "insert into TFUNCAO (WFUNCAO, SDESCRFUNCAO) values (900, 'Soldador')",
                  "insert into TFUNCAO (WFUNCAO, SDESCRFUNCAO) values (901, 'Torneiro')",
                  "insert into TPRETESTE (WPRETESTE, SDESCRPRETESE, SPATHARQUIVO) values (900, 'Lógica', '/modelos/logica.rtf')",
@@ -92,6 +92,8 @@ protected:
     QStringList gridRows(int index)
     {
         QAbstractItemModel* m = page(index)->grid()->model();
+        while (m->canFetchMore({}))
+            m->fetchMore({});
         QStringList rows;
         for (int r = 0; r < m->rowCount(); ++r) {
             QStringList cells;
@@ -159,7 +161,7 @@ TEST_F(CandidateDetailsTest, SchoolingChecksInOrderAndASecondEditInTheSameOpenin
     EXPECT_EQ(count("select count(*) from TCANDIDATOCURSO where DWCANDIDATO = 900"), 2);
 
     choose(child<QComboBox>(&d, "RxDBcbSituacao"), str("Cursando"));
-    choose(child<QComboBox>(&d, "RxDBLookupCombo1"), str("Excel Avançado"));
+    choose(child<QComboBox>(&d, "RxDBLookupCombo1"), str("Solda Subaquática"));
     type(child(&d, "DBDateEdit1"), QStringLiteral("01022024"));
     clickTool(d, "actConfirmar");
     ASSERT_EQ(d.dataSet().state(), State::Browse) << services.errors.join(QLatin1Char('\n')).toStdString();
@@ -261,7 +263,7 @@ TEST_F(CandidateDetailsTest, PagesShowTheRowsWithTheTextsOfTheirCodes)
     EXPECT_EQ(gridTitles(2), (QStringList{QStringLiteral("Entidade"), QStringLiteral("Data Inicio"), QStringLiteral("Data Fim"), QStringLiteral("Carga Horaria"),
                                           QStringLiteral("Grau"), QStringLiteral("Situacao"), QStringLiteral("Nome Curso")}));
     // A grade missing from the list shows empty.
-    EXPECT_EQ(gridRows(2), (QStringList{str("Escola Estadual|01/02/2001|||Primeiro Grau|Concluído|"), str("Senac|||||Cursando|Excel Avançado")}));
+    EXPECT_EQ(gridRows(2), (QStringList{str("Escola Estadual|01/02/2001|||Primeiro Grau|Concluído|"), str("Senac|||||Cursando|Solda Subaquática")}));
     EXPECT_EQ(gridRows(3), (QStringList{str("Metalúrgica Sul|01/03/2010||Soldadora|"), str("Aços Norte|01/06/2015|31/01/2018|Encarregada|Pedido de demissão")}));
     EXPECT_EQ(gridRows(4), QStringList{QStringLiteral("Soldador")});
     EXPECT_EQ(gridRows(5), (QStringList{str("10/01/2026|Boa lógica|Teste|Aprovado|Lógica|/modelos/logica.rtf"),
@@ -305,7 +307,7 @@ TEST_F(CandidateDetailsTest, SchoolingPageAddsEditsAndReturnsToTheEditedRow)
     EXPECT_EQ(count("select count(*) from TCANDIDATOCURSO where DWCANDIDATO = 900 and SENTIDADE = 'Anhembi'"), 1);
     EXPECT_EQ(gridRows(2).size(), 3);
 
-    // Edit the second row (a double click); the grid comes back to it.
+    // Edit the second row; the grid comes back to it.
     window->TblEscolar.locate(QStringLiteral("DWCONTADOR"), {90002});
     services.onModal = [this](QDialog& dlg) {
         auto& d = dynamic_cast<TFrmAP001_010A&>(dlg);
@@ -313,11 +315,14 @@ TEST_F(CandidateDetailsTest, SchoolingPageAddsEditsAndReturnsToTheEditedRow)
         EXPECT_EQ(child<QLineEdit>(&d, "dbEntidade")->text(), QStringLiteral("Senac"));
         type(child(&d, "dbEntidade"), QStringLiteral("Senac Centro"));
         clickTool(d, "actConfirmar");
+        // Its grade is no item of the list: the check asks for one before saving.
+        EXPECT_EQ(services.messages.value(0), str("É necessário preencher o campo Grau/Tipo!"));
+        choose(child<QComboBox>(&d, "RxDBcbGrau"), QStringLiteral("Cursos"));
+        clickTool(d, "actConfirmar");
         return 0;
     };
-    QTableView* grid = page(2)->grid();
-    const QRect cell = grid->visualRect(grid->model()->index(window->TblEscolar.recNo(), 0));
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    click(page(2)->editButton());
+    EXPECT_EQ(services.modalWindows.value(1), QStringLiteral("TFrmAP001_010A"));
     EXPECT_EQ(committed(QStringLiteral("select SENTIDADE from TCANDIDATOCURSO where DWCONTADOR = 90002")).toString(), QStringLiteral("Senac Centro"));
     EXPECT_EQ(window->TblEscolar.fieldByName(QStringLiteral("DWCONTADOR")).asInteger(), 90002);
 }
