@@ -475,6 +475,7 @@ TEST_F(CandidateDetailsTest, Screenshots)
     showCandidate(900);
     for (int p = 2; p <= 6; ++p) {
         clickTab(p);
+        QTest::qWait(100);
         window->grab().save(folder + QStringLiteral("/page%1.png").arg(p));
     }
     const auto shoot = [&](TfrmMainManut& d, const char* name) {
