@@ -267,6 +267,7 @@ void TFrmAP001_010::setUpControls()
     onClick(m_ui->SpeedButton21, &TFrmAP001_010::SpeedButton21Click);
     onClick(m_ui->SpeedButton14, &TFrmAP001_010::SpeedButton14Click);
     onClick(m_ui->SpeedButton22, &TFrmAP001_010::SpeedButton22Click);
+    m_ui->SpeedButton24->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
     onClick(m_ui->SpeedButton24, &TFrmAP001_010::SpeedButton24Click);
     const auto onList = [this](QToolButton* b, const char* caption, const char* table, const char* key, const char* text) {
         connect(b, &QToolButton::clicked, this, [=, this] { guarded([=, this] { openList(caption, table, key, text); }); });
