@@ -200,6 +200,18 @@ INSTANTIATE_TEST_SUITE_P(
         CriteriaCase{"CompetenceWithMarkup", [](auto& t, auto& f) { t.type(f.edCompet1, "sql & <xml>"); }, {"ANA"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(CvConsultation, SexAndARegistrationPeriodGiveTheirConditionsInOrderWithMonthFirstDates)
+{
+    pick(f->CbSexo, u("Feminino"));
+    typeInto(f->edDtInicialCad, u("01092003"));
+    typeInto(f->edDtFinalCad, u("30092003"));
+    const QString sql = *window->BuildStatement();
+    EXPECT_TRUE(sql.endsWith(u("\rWHERE\ra.DtDataCadastro between '09/01/2003' and '09/30/2003'\r and \ra.bysexo = 2")))
+        << sql.toStdString();
+    EXPECT_TRUE(sql.contains(u(" left OUTER join tcandidatocurso d on d.dwcandidato=a.dwcandidato ")));
+    EXPECT_FALSE(sql.contains(u("tcandidatoemprego")));
+}
+
 TEST_F(CvConsultation, AnImpossibleDateIsRefusedAndNothingRuns)
 {
     typeInto(f->edDtInicialNasc, u("31022003"));
