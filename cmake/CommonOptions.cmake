@@ -16,3 +16,13 @@ if(KORVANE_SANITIZE)
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(korvane_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+# Libraries loaded on first use (the database client, the mail libraries) need dlopen; recent C
+# libraries carry it themselves, and linking the empty libdl then only adds a file to every start.
+include(CheckSymbolExists)
+check_symbol_exists(dlopen dlfcn.h KORVANE_DLOPEN_IN_LIBC)
+if(KORVANE_DLOPEN_IN_LIBC)
+    set(KORVANE_DL_LIBS "")
+else()
+    set(KORVANE_DL_LIBS ${CMAKE_DL_LIBS})
+endif()

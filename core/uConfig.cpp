@@ -27,10 +27,31 @@ QByteArray stampMarker()
     return m;
 }
 
+/// The version text that follows the stamp's opening bytes; empty when there is no stamp.
+QString versionInStamp(QByteArrayView bytes)
+{
+    const QByteArray marker = stampMarker();
+    const qsizetype at = bytes.indexOf(marker);
+    if (at < 0)
+        return {};
+    const qsizetype start = at + marker.size();
+    const qsizetype end = bytes.indexOf('\x02', start);
+    if (end < 0 || end - start > 64)
+        return QStringLiteral("1.0.0.0"); // a stamp that cannot be read
+    return QString::fromLatin1(bytes.sliced(start, end - start).toByteArray());
+}
+
 } // namespace
+
+// The running program's own stamp, when it links one (the program does, tools and tests do not).
+// Reading it where it lies in memory spares the start-up a search through the whole program file
+// (tens of megabytes, most of them read from disk for this alone); the bytes are the same.
+extern "C" const char korvaneVersionStamp[] __attribute__((weak));
 
 QString GetFileVersion(const QString& fileName)
 {
+    if (fileName.isEmpty() && korvaneVersionStamp != nullptr)
+        return versionInStamp(QByteArrayView(static_cast<const char*>(korvaneVersionStamp)));
     QFile file(fileName.isEmpty() ? runningProgram() : fileName);
     if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
         return {};
@@ -43,15 +64,7 @@ QString GetFileVersion(const QString& fileName)
         copy = file.readAll();
         bytes = copy;
     }
-    const QByteArray marker = stampMarker();
-    const qsizetype at = bytes.indexOf(marker);
-    if (at < 0)
-        return {};
-    const qsizetype start = at + marker.size();
-    const qsizetype end = bytes.indexOf('\x02', start);
-    if (end < 0 || end - start > 64)
-        return QStringLiteral("1.0.0.0"); // a stamp that cannot be read
-    return QString::fromLatin1(bytes.sliced(start, end - start).toByteArray());
+    return versionInStamp(bytes);
 }
 
 std::unique_ptr<ini::IniFile> OpenIniFile(const QString& requested, bool showMessages, MessageService* messages)

@@ -6,15 +6,48 @@
 #include <QFileInfo>
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <unistd.h>
 
 namespace db::fb {
 
 using namespace Firebird;
 
+namespace {
+
+// The client library is loaded when the program first talks to a database, not when it starts:
+// the connection opens on first use, and loading and initialising the library was a few per cent
+// of every start-up. Its two plain functions are all the data layer calls by name; everything
+// else goes through the interfaces that fb_get_master_interface() returns.
+constexpr char kClientLibrary[] = "libfbclient.so.2";
+
+struct ClientLibrary {
+    decltype(&fb_get_master_interface) getMasterInterface = nullptr;
+    decltype(&fb_sqlstate) sqlState = nullptr;
+};
+
+const ClientLibrary& clientLibrary()
+{
+    // A failure throws out of the initialisation, so the next use tries again.
+    static const ClientLibrary library = [] {
+        void* handle = dlopen(kClientLibrary, RTLD_NOW | RTLD_GLOBAL);
+        if (!handle)
+            throw DbError(QStringLiteral("Cannot load the Firebird client library: %1").arg(QString::fromLocal8Bit(dlerror())));
+        ClientLibrary l;
+        l.getMasterInterface = reinterpret_cast<decltype(l.getMasterInterface)>(dlsym(handle, "fb_get_master_interface"));
+        l.sqlState = reinterpret_cast<decltype(l.sqlState)>(dlsym(handle, "fb_sqlstate"));
+        if (!l.getMasterInterface || !l.sqlState)
+            throw DbError(QStringLiteral("The Firebird client library %1 lacks its interface").arg(QLatin1String(kClientLibrary)));
+        return l;
+    }();
+    return library;
+}
+
+} // namespace
+
 IMaster* master()
 {
-    static IMaster* m = fb_get_master_interface();
+    static IMaster* m = clientLibrary().getMasterInterface();
     return m;
 }
 
@@ -42,7 +75,7 @@ void rethrow(const FbException& e)
     const ISC_STATUS* errors = st->getErrors();
     long gds = (errors && errors[0] == isc_arg_gds) ? long(errors[1]) : 0;
     char sqlState[6] = {};
-    fb_sqlstate(sqlState, errors);
+    clientLibrary().sqlState(sqlState, errors);
     throw DbError(QString::fromUtf8(text).trimmed(), gds, QString::fromLatin1(sqlState));
 }
 

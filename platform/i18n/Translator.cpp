@@ -28,19 +28,42 @@ bool textIsData(const QObject* o)
            o->inherits("QPlainTextEdit") || o->inherits("QComboBox");
 }
 
-std::vector<QRegularExpression> compiled(const QStringList& patterns)
+} // namespace
+
+// Every exclusion of a window is "*." + a property path; such a pattern is a comparison of the
+// key's end (the star, as in any wildcard here, spans no "/"), which costs far less than a regular
+// expression for every text of every window. Other patterns are matched as wildcards.
+ExclusionPattern ExclusionPattern::from(const QString& pattern)
 {
-    std::vector<QRegularExpression> list;
-    list.reserve(patterns.size());
+    ExclusionPattern e;
+    const QStringView rest = QStringView(pattern).mid(1);
+    const bool plainEnd = pattern.startsWith(QLatin1Char('*')) && !rest.isEmpty() &&
+                          std::none_of(rest.begin(), rest.end(), [](QChar c) {
+                              return c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('[') ||
+                                     c == QLatin1Char('/') || c == QLatin1Char('\\');
+                          });
+    if (plainEnd)
+        e.end = rest.toString();
+    else
+        e.wildcard = QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern), QRegularExpression::CaseInsensitiveOption);
+    return e;
+}
+
+namespace {
+
+std::vector<ExclusionPattern> compiled(const QStringList& patterns)
+{
+    std::vector<ExclusionPattern> list;
+    list.reserve(size_t(patterns.size()));
     for (const QString& pattern : patterns)
-        list.emplace_back(QRegularExpression::wildcardToRegularExpression(pattern), QRegularExpression::CaseInsensitiveOption);
+        list.push_back(ExclusionPattern::from(pattern));
     return list;
 }
 
-// Every window starts with these; compiling them is most of a window's start-up when done per key.
-const std::vector<QRegularExpression>& defaultPatterns()
+// Every window starts with these.
+const std::vector<ExclusionPattern>& defaultPatterns()
 {
-    static const std::vector<QRegularExpression> patterns = compiled(Translator::defaultExclusions());
+    static const std::vector<ExclusionPattern> patterns = compiled(Translator::defaultExclusions());
     return patterns;
 }
 
@@ -67,9 +90,18 @@ Translator::Translator(QObject* window, QString context, LanguageManager& langua
 
 void Translator::setExcluded(const QStringList& patterns) { m_excluded = compiled(patterns); }
 
+bool ExclusionPattern::matches(const QString& key) const
+{
+    if (end.isEmpty())
+        return wildcard.match(key).hasMatch();
+    const qsizetype start = key.size() - end.size();
+    return start >= 0 && QStringView(key).mid(start).compare(end, Qt::CaseInsensitive) == 0 &&
+           !QStringView(key).first(start).contains(QLatin1Char('/'));
+}
+
 bool Translator::excluded(const QString& key) const
 {
-    return std::any_of(m_excluded.begin(), m_excluded.end(), [&](const QRegularExpression& re) { return re.match(key).hasMatch(); });
+    return std::any_of(m_excluded.begin(), m_excluded.end(), [&](const ExclusionPattern& p) { return p.matches(key); });
 }
 
 void Translator::collect(QObject* o)

@@ -23,6 +23,14 @@ struct TextAdapter {
 };
 void registerTextAdapter(TextAdapter adapter);
 
+/// One pattern of keys never translated: a plain end ("*.Font.Name") or a wildcard.
+struct ExclusionPattern {
+    QString end;                    // the text after the star, when that is all the pattern says
+    QRegularExpression wildcard;    // otherwise
+    static ExclusionPattern from(const QString& pattern);
+    bool matches(const QString& key) const;
+};
+
 /// The translation controller of one window: translates the window's texts by object name and
 /// property when it is created and whenever the language changes. The texts the window had when
 /// first seen are its base-language texts: switching back to the base language restores them
@@ -54,7 +62,7 @@ private:
     QPointer<QObject> m_window;
     QString m_context;
     LanguageManager& m_languages;
-    std::vector<QRegularExpression> m_excluded;  // the patterns, compiled once
+    std::vector<ExclusionPattern> m_excluded;  // the patterns, prepared once
     QHash<QString, Entry> m_entries;  // key: object name + "." + property
 };
 

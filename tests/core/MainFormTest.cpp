@@ -298,6 +298,8 @@ TEST_F(ProgramSmokeTest, StartsHeadlessAndStaysUp)
     start();
     EXPECT_TRUE(readFile(ini()).contains("PathDataBase=" + folder.path().toUtf8() + "/ApBanco.gdb"));
     EXPECT_TRUE(readFile(ini()).contains("[Idioma]\nUltimo=1046")) << readFile(ini()).toStdString();
+    // The version the program found stamped into itself.
+    EXPECT_TRUE(readFile(ini()).contains("Versao=" KORVANE_VERSION "\n")) << readFile(ini()).toStdString();
     EXPECT_FALSE(korvane.waitForFinished(1000));  // still up
 }
 

@@ -90,3 +90,26 @@ TEST_F(TranslatorTest, PatternsSetLaterKeepTheTextsTheyMatchInAnyCase)
     EXPECT_EQ(fixed->text(), QStringLiteral("Fixo"));
     EXPECT_EQ(other->text(), QStringLiteral("Other"));
 }
+
+// A "*.Property" exclusion is decided by the key's end; it must decide exactly as the wildcard
+// does (any case, the star spanning no "/"), for the default list and for other kinds of pattern.
+TEST(ExclusionPatternTest, DecidesAsTheWildcardDoes)
+{
+    QStringList patterns = i18n::Translator::defaultExclusions();
+    patterns << QStringLiteral("LBFIXO.*") << QStringLiteral("*.?ame") << QStringLiteral("*");
+    const QStringList keys = {
+        QStringLiteral("QryCadastro.SQL"),      QStringLiteral("qrycadastro.sql"),     QStringLiteral("EdtNome.DataField"),
+        QStringLiteral("lbNome.text"),          QStringLiteral("Font.Name"),           QStringLiteral("lb.Font.Name"),
+        QStringLiteral("x.FieldNames"),         QStringLiteral("x.FieldName"),         QStringLiteral(".Name"),
+        QStringLiteral("Name"),                 QStringLiteral("a/b.Name"),            QStringLiteral("lbFixo.text"),
+        QStringLiteral("TWindow.windowTitle"),  QStringLiteral("tbl.TableName"),       QStringLiteral("x.MySQL"),
+        QStringLiteral("Ação.Name"),            QStringLiteral(""),
+    };
+    for (const QString& pattern : patterns) {
+        const auto exclusion = i18n::ExclusionPattern::from(pattern);
+        const QRegularExpression wildcard(QRegularExpression::wildcardToRegularExpression(pattern),
+                                          QRegularExpression::CaseInsensitiveOption);
+        for (const QString& key : keys)
+            EXPECT_EQ(exclusion.matches(key), wildcard.match(key).hasMatch()) << pattern.toStdString() << " / " << key.toStdString();
+    }
+}
