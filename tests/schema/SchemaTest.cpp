@@ -1,4 +1,5 @@
 #include "core/uFuncoes.h"
+#include "core/uMainDataModule.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -6,6 +7,10 @@
 #include "schema/SqlScript.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using testing_support::TestDatabase;
@@ -327,4 +332,61 @@ TEST(PrepareDatabaseTest, RefusesToOverwriteAnExistingDatabase)
     TestDatabase existing;
     EXPECT_THROW(schema::prepareDatabase(existing.path(), QStringLiteral("SYSDBA"), QStringLiteral("x")), db::DbError);
     EXPECT_EQ(existing.scalar(QStringLiteral("select count(*) from TGRAUINSTRUCAO")).toInt(), 7);
+}
+
+namespace {
+
+// The indexes the searches on large bases use, added after the first version of the schema.
+const char* const kSearchIndexes[] = {"IX_TCANDIDATO_CIDADE", "IX_TCANDIDATO_CIDADE_UPPER", "IX_TCANDIDATO_NOME_UPPER",
+                                      "IX_TEMPRESA_NOMEFANTASIA", "IX_TVAGA_DESCR"};
+
+/// The indexes of a database (name, table, columns or expression), in name order.
+QStringList indexesOf(TestDatabase& database)
+{
+    db::Transaction t(&database.connection());
+    db::Query q(&database.connection(), &t);
+    q.setSql(QStringLiteral(
+        "select trim(i.RDB$INDEX_NAME) || ' ' || trim(i.RDB$RELATION_NAME) || ' ' || "
+        "coalesce(cast(i.RDB$EXPRESSION_SOURCE as varchar(500)), "
+        "(select list(trim(s.RDB$FIELD_NAME)) from RDB$INDEX_SEGMENTS s where s.RDB$INDEX_NAME = i.RDB$INDEX_NAME)) "
+        "from RDB$INDICES i where coalesce(i.RDB$SYSTEM_FLAG, 0) = 0 order by i.RDB$INDEX_NAME"));
+    QStringList indexes;
+    for (q.open(); !q.eof(); q.next())
+        indexes << q.field(0).asString();
+    q.close();
+    t.commit();
+    return indexes;
+}
+
+} // namespace
+
+/// A database prepared by an earlier version gets the indexes of the searches through the update
+/// script that comes with the program, run as "Atualizar Estrutura BD" runs it; the script also
+/// runs, changing nothing, on a database that has them.
+TEST(SchemaUpdateTest, TheIndexUpdateGivesAnOlderDatabaseTheIndexesOfANewOne)
+{
+    TestDatabase database;
+    const QStringList fresh = indexesOf(database);
+    for (const char* index : kSearchIndexes)
+        database.exec(QStringLiteral("drop index ") + QString::fromLatin1(index));
+    ASSERT_NE(indexesOf(database), fresh);
+
+    QTemporaryDir dir;
+    const QString appDir = dir.path() + QLatin1Char('/');
+    testing_support::writeProgramIni(appDir, database.path());
+    QFile::copy(QStringLiteral(KORVANE_SOURCE_DIR "/schema/updates/KorvaneConv001.sql"), appDir + QStringLiteral("KorvaneConv001.sql"));
+    const QString previousFolder = QDir::currentPath();
+    QDir::setCurrent(dir.path());  // where the update log goes
+    testing_support::RecordingMessages messages;
+    {
+        TDmAP001 dm(appDir, &messages);
+        for (int run = 0; run < 2; ++run) {
+            testing_support::writeFile(appDir + QStringLiteral("KorvaneConvBD.INI"), "[Database]\nArqConv1=KorvaneConv001.sql\n");
+            dm.RunUpdateScripts();
+            EXPECT_EQ(indexesOf(database), fresh) << "run " << run;
+        }
+    }
+    QDir::setCurrent(previousFolder);
+    EXPECT_EQ(messages.shown, QStringList(2, QStringLiteral("Script de atualização do BD executado com sucesso !")));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/Korvane_updateBD.log")));
 }

@@ -1,7 +1,9 @@
+#include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "search/OptionList.h"
 #include "search/SqlText.h"
+#include "search/VacancyLink.h"
 #include "search/uclasseFiltroCampo.h"
 #include "tests/search/SearchFixture.h"
 #include "tests/support/TestDatabase.h"
@@ -565,3 +567,43 @@ INSTANTIATE_TEST_SUITE_P(Values, HostileValues,
                                            u("-- comentário"), u("A:NOME B"), u(":pDWCandidato"), u("100%"),
                                            u("A_B"), u("\\%_'"), QString(300, QLatin1Char('\'')),
                                            QString(300, QLatin1Char('Z')), QString(40000, QLatin1Char('W'))));
+
+// ---------------------------------------------------------------- linking to a vacancy
+
+class VacancyLinking : public SearchFixture {
+protected:
+    VacancyLinking()
+    {
+        database.exec(QStringLiteral("insert into TEMPRESA (DWEMPRESA, SNOMEFANTASIA) values (1, 'ACME')"));
+        database.exec(QStringLiteral("insert into TVAGA (DWVAGA, SDESCRVAGA, DWEMPRESA) values (7, 'Programador', 1)"));
+        database.exec(QStringLiteral("insert into TVAGACANDIDATO (DWVAGA, DWCANDIDATO) values (7, 1)"));
+    }
+    VacancyLinkResult link(const std::vector<int>& candidates)
+    {
+        db::Connection connection;
+        connection.setDatabaseName(database.path());
+        return linkCandidatesToVacancy(connection, 7, candidates, QDate(2026, 12, 13));
+    }
+    qlonglong links() { return database.scalar(QStringLiteral("select count(*) from TVAGACANDIDATO where DWVAGA = 7")).toLongLong(); }
+};
+
+TEST_F(VacancyLinking, OnlyAnExistingLinkIsSkippedAndTheOthersAreCommitted)
+{
+    const VacancyLinkResult r = link({1, 3, 4});
+    EXPECT_FALSE(r.error);
+    EXPECT_EQ(r.linked, 2);
+    EXPECT_EQ(r.alreadyLinked, 1);
+    EXPECT_EQ(links(), 3);  // seen from another connection
+}
+
+TEST_F(VacancyLinking, AnyOtherFailureStopsTheRunAndKeepsNothingOfIt)
+{
+    database.exec(QStringLiteral("create exception E_VAGA_RECUSA 'Candidato recusado pela regra da agência'"));
+    database.exec(QStringLiteral("create trigger TVAGACANDIDATO_REGRA for TVAGACANDIDATO before insert as begin "
+                                 "if (new.DWCANDIDATO = 4) then exception E_VAGA_RECUSA; end"));
+    const VacancyLinkResult r = link({3, 4, 2});
+    ASSERT_TRUE(r.error);
+    EXPECT_TRUE(r.error->contains(QString::fromUtf8("Candidato recusado pela regra da agência"))) << r.error->toStdString();
+    EXPECT_EQ(r.linked, 0);
+    EXPECT_EQ(links(), 1);  // candidate 3, linked before the failure, is not kept either
+}

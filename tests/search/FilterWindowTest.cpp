@@ -388,6 +388,20 @@ TEST_F(FilterWindowLinking, NoLinksTheCurrentCandidateOnly)
     EXPECT_EQ(services.messages, current == 1 ? QStringList{} : QStringList{u("1") + ConstantText(u("MSGVINCSUCE"))});
 }
 
+TEST_F(FilterWindowLinking, AFailureOtherThanAlreadyLinkedStopsTheRunShowsItAndKeepsNothing)
+{
+    // A rule of the agency's own, kept by a trigger, refuses candidate 3; candidate 1 is linked already.
+    database.exec(u("create exception E_VAGA_RECUSA 'Candidato recusado pela regra da agência'"));
+    database.exec(u("create trigger TVAGACANDIDATO_REGRA for TVAGACANDIDATO before insert as begin "
+                    "if (new.DWCANDIDATO = 3) then exception E_VAGA_RECUSA; end"));
+    services.answers = {ui::Answer::Yes};
+    click(f->ToolButton7);
+    ASSERT_EQ(services.errors.size(), 1);
+    EXPECT_TRUE(services.errors[0].contains(u("Candidato recusado pela regra da agência"))) << services.errors[0].toStdString();
+    EXPECT_TRUE(services.messages.isEmpty());  // no success reported
+    EXPECT_EQ(links(), 1);                      // only the link that was there before
+}
+
 TEST_F(FilterWindowLinking, CancelOrNoVacancyLinksNothing)
 {
     services.answers = {ui::Answer::Cancel};
