@@ -6,6 +6,7 @@
 // Both run with the same module preloaded (bench_quit_at_start), which ends the process as soon
 // as its event loop first runs. Compare the medians of the two; the child_cpu_ms counter (the
 // processes' own CPU time) is the steadier figure on a busy machine.
+//   build/bench/bench_startup [KORVANE_BENCH_PROGRAM=other/korvane]
 
 #include "core/uMainDataModule.h"
 #include "schema/PrepareDatabase.h"
@@ -35,7 +36,8 @@ const QString& programFolder()
         ini.write(("[DataBase]\nPathDataBase=" + db + "\n").toUtf8());
         ini.close();
         QFile::copy(QStringLiteral(KORVANE_SOURCE_DIR "/lang/Korvane_English.lng"), f + QStringLiteral("Korvane_English.lng"));
-        QFile::copy(QStringLiteral(KORVANE_PROGRAM), f + QStringLiteral("korvane"));
+        // KORVANE_BENCH_PROGRAM: another build of the program (one from before a change, say).
+        QFile::copy(qEnvironmentVariable("KORVANE_BENCH_PROGRAM", QStringLiteral(KORVANE_PROGRAM)), f + QStringLiteral("korvane"));
         return f;
     }();
     return folder;
