@@ -3,6 +3,7 @@
 #include "core/Localization.h"
 #include "core/uMainDataModule.h"
 #include "platform/chart/PieChartView.h"
+#include "platform/i18n/LanguageManager.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataSource.h"
@@ -39,6 +40,10 @@ TFrmGrafico::TFrmGrafico(AppContext context, CountWindowDefinition definition, Q
     m_ui->DBChart1->setOptions(options);
     m_ui->DBChart1->setMarks(chart::PieMarks::Percent);
     m_ui->DBChart1->bindDataSet(&m_cdsGrafico, m_definition.labelColumn, QStringLiteral("QUANT"));
+    // The percentages are written as the operator's language writes numbers.
+    auto followLanguage = [this] { m_ui->DBChart1->setLocale(i18n::languageLocale(m_context.languages.currentLanguage())); };
+    followLanguage();
+    connect(&m_context.languages, &i18n::LanguageManager::languageChanged, this, followLanguage);
 
     m_ui->actExecute->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     m_ui->ActPrint->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));

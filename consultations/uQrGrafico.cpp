@@ -2,6 +2,7 @@
 
 #include "consultations/ConsultationReport.h"
 #include "core/uMainDataModule.h"
+#include "platform/i18n/LanguageManager.h"
 #include "platform/ui/Services.h"
 
 using report::BandType;
@@ -35,6 +36,7 @@ TQrGrafico::TQrGrafico(AppContext context, const CountReportDefinition& d) : m_c
     pie.value = QStringLiteral("QUANT");
     pie.options = chart::PieOptions{d.otherThresholdPercent, "Outras Funções", 1};
     pie.marks = chart::PieMarks::Percent;
+    pie.decimalPoint = i18n::languageLocale(m_context.languages.currentLanguage()).decimalPoint();
     report::Band& columns = addBand(BandType::ColumnHeader, 108);
     Item quantity = Item::label(QStringLiteral("Quant."), QRectF(160, 101, 30, 5));
     quantity.align = Qt::AlignRight | Qt::AlignTop;

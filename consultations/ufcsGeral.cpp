@@ -7,6 +7,7 @@
 #include "core/uMainDataModule.h"
 #include "maintenance/uFDlgProcurarEmpresa.h"
 #include "platform/chart/PieChartView.h"
+#include "platform/i18n/LanguageManager.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataSource.h"
@@ -60,6 +61,10 @@ TfcsGeral::TfcsGeral(AppContext context, QWidget* parent)
     options.otherLabel = "Other";
     m_ui->dbchtGrafico->setOptions(options);
     m_ui->dbchtGrafico->setMarks(chart::PieMarks::LabelAndPercent);
+    // The percentages are written as the operator's language writes numbers.
+    auto followLanguage = [this] { m_ui->dbchtGrafico->setLocale(i18n::languageLocale(m_context.languages.currentLanguage())); };
+    followLanguage();
+    connect(&m_context.languages, &i18n::LanguageManager::languageChanged, this, followLanguage);
 
     m_ui->SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     m_ui->sbLimpaEmpresa->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
@@ -259,15 +264,18 @@ void TfcsGeral::bbFiltrarClick()
         m_ui->dbchtGrafico->bindDataSet(&m_qConsulta, QStringLiteral("Descricao"), QStringLiteral("Qtde"));
     }
     m_builtKind = resultKind();
+    m_builtGrouping = grouping();
     // The result is on another page than the criteria the operator just set.
     m_ui->PageControl1->setCurrentWidget(m_ui->TabSheet2);
 }
 
 void TfcsGeral::BitBtn1Click()
 {
-    // Each report reads the columns of its own kind of result: without one (no filter yet, or
-    // the kind changed since), the consultation runs first with the criteria as they stand.
-    if (!m_qConsulta.isActive() || m_builtKind != resultKind()) {
+    // Each report reads the columns of its own kind of result, and the summary names the grouping
+    // of its rows: without such a result (no filter yet, or the kind or the grouping changed
+    // since), the consultation runs first with the criteria as they stand.
+    const bool otherGrouping = resultKind() == Resumo && m_builtGrouping != grouping();
+    if (!m_qConsulta.isActive() || m_builtKind != resultKind() || otherGrouping) {
         bbFiltrarClick();
         if (!m_qConsulta.isActive())
             return;
@@ -276,7 +284,8 @@ void TfcsGeral::BitBtn1Click()
         TfqrGeralListagem report(&m_qConsulta, m_context.services.now(), m_ui->ceEmpresa->text());
         report.preview(this, m_context.services);
     } else {
-        TfqrGeralResumoGrafico report(&m_qConsulta, m_context.services.now(), constant(kGroupings[grouping()].title));
+        TfqrGeralResumoGrafico report(&m_qConsulta, m_context.services.now(), constant(kGroupings[grouping()].title),
+                                      i18n::languageLocale(m_context.languages.currentLanguage()).decimalPoint());
         report.preview(this, m_context.services);
     }
 }

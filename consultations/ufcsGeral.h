@@ -61,6 +61,7 @@ private:
     std::unique_ptr<Ui::TfcsGeral> m_ui;
     db::DataSet m_qConsulta;
     ui::DataSource* m_dsConsulta;
-    int m_builtKind = -1;  // the kind of result the query was last built for
+    int m_builtKind = -1;      // the kind of result the query was last built for
+    int m_builtGrouping = -1;  // and, for a summary, its grouping
     bool m_shown = false;
 };

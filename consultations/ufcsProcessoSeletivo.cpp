@@ -169,7 +169,7 @@ void TfcsProcessoSeletivo::bbFiltrarClick()
 
 void TfcsProcessoSeletivo::showColumns()
 {
-    consultation::showColumns(*m_ui->DBGrid1, m_qConsulta, {22, 22, 14, 28, 18});
+    consultation::showColumns(*m_ui->DBGrid1, m_qConsulta, {20, 20, 10, 32, 17});
 }
 
 void TfcsProcessoSeletivo::BitBtn1Click()

@@ -5,7 +5,8 @@
 using report::BandType;
 using report::Item;
 
-TfqrGeralResumoGrafico::TfqrGeralResumoGrafico(db::DataSet* qConsulta, const QDateTime& printTime, const QString& grouping)
+TfqrGeralResumoGrafico::TfqrGeralResumoGrafico(db::DataSet* qConsulta, const QDateTime& printTime, const QString& grouping,
+                                               const QString& decimalPoint)
 {
     consultation::prepare(*this, QStringLiteral("Relatório -  Vagas"), qConsulta, printTime);
     consultation::addPageHeader(*this, QString());
@@ -26,6 +27,7 @@ TfqrGeralResumoGrafico::TfqrGeralResumoGrafico(db::DataSet* qConsulta, const QDa
     pie.options = chart::PieOptions{0, "Other", 1};
     pie.marks = chart::PieMarks::LabelAndPercent;
     pie.legend = true;
+    pie.decimalPoint = decimalPoint;
     addBand(BandType::Summary, 112).items << Item::line(0, 1, consultation::kWidth)
                                           << Item::pieChart(pie, QRectF(0, 4, consultation::kWidth, 105));
     consultation::addPageFooter(*this);

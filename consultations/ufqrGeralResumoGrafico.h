@@ -6,6 +6,7 @@
 /// (columns Descricao and Qtde), and a pie of the counts at the end.
 class TfqrGeralResumoGrafico final : public report::Report {
 public:
-    /// `grouping`: the name of what the rows are grouped by (qrlbDescricao).
-    TfqrGeralResumoGrafico(db::DataSet* qConsulta, const QDateTime& printTime, const QString& grouping);
+    /// `grouping`: the name of what the rows are grouped by (qrlbDescricao); `decimalPoint`: the
+    /// one of the operator's language, for the percentages.
+    TfqrGeralResumoGrafico(db::DataSet* qConsulta, const QDateTime& printTime, const QString& grouping, const QString& decimalPoint);
 };

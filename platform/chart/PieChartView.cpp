@@ -2,75 +2,35 @@
 
 #include "platform/db/DataSet.h"
 
-#include <QTextDocumentFragment>
-#include <QtCharts/QChart>
-#include <QtCharts/QLegend>
-#include <QtCharts/QLegendMarker>
-#include <QtCharts/QPieSeries>
-#include <QtCharts/QPieSlice>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
 
 namespace chart {
 
 namespace {
 
-QColor colorAt(int index)
-{
-    return QColor(QRgb(sliceColor(index)));
-}
-
-/// Qt Charts draws slice and legend labels as rich text: a label holding markup characters goes
-/// escaped inside a span, so that a description such as "A & <B>" shows as written. An empty
-/// label is a blank, since an empty legend label falls back to the slice's mark.
-QString literalLabel(const QString& text)
-{
-    if (text.isEmpty())
-        return QStringLiteral(" ");
-    if (!text.contains(QLatin1Char('<')) && !text.contains(QLatin1Char('&')) && !text.contains(QLatin1Char('>')))
-        return text;
-    return QStringLiteral("<span>") + text.toHtmlEscaped() + QStringLiteral("</span>");
-}
-
-/// What a label shows: Qt Charts reads every label as rich text.
-QString shownText(const QString& label)
-{
-    return QTextDocumentFragment::fromHtml(label).toPlainText();
-}
+/// The smallest legend text a window shows; longer texts are elided below it.
+constexpr qreal kLegendFloorPointSize = 7;
 
 } // namespace
 
-PieChartView::PieChartView(QWidget* parent) : QChartView(parent)
+PieChartView::PieChartView(QWidget* parent) : QWidget(parent)
 {
-    setRenderHint(QPainter::Antialiasing);
-    setRubberBand(QChartView::NoRubberBand);
-    QChart* c = chart();
-    c->setTitle(QString());
-    c->setAnimationOptions(QChart::NoAnimation);
-    c->legend()->setVisible(true);
-    c->legend()->setAlignment(Qt::AlignBottom);
-    c->setBackgroundRoundness(0);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+}
+
+void PieChartView::setMarks(PieMarks marks)
+{
+    m_marks = marks;
+    update();
 }
 
 void PieChartView::setSlices(const std::vector<PieSlice>& slices)
 {
     m_slices = slices;
-    QChart* c = chart();
-    c->removeAllSeries();
-    if (m_slices.empty())
-        return;
-    auto* series = new QPieSeries;
-    series->setPieSize(0.6);
-    for (size_t i = 0; i < m_slices.size(); ++i) {
-        const PieSlice& s = m_slices[i];
-        QPieSlice* slice = series->append(literalLabel(QString::fromStdString(markText(s, m_marks, m_options.decimals))), s.value);
-        slice->setColor(colorAt(int(i)));
-        slice->setLabelVisible(true);
-        slice->setLabelPosition(QPieSlice::LabelOutside);
-    }
-    c->addSeries(series);
-    // The legend names the slices; the marks beside them carry the shares.
-    const QList<QLegendMarker*> markers = c->legend()->markers(series);
-    for (int i = 0; i < markers.size() && i < int(m_slices.size()); ++i)
-        markers[i]->setLabel(literalLabel(QString::fromStdString(m_slices[size_t(i)].label)));
+    update();
 }
 
 void PieChartView::bindDataSet(db::DataSet* dataSet, const QString& labelColumn, const QString& valueColumn)
@@ -106,22 +66,85 @@ void PieChartView::reload()
     setSlices(computePie(rows, m_options));
 }
 
+PieDrawing PieChartView::drawing() const
+{
+    PieDrawing d;
+    d.slices = m_slices;
+    d.marks = m_marks;
+    d.decimals = m_options.decimals;
+    d.decimalPoint = locale().decimalPoint();
+    d.legend = LegendPlace::Bottom;
+    d.font = font();
+    d.legendPointSize = std::max(font().pointSizeF(), kLegendFloorPointSize);
+    d.legendMinPointSize = kLegendFloorPointSize;
+    // A window shows the whole mark in its tool tip: the disc need not shrink for long labels.
+    d.minRadiusShare = 0.2;
+    return d;
+}
+
+PieLayout PieChartView::currentLayout() const
+{
+    // A margin of half a line around the chart.
+    const qreal margin = fontMetrics().height() / 2.0;
+    return layoutPie(drawing(), QRectF(rect()).adjusted(margin, margin, -margin, -margin), this);
+}
+
 QStringList PieChartView::legendTexts() const
 {
     QStringList out;
-    for (QLegendMarker* m : chart()->legend()->markers())
-        out << shownText(m->label());
+    for (const PieSlice& s : m_slices)
+        out << QString::fromStdString(s.label);
     return out;
 }
 
 QStringList PieChartView::markTexts() const
 {
+    const PieDrawing d = drawing();
     QStringList out;
-    for (QAbstractSeries* s : chart()->series())
-        if (auto* pie = qobject_cast<QPieSeries*>(s))
-            for (QPieSlice* slice : pie->slices())
-                out << shownText(slice->label());
+    for (int k = 0; k < int(m_slices.size()); ++k)
+        out << d.markText(k);
     return out;
+}
+
+QString PieChartView::toolTipAt(const QPoint& point) const
+{
+    const PieLayout layout = currentLayout();
+    for (const PieLayout::LegendEntry& e : layout.legend)
+        if (e.swatch.united(e.textBox).contains(point))
+            return e.fullText;
+    for (const PieLayout::Mark& m : layout.marks)
+        if (m.box.contains(point))
+            return m.fullText;
+    return {};
+}
+
+void PieChartView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    paintPie(painter, drawing(), currentLayout());
+}
+
+bool PieChartView::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = toolTipAt(help->pos());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, this);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void PieChartView::changeEvent(QEvent* event)
+{
+    // A new language writes the percentages with its own decimal point.
+    if (event->type() == QEvent::LocaleChange || event->type() == QEvent::FontChange)
+        update();
+    QWidget::changeEvent(event);
 }
 
 } // namespace chart

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/chart/PieSlices.h"
+#include "platform/chart/PiePainter.h"
 
 #include <QPointer>
-#include <QtCharts/QChartView>
+#include <QWidget>
 
 namespace db {
 class DataSet;
@@ -11,15 +11,17 @@ class DataSet;
 
 namespace chart {
 
-/// A pie chart for the windows, drawn by Qt Charts: no title and no axes, a mark beside each
-/// slice and a legend at the bottom. It shows given slices, or follows a dataset: rebuilt
-/// whenever the dataset opens or is refreshed, and empty while it is closed.
-class PieChartView final : public QChartView {
+/// A pie chart for the windows, drawn as the reports draw theirs: no title and no axes, a mark
+/// beside each slice and a legend below that names every slice, in columns, with the whole text
+/// of an elided entry in its tool tip. Percentages are written with the decimal point of the
+/// widget's locale. It shows given slices, or follows a dataset: rebuilt whenever the dataset
+/// opens or is refreshed, and empty while it is closed.
+class PieChartView final : public QWidget {
     Q_OBJECT
 public:
     explicit PieChartView(QWidget* parent = nullptr);
 
-    void setMarks(PieMarks marks) { m_marks = marks; }
+    void setMarks(PieMarks marks);
     void setOptions(const PieOptions& options) { m_options = options; }
     const PieOptions& options() const { return m_options; }
 
@@ -33,12 +35,26 @@ public:
     /// Rebuilds the chart from the bound dataset as it stands.
     void reload();
 
-    /// The texts the legend entries and the slice marks show, in slice order (tests and screen
-    /// readers read them).
+    /// The texts the legend entries name and the slice marks show, in slice order (tests and
+    /// screen readers read them).
     QStringList legendTexts() const;
     QStringList markTexts() const;
+    /// Where the chart puts its parts at its present size.
+    PieLayout currentLayout() const;
+    /// The tool tip at a point of the widget: the whole text of the legend entry or mark there.
+    QString toolTipAt(const QPoint& point) const;
+
+    QSize sizeHint() const override { return {480, 360}; }
+    QSize minimumSizeHint() const override { return {160, 120}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    PieDrawing drawing() const;
+
     PieMarks m_marks = PieMarks::Percent;
     PieOptions m_options;
     std::vector<PieSlice> m_slices;

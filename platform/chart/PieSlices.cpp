@@ -10,6 +10,12 @@ namespace chart {
 
 namespace {
 
+// Neighbours differ in hue or lightness, and no two of the colours are alike to the eye (at least
+// 16 apart in CIE Lab): a chart of two dozen slices still tells each from its legend entry.
+constexpr std::array<std::uint32_t, 26> kPalette{
+    0x4E79A7, 0xF28E2B, 0xE15759, 0x76B7B2, 0x59A14F, 0xEDC948, 0xB07AA1, 0xFF9DA7, 0x9C755F, 0xBAB0AC, 0x2F4B7C, 0xA05195, 0x17BECF,
+    0xB6992D, 0x8CD17D, 0xD37295, 0xA0CBE8, 0x79706E, 0xFFBE7D, 0x9D2C2C, 0x665191, 0x1B7A3A, 0xD4A6C8, 0x5C3B1E, 0xC8D84C, 0x0B5E73};
+
 /// Rounds the shares so that they add up to exactly 100 at the given decimals: every share is
 /// cut down to whole units, and the units still missing go to the largest cut-off remainders.
 void roundPercents(std::vector<PieSlice>& slices, int decimals)
@@ -70,24 +76,31 @@ std::vector<PieSlice> computePie(const std::vector<PieInput>& rows, const PieOpt
     return kept;
 }
 
-std::string formatPercent(double percent, int decimals)
+std::string formatPercent(double percent, int decimals, const std::string& decimalPoint)
 {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.*f%%", std::max(0, decimals), percent);
-    return buffer;
+    std::string text = buffer;
+    // snprintf writes the C locale's point whatever the process locale: the language decides.
+    if (const size_t point = text.find('.'); point != std::string::npos)
+        text.replace(point, 1, decimalPoint);
+    return text;
 }
 
-std::string markText(const PieSlice& slice, PieMarks marks, int decimals)
+std::string markText(const PieSlice& slice, PieMarks marks, int decimals, const std::string& decimalPoint)
 {
-    const std::string percent = formatPercent(slice.roundedPercent, decimals);
+    const std::string percent = formatPercent(slice.roundedPercent, decimals, decimalPoint);
     return marks == PieMarks::Percent ? percent : slice.label + ' ' + percent;
+}
+
+int paletteSize()
+{
+    return int(kPalette.size());
 }
 
 std::uint32_t sliceColor(int index)
 {
-    static constexpr std::array<std::uint32_t, 12> palette{0x4E79A7, 0xF28E2B, 0xE15759, 0x76B7B2, 0x59A14F, 0xEDC948,
-                                                           0xB07AA1, 0xFF9DA7, 0x9C755F, 0xBAB0AC, 0x2F4B7C, 0xA05195};
-    return palette[size_t(std::max(0, index)) % palette.size()];
+    return kPalette[size_t(std::max(0, index)) % kPalette.size()];
 }
 
 } // namespace chart

@@ -46,14 +46,17 @@ enum class PieMarks { Percent, LabelAndPercent };
 /// slices of 0 %.
 std::vector<PieSlice> computePie(const std::vector<PieInput>& rows, const PieOptions& options);
 
-/// A percentage as a mark shows it: "12.5%" (decimals as given).
-std::string formatPercent(double percent, int decimals);
+/// A percentage as a mark shows it: "12.5%", or "12,5%" with a decimal comma (decimals as given;
+/// the decimal point is the operator's language's).
+std::string formatPercent(double percent, int decimals, const std::string& decimalPoint = ".");
 
 /// The text of a slice's mark: "12.5%" or "Label 12.5%" (the rounded share).
-std::string markText(const PieSlice& slice, PieMarks marks, int decimals);
+std::string markText(const PieSlice& slice, PieMarks marks, int decimals, const std::string& decimalPoint = ".");
 
 /// The colour of the slice at a position, as 0xRRGGBB: a fixed palette, so a chart on screen and
-/// on paper colour the same slice alike.
+/// on paper colour the same slice alike. The first paletteSize() positions all differ; past
+/// them the colours start over.
 std::uint32_t sliceColor(int index);
+int paletteSize();
 
 } // namespace chart

@@ -1,5 +1,6 @@
 #include "platform/report/Report.h"
 
+#include "platform/chart/PiePainter.h"
 #include "platform/db/DataSet.h"
 #include "platform/text/RtfPlainText.h"
 #include "platform/ui/GuardedApplication.h"
@@ -230,7 +231,7 @@ Item Item::pieChart(const PieSpec& pie, QRectF mm)
 
 QString PageModel::Pie::markText(int slice) const
 {
-    return QString::fromStdString(chart::markText(slices.at(size_t(slice)), marks, decimals));
+    return QString::fromStdString(chart::markText(slices.at(size_t(slice)), marks, decimals, decimalPoint.toStdString()));
 }
 
 QString PageModel::Page::plainText() const
@@ -519,7 +520,7 @@ private:
                 break;
             case Item::Kind::Pie:
                 m_page.pies << PageModel::Pie{i.mm.translated(left, top), m_pies.value(&i), i.pie.marks, i.pie.options.decimals,
-                                              i.pie.legend};
+                                              i.pie.legend,      i.pie.decimalPoint};
                 break;
             case Item::Kind::Memo: {
                 QRectF r = i.mm.translated(left, top);
@@ -572,77 +573,17 @@ namespace {
 
 void paintPie(QPainter& painter, const PageModel::Pie& pie, qreal pxPerMm)
 {
-    if (pie.slices.empty())
-        return;
+    chart::PieDrawing drawing;
+    drawing.slices = pie.slices;
+    drawing.marks = pie.marks;
+    drawing.decimals = pie.decimals;
+    drawing.decimalPoint = pie.decimalPoint;
+    drawing.legend = pie.legend ? chart::LegendPlace::Right : chart::LegendPlace::None;
+    drawing.font = fontFor(7, false);
+    drawing.legendPointSize = 8;
+    drawing.legendMinPointSize = 6;
     const QRectF box(pie.mm.topLeft() * pxPerMm, pie.mm.size() * pxPerMm);
-    const qreal legendWidth = pie.legend ? std::min(box.width() * 0.4, 60 * pxPerMm) : 0;
-    const QRectF area(box.left(), box.top(), box.width() - legendWidth, box.height());
-    const QFont markFont = fontFor(7, false);
-    const QFontMetricsF markMetrics(markFont, painter.device());
-    qreal widestMark = 0;
-    for (int k = 0; k < int(pie.slices.size()); ++k)
-        widestMark = std::max(widestMark, markMetrics.horizontalAdvance(pie.markText(k)));
-    // The disc leaves room on both sides for the widest mark and its leader line.
-    const qreal radius = std::max(area.height() * 0.15,
-                                  std::min(area.height() * 0.75 / 2, (area.width() / 2 - widestMark - 4 * pxPerMm) / 1.15));
-    const qreal diameter = 2 * radius;
-    const QPointF centre = area.center();
-    const QRectF disc(centre.x() - radius, centre.y() - radius, diameter, diameter);
-
-    double total = 0;
-    for (const chart::PieSlice& s : pie.slices)
-        total += s.value;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(Qt::white, std::max<qreal>(1, 0.15 * pxPerMm)));
-    // Clockwise from twelve o'clock; each slice ends where the running total puts it, so the
-    // slices close the circle without gaps.
-    double before = 0;
-    for (size_t k = 0; k < pie.slices.size(); ++k) {
-        const chart::PieSlice& s = pie.slices[k];
-        if (total <= 0 || s.value <= 0)
-            continue;
-        const double startDeg = 90 - before / total * 360;
-        const double spanDeg = -s.value / total * 360;
-        before += s.value;
-        painter.setBrush(QColor(QRgb(chart::sliceColor(int(k)))));
-        painter.drawPie(disc, int(std::lround(startDeg * 16)), int(std::lround(spanDeg * 16)));
-    }
-    painter.setFont(markFont);
-    painter.setPen(QPen(Qt::black, std::max<qreal>(1, 0.1 * pxPerMm)));
-    before = 0;
-    for (size_t k = 0; k < pie.slices.size(); ++k) {
-        const chart::PieSlice& s = pie.slices[k];
-        if (total <= 0 || s.value <= 0)
-            continue;
-        const double mid = (90 - (before + s.value / 2) / total * 360) * M_PI / 180;
-        before += s.value;
-        const QPointF dir(std::cos(mid), -std::sin(mid));
-        const QPointF from = centre + dir * radius * 1.02;
-        const QPointF to = centre + dir * radius * 1.15;
-        painter.drawLine(from, to);
-        const QString text = pie.markText(int(k));
-        const qreal w = markMetrics.horizontalAdvance(text) + 2;
-        const qreal h = markMetrics.height();
-        const QRectF r = dir.x() >= 0 ? QRectF(to.x() + 1, to.y() - h / 2, w, h) : QRectF(to.x() - 1 - w, to.y() - h / 2, w, h);
-        painter.drawText(r, int(dir.x() >= 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, text);
-    }
-    if (pie.legend) {
-        const QFont legendFont = fontFor(8, false);
-        painter.setFont(legendFont);
-        const qreal step = 5 * pxPerMm;
-        const qreal square = 3 * pxPerMm;
-        const qreal height = step * qreal(pie.slices.size());
-        qreal y = box.top() + std::max<qreal>(0, (box.height() - height) / 2);
-        const qreal x = box.right() - legendWidth + 2 * pxPerMm;
-        painter.setClipRect(box);
-        for (size_t k = 0; k < pie.slices.size(); ++k, y += step) {
-            painter.fillRect(QRectF(x, y + (step - square) / 2, square, square), QColor(QRgb(chart::sliceColor(int(k)))));
-            painter.drawText(QRectF(x + square + 1.5 * pxPerMm, y, legendWidth - square - 4 * pxPerMm, step),
-                             int(Qt::AlignLeft | Qt::AlignVCenter), QString::fromStdString(pie.slices[k].label));
-        }
-    }
-    painter.restore();
+    chart::paintPie(painter, drawing, chart::layoutPie(drawing, box, painter.device()));
 }
 
 } // namespace

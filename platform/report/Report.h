@@ -93,6 +93,8 @@ struct PieSpec {
     chart::PieOptions options;
     chart::PieMarks marks = chart::PieMarks::Percent;
     bool legend = true;
+    /// The decimal point of the percentages: the operator's language's ("," in Portuguese).
+    QString decimalPoint = QStringLiteral(".");
 };
 
 /// One thing printed in a band; positions and sizes in millimetres from the band's top left.
@@ -153,7 +155,8 @@ struct PageModel {
         chart::PieMarks marks = chart::PieMarks::Percent;
         int decimals = 1;
         bool legend = true;
-        /// The text of a slice's mark ("25.0%" or "Analista 25.0%").
+        QString decimalPoint = QStringLiteral(".");
+        /// The text of a slice's mark ("25.0%" or "Analista 25,0%").
         QString markText(int slice) const;
         bool operator==(const Pie&) const = default;
     };

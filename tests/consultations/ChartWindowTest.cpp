@@ -5,6 +5,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DateEdit.h"
 #include "tests/consultations/ConsultationFixture.h"
+#include "tests/platform/chart/PiePicture.h"
 
 #include "ui_uFrmGrafico.h"
 
@@ -68,6 +69,29 @@ protected:
     QStringList legend() { return f->DBChart1->legendTexts(); }
     QStringList marks() { return f->DBChart1->markTexts(); }
 
+    /// Nineteen more functions, each wanted by 5 of 100 candidates registered in 2004 but the
+    /// first (by 10): nineteen slices, none gathered, one of them with a description as long as
+    /// the column holds.
+    static QStringList nineteenFunctions()
+    {
+        return {u("Auxiliar Administrativo"), u("Recepcionista"), u("Secretária Executiva"), u("Analista Financeiro"),
+                u("Contador"), u("Gerente Comercial"), u("Programador"), u("Analista de Sistemas"), u("Técnico em Informática"),
+                u("Eletricista"), u("Almoxarife"), u("Enfermeiro(a)"), u("Cozinheiro(a)"),
+                u("Operador de Empilhadeira e Máquina de Carga Pesada"), u("Auxiliar de Limpeza"), u("Garçom"),
+                u("Analista de RH"), u("Engenheiro Civil"), u("Pedreiro")};
+    }
+    void addNineteenFunctions()
+    {
+        const QStringList names = nineteenFunctions();
+        for (int k = 0; k < names.size(); ++k)
+            database.exec(u("insert into TFUNCAO (WFUNCAO, SDESCRFUNCAO) values (%1, '%2')").arg(20 + k).arg(names[k]));
+        database.exec(u("execute block as declare n integer = 0; begin while (n < 100) do begin n = n + 1; "
+                        "insert into TCANDIDATO (DWCANDIDATO, SNOME, DTDATACADASTRO, WFORMARECEB) "
+                        "values (200 + :n, 'Candidata ' || :n, dateadd(mod(:n, 300) day to date '2004-01-01'), 1); "
+                        "insert into TCANDIDATOFUNCAO (DWCANDIDATO, WFUNCAO) "
+                        "values (200 + :n, case when :n <= 10 then 20 else 21 + (:n - 11) / 5 end); end end"));
+    }
+
     Ui::TFrmGrafico* f = nullptr;
 };
 
@@ -91,7 +115,7 @@ TEST_F(ChartFixture, ByFunctionCountsThePeriodAndKeepsASliceOfExactlyFourPercent
     EXPECT_EQ(sorted(rowsOf(f->DBGrid1)), (QStringList{u("10|Analista 'A' & <Cia>|60"), u("11|Vendedor|20"), u("12|Motorista|12"),
                                                       u("13|Copeiro|4"), u("14|Porteiro|3"), u("15|Jardineiro|1")}));
     EXPECT_EQ(legend(), (QStringList{u("Analista 'A' & <Cia>"), u("Vendedor"), u("Motorista"), u("Copeiro"), u("Outras Funções")}));
-    EXPECT_EQ(marks(), (QStringList{u("60.0%"), u("20.0%"), u("12.0%"), u("4.0%"), u("4.0%")}));
+    EXPECT_EQ(marks(), (QStringList{u("60,0%"), u("20,0%"), u("12,0%"), u("4,0%"), u("4,0%")}));
     EXPECT_EQ(w->countedFirst(), QDate(2003, 9, 1));
     EXPECT_EQ(w->countedLast(), QDate(2003, 9, 30));
     f->PageControl1->setCurrentWidget(f->TabSheet1);
@@ -107,7 +131,7 @@ TEST_F(ChartFixture, ByWayOfReceiptHidesTheCodeAndKeepsASliceOfExactlySixPercent
     EXPECT_EQ(titlesOf(f->DBGrid1), (QStringList{u("Descricao"), u("Quant")}));
     EXPECT_EQ(sorted(rowsOf(f->DBGrid1)), (QStringList{u("Anúncio|5"), u("E-mail|29"), u("Indicação|6"), u("Korvane Web|60")}));
     EXPECT_EQ(legend(), (QStringList{u("Korvane Web"), u("E-mail"), u("Indicação"), u("Outras Funções")}));
-    EXPECT_EQ(marks(), (QStringList{u("60.0%"), u("29.0%"), u("6.0%"), u("5.0%")}));
+    EXPECT_EQ(marks(), (QStringList{u("60,0%"), u("29,0%"), u("6,0%"), u("5,0%")}));
     f->PageControl1->setCurrentWidget(f->TabSheet1);
     keepPicture(w.get(), u("TFrmAP001_013"));
 }
@@ -199,7 +223,7 @@ TEST_F(ChartFixture, TheReportShowsTitlePeriodRowsAndPieAndSavingAfterPreviewDoe
     ASSERT_EQ(pages.size(), 1);
     const QString& page = pages[0];
     for (const char* s : {"Gráfico Por Funções", "Período: 01/09/2003 a 30/09/2003", "Código", "Função", "Quant.",
-                          "Analista 'A' & <Cia>", "Jardineiro", "13/12/2026 09:30:00", "Página: 1", "60.0%", "4.0%"})
+                          "Analista 'A' & <Cia>", "Jardineiro", "13/12/2026 09:30:00", "Página: 1", "60,0%", "4,0%"})
         EXPECT_TRUE(page.contains(u(s))) << s << "\n" << page.toStdString();
     // The legend names each slice once: the gathered slice is not drawn twice.
     EXPECT_EQ(page.count(u("Outras Funções")), 1) << page.toStdString();
@@ -212,6 +236,60 @@ TEST_F(ChartFixture, TheReportShowsTitlePeriodRowsAndPieAndSavingAfterPreviewDoe
     for (int k = 0; k < 5; ++k)
         EXPECT_TRUE(shows(picture, QColor(QRgb(chart::sliceColor(k))))) << "slice " << k;
     EXPECT_FALSE(shows(picture, QColor(QRgb(chart::sliceColor(5)))));
+}
+
+TEST_F(ChartFixture, NineteenSlicesEachHaveTheirColourAndTheirTextInTheWindowsLegendAndInTheReport)
+{
+    addNineteenFunctions();
+    auto w = open<TFrmAP001_012>();
+    period("01012004", "31122004");
+    run();
+    ASSERT_EQ(legend(), nineteenFunctions());
+    f->PageControl1->setCurrentWidget(f->TabSheet1);
+    const chart::PieLayout layout = f->DBChart1->currentLayout();
+    ASSERT_EQ(layout.legend.size(), 19u);
+    EXPECT_EQ(testing_support::undrawnLegendEntries(f->DBChart1->grab().toImage(), layout), QStringList());
+
+    savePreviewsAsPdf();
+    print();
+    const QStringList pages = previewedPages();
+    ASSERT_EQ(pages.size(), 1);
+    // Each description twice: its row and its legend entry, whole.
+    for (const QString& name : nineteenFunctions())
+        EXPECT_EQ(pages[0].count(name), 2) << name.toStdString() << "\n" << pages[0].toStdString();
+    const QImage picture = previewedPicture();
+    for (int k = 0; k < 19; ++k)
+        EXPECT_TRUE(shows(picture, QColor(QRgb(chart::sliceColor(k))))) << "slice " << k;
+    keepPicture(w.get(), u("TFrmAP001_012_19"));
+}
+
+/// The shares in the window and on paper are written as the operator's language writes numbers,
+/// also after the language changed with the window open.
+TEST_F(ChartFixture, PercentagesFollowTheLanguage)
+{
+    struct Restore {
+        ~Restore() { Languages().setCurrentLanguage(kBaseLanguage); }
+    } restore;
+    Languages().registerFolder(QStringLiteral(KORVANE_SOURCE_DIR "/lang"));
+    auto w = open<TFrmAP001_013>();
+    period("01092003", "30092003");
+    run();
+    savePreviewsAsPdf();
+    struct Case {
+        int language;
+        QStringList marks;
+        const char* printed;
+        const char* notPrinted;
+    };
+    for (const Case& c : {Case{1033, {u("60.0%"), u("29.0%"), u("6.0%"), u("5.0%")}, "29.0%", "29,0%"},
+                          Case{1046, {u("60,0%"), u("29,0%"), u("6,0%"), u("5,0%")}, "29,0%", "29.0%"}}) {
+        Languages().setCurrentLanguage(c.language);
+        EXPECT_EQ(marks(), c.marks) << c.language;
+        print();
+        const QString page = previewedPages().value(0);
+        EXPECT_TRUE(page.contains(u(c.printed))) << c.language << "\n" << page.toStdString();
+        EXPECT_FALSE(page.contains(u(c.notPrinted))) << c.language;
+    }
 }
 
 TEST_F(ChartFixture, PrintingAfterADateChangedCountsTheNewPeriodAndNamesIt)

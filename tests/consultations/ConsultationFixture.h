@@ -25,7 +25,8 @@
 /// hands of an operator: typing, clicking, and saving a previewed report as PDF to read it back.
 class ConsultationFixture : public ::testing::Test {
 protected:
-    ConsultationFixture()
+    /// `demoCandidates` > 0: on the demo agency of that many candidates.
+    explicit ConsultationFixture(int demoCandidates = 0) : database(demoCandidates)
     {
         testing_support::writeProgramIni(appDir, database.path());
         dm = std::make_unique<TDmAP001>(appDir, &services);

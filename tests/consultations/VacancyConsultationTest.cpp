@@ -7,6 +7,7 @@
 #include "platform/ui/DateEdit.h"
 #include "tests/consultations/ConsultationFixture.h"
 #include "tests/consultations/VacancyData.h"
+#include "tests/platform/chart/PiePicture.h"
 
 #include "ui_ufcsGeral.h"
 
@@ -194,7 +195,7 @@ TEST_F(VacancyConsultation, SummaryCountsPerGroupAndDrawsOneSlicePerRow)
     EXPECT_EQ(titlesOf(f->DBGrid1), (QStringList{u("DESCRICAO"), u("QTDE")}));
     EXPECT_EQ(sortedRows(), (QStringList{u("Alfa & <Cia>|3"), u("Beta 'B'|2")}));
     EXPECT_EQ(f->dbchtGrafico->legendTexts(), (QStringList{u("Alfa & <Cia>"), u("Beta 'B'")}));
-    EXPECT_EQ(f->dbchtGrafico->markTexts(), (QStringList{u("Alfa & <Cia> 60.0%"), u("Beta 'B' 40.0%")}));
+    EXPECT_EQ(f->dbchtGrafico->markTexts(), (QStringList{u("Alfa & <Cia> 60,0%"), u("Beta 'B' 40,0%")}));
 
     pick(f->rbSituacaoVaga);
     filter();
@@ -264,8 +265,44 @@ TEST_F(VacancyConsultation, TheSummaryReportNamesItsGroupingAndDrawsEachSliceOnc
     for (const char* s : {"NomeFantasia", "Quant.", "Página: 1"})
         EXPECT_TRUE(page.contains(u(s))) << s << "\n" << page.toStdString();
     EXPECT_TRUE(page.contains(QRegularExpression(u("Beta 'B'\\s+2\\n")))) << page.toStdString();
-    EXPECT_EQ(page.count(u("Alfa & <Cia> 60.0%")), 1) << page.toStdString();
-    EXPECT_EQ(page.count(u("Beta 'B' 40.0%")), 1) << page.toStdString();
+    EXPECT_EQ(page.count(u("Alfa & <Cia> 60,0%")), 1) << page.toStdString();
+    EXPECT_EQ(page.count(u("Beta 'B' 40,0%")), 1) << page.toStdString();
+}
+
+/// Twenty companies: the summary's chart names each in its legend, in the window and on paper.
+TEST_F(VacancyConsultation, ASummaryOfTwentyCompaniesNamesEachInTheLegendOfTheWindowAndOfTheReport)
+{
+    QStringList names{u("Alfa & <Cia>"), u("Beta 'B'")};
+    for (int k = 3; k <= 20; ++k) {
+        const QString name = u("Comércio e Indústria Exemplo %1").arg(k, 2, 10, QLatin1Char('0'));
+        database.exec(u("insert into TEMPRESA (DWEMPRESA, SNOMEFANTASIA) values (%1, '%2')").arg(k).arg(name));
+        database.exec(u("insert into TVAGA (DWVAGA, SDESCRVAGA, DWEMPRESA, SSITUACAO) values (%1, 'Vaga', %2, 'Aberta')").arg(100 + k).arg(k));
+        names << name;
+    }
+    pick(f->rbResumo);
+    filter();
+    QStringList legend = f->dbchtGrafico->legendTexts();
+    legend.sort();
+    names.sort();
+    ASSERT_EQ(legend, names);
+    f->PageControl1->setCurrentWidget(f->tsGrafico);
+    const chart::PieLayout layout = f->dbchtGrafico->currentLayout();
+    EXPECT_EQ(testing_support::undrawnLegendEntries(f->dbchtGrafico->grab().toImage(), layout), QStringList());
+    // A mark too long for the room beside the disc keeps its share; its tool tip tells it whole.
+    for (const chart::PieLayout::Mark& m : layout.marks) {
+        EXPECT_TRUE(names.contains(m.fullText.section(u(" "), 0, -2))) << m.fullText.toStdString();
+        EXPECT_EQ(m.text.section(u(" "), -1), m.fullText.section(u(" "), -1)) << m.text.toStdString();
+        EXPECT_EQ(f->dbchtGrafico->toolTipAt(m.box.center().toPoint()), m.fullText);
+    }
+    keepPicture(window.get(), u("TfcsGeral_20"));
+
+    savePreviewsAsPdf();
+    click(f->BitBtn1);
+    const QString page = previewedPages().value(0);
+    // Each name three times: its row, its mark with its share, its legend entry.
+    for (const QString& name : names)
+        EXPECT_EQ(page.count(name), 3) << name.toStdString() << "\n" << page.toStdString();
+    EXPECT_TRUE(page.contains(u("Comércio e Indústria Exemplo 20 4,3%"))) << page.toStdString();
 }
 
 TEST_F(VacancyConsultation, PrintingRunsTheConsultationWhenItsResultIsOfTheOtherKind)
@@ -280,6 +317,13 @@ TEST_F(VacancyConsultation, PrintingRunsTheConsultationWhenItsResultIsOfTheOther
     const QString page = previewedPages().value(0);
     EXPECT_TRUE(page.contains(u("TipoVaga"))) << page.toStdString();
     EXPECT_TRUE(page.contains(QRegularExpression(u("Efetiva\\s+4\\n")))) << page.toStdString();
+    // Another grouping chosen since: the rows printed are counted by it and named after it.
+    pick(f->rbSituacaoVaga);
+    click(f->BitBtn1);
+    const QString bySituation = previewedPages().value(0);
+    EXPECT_TRUE(bySituation.contains(u("Situacao"))) << bySituation.toStdString();
+    EXPECT_FALSE(bySituation.contains(u("TipoVaga"))) << bySituation.toStdString();
+    EXPECT_TRUE(bySituation.contains(QRegularExpression(u("Aberta\\s+2\\n")))) << bySituation.toStdString();
     EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(u("; ")).toStdString();
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -81,11 +83,29 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-TEST(PieMarks, ShowThePercentageOrTheLabelWithIt)
+TEST(PieMarks, ShowThePercentageOrTheLabelWithItInTheLanguagesDecimalPoint)
 {
-    const chart::PieSlice s{"Analista", 5, 12.5, 12.5, false};
-    EXPECT_EQ(chart::markText(s, chart::PieMarks::Percent, 1), "12.5%");
-    EXPECT_EQ(chart::markText(s, chart::PieMarks::LabelAndPercent, 0), "Analista 12%");
+    const chart::PieSlice s{"Analista 2.0", 5, 6.25, 6.25, false};
+    EXPECT_EQ(chart::markText(s, chart::PieMarks::Percent, 1), "6.2%");
+    EXPECT_EQ(chart::markText(s, chart::PieMarks::Percent, 1, ","), "6,2%");
+    EXPECT_EQ(chart::markText(s, chart::PieMarks::LabelAndPercent, 2, ","), "Analista 2.0 6,25%");  // the label stays as written
+    EXPECT_EQ(chart::markText(s, chart::PieMarks::LabelAndPercent, 0, ","), "Analista 2.0 6%");
+}
+
+/// Two dozen slices, each told from the others by its colour (no two closer than a clear step
+/// in each channel taken together); the palette then starts over.
+TEST(PieColours, TwoDozenSlicesHaveColoursOfTheirOwn)
+{
+    ASSERT_GE(chart::paletteSize(), 24);
+    auto channels = [](std::uint32_t c) { return std::array<int, 3>{int(c >> 16), int((c >> 8) & 0xFF), int(c & 0xFF)}; };
+    for (int a = 0; a < chart::paletteSize(); ++a)
+        for (int b = a + 1; b < chart::paletteSize(); ++b) {
+            const auto x = channels(chart::sliceColor(a));
+            const auto y = channels(chart::sliceColor(b));
+            const double distance = std::hypot(x[0] - y[0], x[1] - y[1], x[2] - y[2]);
+            EXPECT_GT(distance, 35) << a << " and " << b;
+        }
+    EXPECT_EQ(chart::sliceColor(chart::paletteSize()), chart::sliceColor(0));
 }
 
 } // namespace

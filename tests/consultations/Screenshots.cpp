@@ -1,0 +1,123 @@
+// Not a test: grabs the four windows of the management consultations on the demo agency, in
+// Portuguese and in English, to PNG files in KORVANE_SCREENSHOTS (default: the current folder),
+// with their reports as PDF beside them, for a person to look at. Run it under xvfb-run.
+#include "consultations/uAP001_012.h"
+#include "consultations/uAP001_013.h"
+#include "consultations/ufcsGeral.h"
+#include "consultations/ufcsProcessoSeletivo.h"
+#include "platform/ui/DateEdit.h"
+#include "tests/consultations/ConsultationFixture.h"
+
+#include "ui_uFrmGrafico.h"
+#include "ui_ufcsGeral.h"
+#include "ui_ufcsProcessoSeletivo.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+namespace {
+
+QString folder()
+{
+    return qEnvironmentVariable("KORVANE_SCREENSHOTS", QDir::currentPath());
+}
+
+} // namespace
+
+/// The demo agency as `korvane-prepare-db --demo` fills it (300 candidates).
+class Screenshots : public ConsultationFixture {
+protected:
+    Screenshots() : ConsultationFixture(300) { Languages().registerFolder(QStringLiteral(KORVANE_SOURCE_DIR "/lang")); }
+    ~Screenshots() override { Languages().setCurrentLanguage(kBaseLanguage); }
+
+    void save(QWidget* w, const QString& name)
+    {
+        QApplication::processEvents();
+        w->grab().save(folder() + QLatin1Char('/') + name + suffix + QStringLiteral(".png"));
+    }
+    /// Saves the next report previewed as a PDF of this name.
+    void keepReport(const QString& name)
+    {
+        services.onModal = [this, name](QDialog& d) {
+            auto* saveAction = d.findChild<QAction*>(QStringLiteral("actSalvarPdf"));
+            auto* bar = d.findChild<QToolBar*>();
+            if (!saveAction || !bar)
+                return int(QDialog::Rejected);
+            services.paths.push_back(folder() + QLatin1Char('/') + name + suffix + QStringLiteral(".pdf"));
+            QTest::mouseClick(bar->widgetForAction(saveAction), Qt::LeftButton);
+            return int(QDialog::Rejected);
+        };
+    }
+
+    template <typename Window>
+    void countWindow(const QString& name)
+    {
+        Window w(context());
+        w.show();
+        QApplication::setActiveWindow(&w);
+        Ui::TFrmGrafico& f = w.form();
+        typeInto(f.edDtInicial, QStringLiteral("01012000"));
+        typeInto(f.edDtFinal, QStringLiteral("31122026"));
+        clickAction(f.ToolBar1, f.actExecute);
+        save(&w, name + QStringLiteral("_dados"));
+        f.PageControl1->setCurrentWidget(f.TabSheet1);
+        save(&w, name);
+        keepReport(name + QStringLiteral("_report"));
+        clickAction(f.ToolBar1, f.ActPrint);
+    }
+
+    void vacancyWindow()
+    {
+        TfcsGeral w(context());
+        w.show();
+        QApplication::setActiveWindow(&w);
+        Ui::TfcsGeral& f = w.form();
+        save(&w, QStringLiteral("TfcsGeral_criterios"));
+        click(f.bbFiltrar);
+        save(&w, QStringLiteral("TfcsGeral_listagem"));
+        f.PageControl1->setCurrentWidget(f.TabSheet1);
+        choose(f.rbResumo);
+        for (auto [radio, name] : {std::pair{f.rbEmpresa, "empresa"}, std::pair{f.rbSegmento, "segmento"},
+                                   std::pair{f.rbSituacaoVaga, "situacao"}}) {
+            f.PageControl1->setCurrentWidget(f.TabSheet1);
+            choose(radio);
+            click(f.bbFiltrar);
+            f.PageControl1->setCurrentWidget(f.tsGrafico);
+            save(&w, QStringLiteral("TfcsGeral_grafico_") + QString::fromLatin1(name));
+        }
+        f.PageControl1->setCurrentWidget(f.TabSheet1);
+        choose(f.rbEmpresa);
+        keepReport(QStringLiteral("TfcsGeral_resumo_report"));
+        click(f.BitBtn1);
+    }
+
+    void selectionWindow()
+    {
+        TfcsProcessoSeletivo w(context());
+        w.show();
+        QApplication::setActiveWindow(&w);
+        click(w.form().bbFiltrar);
+        save(&w, QStringLiteral("TfcsProcessoSeletivo"));
+        keepReport(QStringLiteral("TfcsProcessoSeletivo_report"));
+        click(w.form().BitBtn1);
+    }
+
+    QString suffix;
+};
+
+TEST_F(Screenshots, Windows)
+{
+    for (const int language : {1046, 1033}) {
+        Languages().setCurrentLanguage(language);
+        suffix = language == 1033 ? QStringLiteral("_en") : QString();
+        countWindow<TFrmAP001_012>(QStringLiteral("TFrmAP001_012"));
+        countWindow<TFrmAP001_013>(QStringLiteral("TFrmAP001_013"));
+        vacancyWindow();
+        selectionWindow();
+    }
+    EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(QStringLiteral("; ")).toStdString();
+}
