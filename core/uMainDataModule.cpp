@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <limits>
+
 TDmAP001* DmAP001 = nullptr;
 
 namespace {
@@ -25,7 +27,7 @@ QString TDmAP001::defaultPassword() { return QStringLiteral("stonegate"); }
 
 TDmAP001::TDmAP001(const QString& appDir, MessageService* messages, const i18n::LanguageManager* languages)
     : IBTransactionAP001(&DtbAP001), QryTemp(&DtbAP001, &IBTransactionAP001), m_appDir(appDir),
-      m_messages(messages), m_languages(languages)
+      m_messages(messages), m_languages(languages), m_counterTransaction(&DtbAP001)
 {
     IBTransactionAP001.setDefaultAction(db::Transaction::EndAction::Commit);
     IBTransactionAP001.setCommitWhenLastUserCloses(true);
@@ -48,6 +50,7 @@ TDmAP001::~TDmAP001()
     if (DmAP001 == this)
         DmAP001 = nullptr;
     try {
+        m_counterQueries.clear();
         IBDataSet1.close();
         QryTemp.close();
         DtbAP001.close();
@@ -84,7 +87,60 @@ int TDmAP001::NextCounter(const QString& name, int count)
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
     if (!identifier.match(name).hasMatch())
         throw db::DbError(QStringLiteral("Invalid counter name '%1'").arg(name));
+    return countersAreSequences() ? nextFromSequence(name, count) : nextFromCounterRow(name, count);
+}
 
+bool TDmAP001::countersAreSequences()
+{
+    db::Connection* connection = QryTemp.connection();
+    if (m_counterStore != CounterStore::Unknown && connection->isOpen() &&
+        m_counterStoreAttachment == connection->generation())
+        return m_counterStore == CounterStore::Sequences;
+    db::Transaction transaction(connection);
+    db::Query query(connection, &transaction);
+    query.setSql(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TCONTREG' "
+                                "AND RDB$VIEW_BLR IS NOT NULL"));
+    query.open();
+    const bool sequences = query.field(0).asInteger() > 0;
+    query.close();
+    transaction.commit();
+    m_counterStore = sequences ? CounterStore::Sequences : CounterStore::Row;
+    m_counterStoreAttachment = connection->generation();
+    return sequences;
+}
+
+int TDmAP001::nextFromSequence(const QString& name, int count)
+{
+    // GEN_ID moves the sequence atomically and outside every transaction: two operators never
+    // get the same number, and a rollback leaves a gap, as a counter committed at once does.
+    // The transaction is committed all the same, which writes the sequence's page to disk.
+    std::unique_ptr<db::Query>& slot = m_counterQueries[name];
+    if (!slot) {
+        slot = std::make_unique<db::Query>(QryTemp.connection(), &m_counterTransaction);
+        slot->setSql(QStringLiteral("SELECT GEN_ID(GEN_WPROX_") + name + QStringLiteral(", CAST(:N AS INTEGER)) FROM RDB$DATABASE"));
+    }
+    db::Query& query = *slot;
+    qlonglong last = 0;
+    try {
+        query.paramByName(QStringLiteral("N")).setAsInteger(count);
+        query.open();
+        last = query.field(0).asLargeInt();
+        query.close();
+        m_counterTransaction.commit();
+    } catch (...) {
+        query.close();
+        if (m_counterTransaction.isActive())
+            m_counterTransaction.rollback();
+        m_counterQueries.erase(name);
+        throw;
+    }
+    if (last > std::numeric_limits<int>::max())
+        throw db::DbError(QStringLiteral("Counter %1 passed the largest key (%2)").arg(name).arg(last));
+    return int(last - count + 1);
+}
+
+int TDmAP001::nextFromCounterRow(const QString& name, int count)
+{
     db::Transaction transaction(QryTemp.connection());
     db::Query query(QryTemp.connection(), &transaction);
     try {
@@ -113,6 +169,7 @@ int TDmAP001::NextCounter(const QString& name, int count)
 
 void TDmAP001::RunScript(const QString& script)
 {
+    m_counterStore = CounterStore::Unknown;  // a script may turn the counter table into sequences
     int errors = 0;
     try {
         qsizetype start = 0;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <memory>
 
 class MessageService;
@@ -40,7 +41,10 @@ public:
     std::unique_ptr<db::Query> NewQuery();
     /// Hands out the next number of counter `name` (column WPROX_ + name of TCONTREG) in a
     /// transaction of its own, committed at once. Errors reach the caller. With `count` > 1 the
-    /// numbers from the result to result + count - 1 are all handed out at once.
+    /// numbers from the result to result + count - 1 are all handed out at once. On a database
+    /// whose counters are sequences (TCONTREG a view of them) the number comes from the sequence
+    /// GEN_WPROX_ + name, at a cost that does not grow with the numbers handed out; on one not
+    /// yet updated, from the row of TCONTREG.
     int NextCounter(const QString& name, int count = 1);
     /// Runs the statements of a script, each ended by '@'; failures are counted and logged.
     void RunScript(const QString& script);
@@ -57,11 +61,21 @@ public:
 private:
     void DataModuleCreate();
     bool loadScriptFile(const QString& path);
+    bool countersAreSequences();
+    int nextFromSequence(const QString& name, int count);
+    int nextFromCounterRow(const QString& name, int count);
 
     QString m_appDir;
     MessageService* m_messages;
     const i18n::LanguageManager* m_languages;
     QString text(const char* constant) const;
+
+    // Counter allocation: its own transaction, and one prepared statement per counter.
+    enum class CounterStore { Unknown, Row, Sequences };
+    CounterStore m_counterStore = CounterStore::Unknown;
+    quint64 m_counterStoreAttachment = 0;
+    db::Transaction m_counterTransaction;
+    std::map<QString, std::unique_ptr<db::Query>> m_counterQueries;
 };
 
 /// The program's data module, set by start-up.

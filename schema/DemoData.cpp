@@ -128,9 +128,8 @@ void execute(db::Connection& c, db::Transaction& t, const QString& sql)
     q.execSql();
 }
 
-/// Sets every counter to the highest key of its table, so the windows go on from there. Runs in
-/// a transaction of its own, started after the rows were committed: the schooling trigger moves
-/// its counter in autonomous transactions, which an older snapshot could not update over.
+/// Raises every counter to the highest key of its table, so the windows go on from there. A
+/// counter already past it stays: it may have handed out numbers whose rows are gone.
 void alignCounters(db::Connection& c)
 {
     db::Transaction t(&c);
@@ -156,7 +155,8 @@ void alignCounters(db::Connection& c)
         {QStringLiteral("TGRUPOINFDIN"), QStringLiteral("WGRUPO")},
         {QStringLiteral("TVAGACANDSTATUS"), QStringLiteral("BYSTATUS")}};
     for (const auto& [table, key] : counters)
-        execute(c, t, QStringLiteral("update TCONTREG set WPROX_%1 = (select coalesce(max(%2), 0) from %1)").arg(table, key));
+        execute(c, t, QStringLiteral("update TCONTREG set WPROX_%1 = (select max(%2) from %1) "
+                                     "where WPROX_%1 < (select max(%2) from %1)").arg(table, key));
     t.commit();
 }
 
@@ -222,29 +222,9 @@ void addBareCandidates(db::Connection& connection, int count, unsigned seed)
     alignCounters(connection);
 }
 
-namespace {
-
-/// Raises the schooling counter above every number the fill will give its rows, committed before
-/// the fill's transaction starts. Otherwise the schooling trigger sees each explicit number above
-/// the counter of the fill's snapshot and moves the counter in an autonomous transaction, one per
-/// row, and every later read of the counter row walks all those versions: a fill quadratic in
-/// the number of candidates.
-void reserveSchoolingNumbers(db::Connection& c, int highest)
-{
-    db::Transaction t(&c);
-    db::Query q(&c, &t);
-    q.setSql(QStringLiteral("update TCONTREG set WPROX_TCANDIDATOCURSO = maxvalue(coalesce(WPROX_TCANDIDATOCURSO, 0), :n)"));
-    q.paramByName(QStringLiteral("n")).setAsInteger(highest);
-    q.execSql();
-    t.commit();
-}
-
-} // namespace
-
 void fillDemoData(db::Connection& connection, int candidateCount, unsigned seed)
 {
     constexpr int kMostCoursesPerCandidate = 3;
-    reserveSchoolingNumbers(connection, candidateCount * kMostCoursesPerCandidate);
     db::Transaction t(&connection);
     Generator g(seed);
 

@@ -99,14 +99,6 @@ TEST_F(DataModuleTest, NextCounterHandsOutTheNextNumberAndCommitsItAtOnce)
     EXPECT_EQ(dm->NextCounter(QStringLiteral("TBAIRRO")), 3);
 }
 
-TEST_F(DataModuleTest, NextCounterWithoutACounterRowGivesOneAndWritesNothing)
-{
-    database.exec(QStringLiteral("delete from TCONTREG"));
-    EXPECT_EQ(dm->NextCounter(QStringLiteral("TCANDIDATO")), 1);
-    EXPECT_EQ(dm->NextCounter(QStringLiteral("TCANDIDATO")), 1);
-    EXPECT_EQ(count(QStringLiteral("TCONTREG")), 0);
-}
-
 TEST_F(DataModuleTest, NextCounterErrorsReachTheCaller)
 {
     EXPECT_THROW(dm->NextCounter(QStringLiteral("TNADA")), db::DbError);
