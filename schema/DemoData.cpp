@@ -206,6 +206,68 @@ const QStringList kCandidateColumns{
     QStringLiteral("SBAIRRO"),      QStringLiteral("SDDD1"),       QStringLiteral("SFONE1"),
     QStringLiteral("SEMAIL"),       QStringLiteral("BTRABALHANDO"), QStringLiteral("SFUMANTE")};
 
+/// Names from a one-column query, read in a transaction of its own.
+QStringList names(db::Connection& c, const QString& sql)
+{
+    db::Transaction t(&c);
+    db::Query q(&c, &t);
+    q.setSql(sql);
+    QStringList list;
+    for (q.open(); !q.eof(); q.next())
+        list << q.field(0).asString().trimmed();
+    q.close();
+    t.commit();
+    return list;
+}
+
+void executeAlone(db::Connection& c, const QString& sql)
+{
+    db::Transaction t(&c);
+    execute(c, t, sql);
+    t.commit();
+}
+
+/// Keeps the search indexes of the tables a fill writes inactive while it runs, so each is built
+/// once at the end by a sort instead of row by row into pages spread over the whole index; then
+/// recomputes the statistics of every index, which the engine keeps only from the last build and
+/// which the optimizer needs to prefer an index to a full scan. Indexes of keys stay (the engine
+/// needs them to check each row).
+class SearchIndexesBuiltAtTheEnd {
+public:
+    explicit SearchIndexesBuiltAtTheEnd(db::Connection& c) : m_connection(c)
+    {
+        m_indexes = names(c, QStringLiteral(
+            "select I.RDB$INDEX_NAME from RDB$INDICES I where coalesce(I.RDB$SYSTEM_FLAG, 0) = 0 "
+            "and coalesce(I.RDB$INDEX_INACTIVE, 0) = 0 and I.RDB$RELATION_NAME in ('TCANDIDATO', 'TCANDIDATOCURSO', "
+            "'TCANDIDATOEMPREGO', 'TCANDIDATOFUNCAO', 'TCANDIDATOAVALIACAO', 'TCANDIDATOINFDIN', 'TVAGACANDIDATO') "
+            "and not exists (select 1 from RDB$RELATION_CONSTRAINTS C where C.RDB$INDEX_NAME = I.RDB$INDEX_NAME)"));
+        for (const QString& index : m_indexes)
+            executeAlone(c, QStringLiteral("alter index %1 inactive").arg(index));
+    }
+    ~SearchIndexesBuiltAtTheEnd()
+    {
+        try {
+            build();
+        } catch (...) {
+        }
+    }
+    SearchIndexesBuiltAtTheEnd(const SearchIndexesBuiltAtTheEnd&) = delete;
+    SearchIndexesBuiltAtTheEnd& operator=(const SearchIndexesBuiltAtTheEnd&) = delete;
+
+    void build()
+    {
+        while (!m_indexes.isEmpty())
+            executeAlone(m_connection, QStringLiteral("alter index %1 active").arg(m_indexes.takeFirst()));
+        for (const QString& index : names(m_connection, QStringLiteral(
+                 "select RDB$INDEX_NAME from RDB$INDICES where coalesce(RDB$SYSTEM_FLAG, 0) = 0")))
+            executeAlone(m_connection, QStringLiteral("set statistics index %1").arg(index));
+    }
+
+private:
+    db::Connection& m_connection;
+    QStringList m_indexes;
+};
+
 } // namespace
 
 void addBareCandidates(db::Connection& connection, int count, unsigned seed)
@@ -225,6 +287,7 @@ void addBareCandidates(db::Connection& connection, int count, unsigned seed)
 void fillDemoData(db::Connection& connection, int candidateCount, unsigned seed)
 {
     constexpr int kMostCoursesPerCandidate = 3;
+    SearchIndexesBuiltAtTheEnd indexes(connection);
     db::Transaction t(&connection);
     Generator g(seed);
 
@@ -381,8 +444,11 @@ void fillDemoData(db::Connection& connection, int candidateCount, unsigned seed)
         if (g.chance(25))
             processos.row({g.between(1, vagaCount), c, QStringLiteral("Perfil adequado à vaga"),
                            g.dateBetween(QDate(2025, 6, 1), QDate(2026, 11, 30)), g.between(1, int(situacoes.size()))});
+        if (c % 10000 == 0)
+            t.commitRetaining();  // bounds what the engine keeps to undo the fill
     }
     t.commit();
+    indexes.build();
     alignCounters(connection);
 }
 

@@ -202,7 +202,8 @@ TEST_F(RebuildTest, ListsAreRefilledFromTheStoredTextsTwiceAlike)
 TEST_F(RebuildTest, TheNextRowAddedAfterARebuildGetsAFreeCode)
 {
     database.exec(QStringLiteral("update TCANDIDATO set SAREAPRETEND = 'Área ' || mod(DWCANDIDATO, 5)"));
-    database.exec(QStringLiteral("update TCONTREG set WPROX_TAREAPRETEND = 2"));
+    // A counter behind the list (TCONTREG refuses to go back; only its sequence can be set back).
+    database.exec(QStringLiteral("alter sequence GEN_WPROX_TAREAPRETEND restart with 2"));
     run();
     const int rows = committed(QStringLiteral("select count(*) from TAREAPRETEND")).toInt();
     ASSERT_GT(rows, 2);

@@ -278,18 +278,22 @@ TEST(TableTest, OpensByNameAndWritesByThePrimaryKey)
 TEST(TableTest, TableWithoutPrimaryKeyIsWrittenByAllItsColumns)
 {
     TestDatabase database;
+    database.exec(QStringLiteral("create table TSEMCHAVE (A integer, B varchar(10))"));
+    database.exec(QStringLiteral("insert into TSEMCHAVE values (1, 'um')"));
+    database.exec(QStringLiteral("insert into TSEMCHAVE values (2, 'um')"));
     db::Transaction transaction(&database.connection());
     db::Table table;
     table.setConnection(&database.connection());
     table.setTransaction(&transaction);
-    table.setTableName(QStringLiteral("TCONTREG"));
+    table.setTableName(QStringLiteral("TSEMCHAVE"));
     table.open();
     EXPECT_TRUE(table.primaryKey().isEmpty());
     table.edit();
-    table.fieldByName(QStringLiteral("WPROX_TCOR")).setAsInteger(9);
+    table.fieldByName(QStringLiteral("B")).setAsString(QStringLiteral("nove"));
     table.post();
     transaction.commit();
-    EXPECT_EQ(database.scalar(QStringLiteral("select WPROX_TCOR from TCONTREG")).toInt(), 9);
+    EXPECT_EQ(database.scalar(QStringLiteral("select list(A || B) from (select * from TSEMCHAVE order by A)")).toString(),
+              QStringLiteral("1nove,2um"));
 }
 
 TEST(MemTableTest, HoldsRowsInMemory)
