@@ -106,7 +106,7 @@ protected:
     void listUpdateScript(const QString& key)
     {
         database.connection().close();
-        const QString name = QStringLiteral("KorvaneConvBD_Contadores.sql");
+        const QString name = QStringLiteral("KorvaneConv002.sql");
         QFile::remove(appDir + name);
         ASSERT_TRUE(QFile::copy(QStringLiteral(KORVANE_SOURCE_DIR "/schema/updates/") + name, appDir + name));
         writeFile(appDir + QStringLiteral("KorvaneConvBD.INI"), QStringLiteral("[Database]\n%1=%2\n").arg(key, name).toUtf8());
