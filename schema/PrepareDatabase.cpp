@@ -1,11 +1,50 @@
 #include "schema/PrepareDatabase.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "schema/SqlScript.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
+#include <firebird/Interface.h>
+
 static void initSchemaResources() { Q_INIT_RESOURCE(schema); }
+
+namespace {
+
+/// Sets what the database keeps for every attachment: synchronous page writes and the size of
+/// the page cache (0: the server's default). A fill of millions of rows in one transaction
+/// evicts pages all along; written synchronously, each eviction waits for the disk.
+void setWriteMode(const QString& database, const QString& user, const QString& password, bool forcedWrites, int pageBuffers)
+{
+    using namespace Firebird;
+    IMaster* master = fb_get_master_interface();
+    ThrowStatusWrapper status(master->getStatus());
+    IXpbBuilder* dpb = nullptr;
+    try {
+        dpb = master->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&status, isc_dpb_user_name, user.toUtf8().constData());
+        dpb->insertString(&status, isc_dpb_password, password.toUtf8().constData());
+        dpb->insertInt(&status, isc_dpb_force_write, forcedWrites ? 1 : 0);
+        dpb->insertInt(&status, isc_dpb_set_page_buffers, pageBuffers);
+        IAttachment* attachment = master->getDispatcher()->attachDatabase(
+            &status, database.toUtf8().constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
+        dpb->dispose();
+        dpb = nullptr;
+        attachment->detach(&status);
+    } catch (const FbException& e) {
+        if (dpb)
+            dpb->dispose();
+        char text[1024];
+        master->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
+        status.dispose();
+        throw db::DbError(QString::fromUtf8(text));
+    }
+    status.dispose();
+}
+
+} // namespace
 
 namespace schema {
 
@@ -27,6 +66,29 @@ void prepareDatabase(const QString& databaseName, const QString& user, const QSt
     connection.setPassword(password);
     runSqlScript(connection, schemaScript());
     connection.close();
+}
+
+DemoDatabaseTimes prepareDemoDatabase(const QString& databaseName, const QString& user, const QString& password,
+                                      int candidates, unsigned seed)
+{
+    DemoDatabaseTimes times;
+    QElapsedTimer timer;
+    timer.start();
+    prepareDatabase(databaseName, user, password);
+    times.preparedMs = timer.restart();
+    // 32,768 pages of 8 KB keep the indexes of a million candidates in memory. The commit at the
+    // end and the writes switched back make the file as safe as any.
+    setWriteMode(databaseName, user, password, false, 32768);
+    {
+        db::Connection connection;
+        connection.setDatabaseName(databaseName);
+        connection.setUserName(user);
+        connection.setPassword(password);
+        fillDemoData(connection, candidates, seed);
+    }
+    setWriteMode(databaseName, user, password, true, 0);
+    times.filledMs = timer.elapsed();
+    return times;
 }
 
 QString cpfFromNineDigits(const QString& nineDigits)

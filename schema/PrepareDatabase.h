@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 namespace db {
 class Connection;
@@ -19,6 +20,18 @@ void prepareDatabase(const QString& databaseName, const QString& user, const QSt
 /// `candidates` candidates with schooling, jobs, wanted functions, evaluations, dynamic values
 /// and selection processes. The same seed gives the same data. Counters end at the highest keys.
 void fillDemoData(db::Connection& connection, int candidates, unsigned seed = 1046);
+
+struct DemoDatabaseTimes {
+    qint64 preparedMs = 0;
+    qint64 filledMs = 0;
+};
+
+/// Creates a database and fills it with demo data of `candidates` candidates (as fillDemoData),
+/// at the speed of the engine: forced writes off and a large page cache while it fills, both
+/// switched back at the end. Linear in the count; a million candidates in minutes. Throws
+/// db::DbError.
+DemoDatabaseTimes prepareDemoDatabase(const QString& databaseName, const QString& user, const QString& password,
+                                      int candidates, unsigned seed = 1046);
 
 /// Adds `count` bare candidates (personal data only) numbered after the highest key; for
 /// measurements on large bases.

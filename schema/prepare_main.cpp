@@ -1,7 +1,6 @@
 // korvane-prepare-db: creates a Korvane database, optionally filled with demo data.
 
 #include "core/uMainDataModule.h"
-#include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "schema/PrepareDatabase.h"
 
@@ -10,40 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
-#include <firebird/Interface.h>
-
 #include <cstdio>
-
-namespace {
-
-/// Sets what the database keeps for every attachment: synchronous page writes and the size of
-/// the page cache (0: the server's default). A fill of millions of rows in one transaction
-/// evicts pages all along; written synchronously, each eviction waits for the disk.
-void setWriteMode(const QString& database, const QString& user, const QString& password, bool forcedWrites, int pageBuffers)
-{
-    using namespace Firebird;
-    IMaster* master = fb_get_master_interface();
-    ThrowStatusWrapper status(master->getStatus());
-    try {
-        IXpbBuilder* dpb = master->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertString(&status, isc_dpb_user_name, user.toUtf8().constData());
-        dpb->insertString(&status, isc_dpb_password, password.toUtf8().constData());
-        dpb->insertInt(&status, isc_dpb_force_write, forcedWrites ? 1 : 0);
-        dpb->insertInt(&status, isc_dpb_set_page_buffers, pageBuffers);
-        IAttachment* attachment = master->getDispatcher()->attachDatabase(
-            &status, database.toUtf8().constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
-        dpb->dispose();
-        attachment->detach(&status);
-    } catch (const FbException& e) {
-        char text[1024];
-        master->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
-        status.dispose();
-        throw db::DbError(QString::fromUtf8(text));
-    }
-    status.dispose();
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -77,22 +43,14 @@ int main(int argc, char** argv)
     try {
         QElapsedTimer timer;
         timer.start();
-        schema::prepareDatabase(name, parser.value(user), password);
-        std::printf("database %s prepared in %lld ms\n", qPrintable(name), timer.elapsed());
         if (parser.isSet(demo)) {
-            timer.restart();
-            // 32,768 pages of 8 KB: the indexes of a million candidates stay in memory. The disk
-            // is made safe again by the commit at the end and by switching the writes back.
-            setWriteMode(name, parser.value(user), password, false, 32768);
-            {
-                db::Connection connection;
-                connection.setDatabaseName(name);
-                connection.setUserName(parser.value(user));
-                connection.setPassword(password);
-                schema::fillDemoData(connection, parser.value(candidates).toInt());
-            }
-            setWriteMode(name, parser.value(user), password, true, 0);
-            std::printf("demo data filled in %lld ms\n", timer.elapsed());
+            const schema::DemoDatabaseTimes times =
+                schema::prepareDemoDatabase(name, parser.value(user), password, parser.value(candidates).toInt());
+            std::printf("database %s prepared in %lld ms\n", qPrintable(name), times.preparedMs);
+            std::printf("demo data filled in %lld ms\n", times.filledMs);
+        } else {
+            schema::prepareDatabase(name, parser.value(user), password);
+            std::printf("database %s prepared in %lld ms\n", qPrintable(name), timer.elapsed());
         }
     } catch (const db::DbError& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));

@@ -390,3 +390,30 @@ TEST(SchemaUpdateTest, TheIndexUpdateGivesAnOlderDatabaseTheIndexesOfANewOne)
     EXPECT_EQ(messages.shown, QStringList(2, QStringLiteral("Script de atualização do BD executado com sucesso !")));
     EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/Korvane_updateBD.log")));
 }
+
+/// The tool's demo base: filled with its writes unsafe and its indexes off for speed, handed back
+/// with forced writes on, every index active and its statistics computed, counters at the top.
+TEST(DemoDataTest, ADemoDatabaseIsHandedBackSafeWithItsIndexesBuilt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/demo.fdb");
+    schema::prepareDemoDatabase(path, QStringLiteral("SYSDBA"), TDmAP001::defaultPassword(), 40);
+    db::Connection c;
+    c.setDatabaseName(path);
+    c.setPassword(TDmAP001::defaultPassword());
+    db::Transaction t(&c);
+    auto scalar = [&](const char* sql) {
+        db::Query q(&c, &t);
+        q.setSql(QString::fromUtf8(sql));
+        q.open();
+        return q.field(0).value();
+    };
+    EXPECT_EQ(scalar("select MON$FORCED_WRITES from MON$DATABASE").toInt(), 1);
+    EXPECT_EQ(scalar("select count(*) from RDB$INDICES where coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
+                     "and RDB$INDEX_INACTIVE = 1").toInt(), 0);
+    EXPECT_GT(scalar("select RDB$STATISTICS from RDB$INDICES where RDB$INDEX_NAME = 'IX_TCANDIDATO_CPF'").toDouble(), 0.0);
+    EXPECT_LT(scalar("select RDB$STATISTICS from RDB$INDICES where RDB$INDEX_NAME = 'IX_TCANDIDATO_CPF'").toDouble(), 0.1);
+    EXPECT_EQ(scalar("select count(*) from TCANDIDATO").toInt(), 40);
+    EXPECT_EQ(scalar("select WPROX_TCANDIDATOCURSO from TCONTREG"), scalar("select max(DWCONTADOR) from TCANDIDATOCURSO"));
+    t.commit();
+}
