@@ -5,6 +5,7 @@
 #include "maintenance/uFrmProcurarCandidato.h"
 #include "maintenance/ucdDiversos.h"
 #include "merge/uDlgMesclaDoc.h"
+#include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ChoiceControls.h"
 #include "platform/ui/DataControls.h"
@@ -421,6 +422,58 @@ TEST_F(CandidateWindowTest, ImprimirMergesTheLoadedCandidateAndCtrlF9PreviewsIts
     press(Qt::Key_F9);
     EXPECT_EQ(services.modalWindows, (QStringList{QStringLiteral("TfDlgMesclaDoc"), QStringLiteral("ReportPreview")}));
     EXPECT_TRUE(services.errors.isEmpty());
+}
+
+TEST_F(CandidateWindowTest, AnErrorWhileTheMergeDialogComesUpIsShownAndTheWindowGoesOn)
+{
+    showCandidate(3);
+    // The server refuses a statement while the dialog is being brought up.
+    services.onModal = [this](QDialog&) -> int {
+        db::Query lost(&dm->DtbAP001, &dm->IBTransactionAP001);
+        lost.setSql(QStringLiteral("select * from TMODELO_PERDIDO"));
+        lost.open();
+        return int(QDialog::Rejected);
+    };
+    click(ctl("ToolButton7"));
+    ASSERT_EQ(services.errors.size(), 1);
+    EXPECT_TRUE(services.errors[0].contains(QStringLiteral("TMODELO_PERDIDO"))) << services.errors[0].toStdString();
+    EXPECT_EQ(services.modalWindows, QStringList{QStringLiteral("TfDlgMesclaDoc")});
+
+    // Nothing of the candidate was touched, and the window works on.
+    EXPECT_EQ(ds().state(), State::Browse);
+    EXPECT_EQ(ds().fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(), 3);
+    services.onModal = nullptr;
+    click(ctl("ToolButton7"));
+    press(Qt::Key_F9);
+    EXPECT_EQ(services.modalWindows,
+              (QStringList{QStringLiteral("TfDlgMesclaDoc"), QStringLiteral("TfDlgMesclaDoc"), QStringLiteral("ReportPreview")}));
+    type("EdtDescricao", QStringLiteral("Depois do Erro"));
+    press(Qt::Key_F6);
+    EXPECT_EQ(committedName(3), QStringLiteral("Depois do Erro"));
+    EXPECT_EQ(services.errors.size(), 1);
+}
+
+// The dynamic rows go into the candidate's transaction after the candidate row: when one is
+// refused, the candidate the operator typed is still saved and committed (the value window
+// creates the missing rows when a value is first saved for them), and the operator is told.
+TEST_F(CandidateWindowTest, DynamicRowsTheDatabaseRefusesShowTheMessageAndTheCandidateIsStillCommitted)
+{
+    database.exec(QStringLiteral("create exception E_INFDIN_RECUSADA 'campo recusado'"));
+    database.exec(QStringLiteral("create trigger TCANDIDATOINFDIN_RECUSA for TCANDIDATOINFDIN before insert as "
+                                 "begin if (new.DWCAMPOINFDIN = 3) then exception E_INFDIN_RECUSADA; end"));
+    show();
+    press(Qt::Key_F5);
+    const int key = ds().fieldByName(QStringLiteral("DWCANDIDATO")).asInteger();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Rita Recusada"));
+    press(Qt::Key_F6);  // Confirmar
+
+    EXPECT_EQ(services.errors, QStringList{QStringLiteral("Erro ao gravar Informacoes Dinamicas para o Candidato. avise o suporte!")});
+    EXPECT_EQ(ds().state(), State::Browse);
+    EXPECT_EQ(committedName(key), QStringLiteral("Rita Recusada"));
+    EXPECT_EQ(committed(QStringLiteral("select count(*) from TCANDIDATOINFDIN where DWCANDIDATO = %1 and DWCAMPOINFDIN = 3").arg(key)).toInt(), 0);
+    // The rows written before the refused one were committed with the candidate.
+    const int rows = committed(QStringLiteral("select count(*) from TCANDIDATOINFDIN where DWCANDIDATO = %1").arg(key)).toInt();
+    EXPECT_EQ(rows, committed(QStringLiteral("select count(*) from TCONFIGINFDIN where SEXIBIR = 'S' and DWCAMPOINFDIN < 3")).toInt());
 }
 
 TEST_F(CandidateWindowTest, TheRecordCardPrintsTheCandidateWithItsCodesAsNumbers)

@@ -4,6 +4,8 @@
 #include "candidatedetails/uAP001_010B.h"
 #include "candidatedetails/uAP001_010C.h"
 #include "candidatedetails/uAP001_010D.h"
+#include "catalogs/uAP001_001.h"
+#include "maintenance/ucdDiversos.h"
 #include "merge/uDlgMesclaDoc.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DBGrid.h"
@@ -13,6 +15,7 @@
 #include "vacancies/ucdProcessoSeletivo.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -88,6 +91,13 @@ protected:
     ui::DetailPage* page(int index) { return window->detailPages()->page(index); }
     static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
     static void clickTool(TfrmMainManut& d, const char* action) { click(d.toolButton(QString::fromLatin1(action))); }
+    /// What a double click on a grid row sends: a press and a release, then the double click.
+    static void doubleClick(ui::DBGrid* grid, int row)
+    {
+        const QPoint at = grid->visualRect(grid->model()->index(row, 1)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    }
     /// The texts of a page's grid, a row per line, cells separated by "|".
     QStringList gridRows(int index)
     {
@@ -255,6 +265,202 @@ TEST_F(CandidateDetailsTest, EvaluationChecksInOrderAndStoresEmployeeOneWithoutR
               QStringLiteral("1|-1|901|Segura"));
 }
 
+// ---------------------------------------------------------------- Cancelar and the close question
+
+struct DialogCase {
+    const char* dialog;
+    const char* field;     // the column the operator changes
+    const char* valueSql;  // that column of the stored row, as another operator reads it
+    const char* countSql;  // the candidate's rows of the dialog's table
+    const char* before;
+    const char* after;
+};
+
+void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.dialog; }
+
+/// Each dialog on a stored row of candidate 900, or on a new row, with one change typed or chosen.
+class CandidateDialogCloseTest : public CandidateDetailsTest, public ::testing::WithParamInterface<DialogCase> {
+protected:
+    std::unique_ptr<TfrmMainManut> openDialog(bool storedRow)
+    {
+        const QByteArray which = GetParam().dialog;
+        std::unique_ptr<TfrmMainManut> d;
+        if (which == "TFrmAP001_010A") {
+            auto a = std::make_unique<TFrmAP001_010A>(context(), 900);
+            a->SetRecordKey(900, 90001);
+            d = std::move(a);
+        } else if (which == "TFrmAP001_010B") {
+            auto b = std::make_unique<TFrmAP001_010B>(context(), 900);
+            b->SetRecordKey(900, str("Metalúrgica Sul"), QDate(2010, 3, 1));
+            d = std::move(b);
+        } else if (which == "TFrmAP001_010C") {
+            auto c = std::make_unique<TFrmAP001_010C>(context(), 900);
+            c->SetRecordKey(900, 900);
+            d = std::move(c);
+        } else {
+            auto e = std::make_unique<TFrmAP001_010D>(context(), 900);
+            e->SetRecordKey(900, 2, QDate(2026, 1, 10));
+            d = std::move(e);
+        }
+        d->dataSet().open();
+        d->show();
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d.get()));
+        if (!storedRow)
+            clickTool(*d, "actAdicionar");
+        return d;
+    }
+    void change(TfrmMainManut& d)
+    {
+        const QByteArray which = GetParam().dialog;
+        const QString after = str(GetParam().after);
+        if (which == "TFrmAP001_010A") {
+            type(child(&d, "dbEntidade"), after);
+        } else if (which == "TFrmAP001_010B") {
+            type(child(&d, "DBEdit2"), after);
+        } else if (which == "TFrmAP001_010C") {
+            choose(child<QComboBox>(&d, "RxDBLookupCombo1"), QStringLiteral("Torneiro"));
+        } else {
+            auto* memo = child(&d, "DBMemo1");
+            memo->setFocus();
+            QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(memo, after);
+        }
+    }
+    QString stored() { return committed(str(GetParam().valueSql)).toString(); }
+    QString buffered(TfrmMainManut& d) { return d.dataSet().fieldByName(QString::fromLatin1(GetParam().field)).asString(); }
+};
+
+TEST_P(CandidateDialogCloseTest, CancelarDiscardsAndClosingWithAChangeAsksWhatToDoWithIt)
+{
+    const DialogCase& c = GetParam();
+    const int rows = count(c.countSql);
+    std::unique_ptr<TfrmMainManut> d = openDialog(true);
+
+    // Cancelar drops the change without a question; the row shows its stored values again.
+    change(*d);
+    ASSERT_EQ(d->dataSet().state(), State::Edit);
+    clickTool(*d, "actCancelar");
+    EXPECT_EQ(d->dataSet().state(), State::Browse);
+    EXPECT_EQ(buffered(*d), str(c.before));
+    EXPECT_TRUE(services.questions.isEmpty());
+
+    // Closing with a change asks; Cancel keeps the dialog open with the change pending.
+    change(*d);
+    services.answers = {Answer::Cancel};
+    clickTool(*d, "actSair");
+    EXPECT_EQ(services.questions, QStringList{str("Deseja salvar as alterações")});
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->dataSet().state(), State::Edit);
+    // No: the dialog closes and the change is dropped.
+    services.answers = {Answer::No};
+    clickTool(*d, "actSair");
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(stored(), str(c.before));
+
+    // Yes (closing with Esc this time): the change is saved, committed, and the dialog closes.
+    d = openDialog(true);
+    change(*d);
+    services.answers = {Answer::Yes};
+    QTest::keyClick(d.get(), Qt::Key_Escape);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(stored(), str(c.after));
+    EXPECT_EQ(services.questions.size(), 3);
+
+    // A new row given up with Cancelar is never stored.
+    d = openDialog(false);
+    change(*d);
+    clickTool(*d, "actCancelar");
+    EXPECT_NE(d->dataSet().state(), State::Insert);
+    EXPECT_EQ(count(c.countSql), rows);
+    EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, CandidateDialogCloseTest,
+    ::testing::Values(DialogCase{"TFrmAP001_010A", "SENTIDADE", "select SENTIDADE from TCANDIDATOCURSO where DWCONTADOR = 90001",
+                                 "select count(*) from TCANDIDATOCURSO where DWCANDIDATO = 900", "Escola Estadual", "Escola Tecnica"},
+                      DialogCase{"TFrmAP001_010B", "SCARGO",
+                                 "select SCARGO from TCANDIDATOEMPREGO where DWCANDIDATO = 900 and DTENTRADA = '2010-03-01'",
+                                 "select count(*) from TCANDIDATOEMPREGO where DWCANDIDATO = 900", "Soldadora", "Supervisora"},
+                      DialogCase{"TFrmAP001_010C", "WFUNCAO", "select max(WFUNCAO) from TCANDIDATOFUNCAO where DWCANDIDATO = 900",
+                                 "select count(*) from TCANDIDATOFUNCAO where DWCANDIDATO = 900", "900", "901"},
+                      DialogCase{"TFrmAP001_010D", "MAVALIACAO",
+                                 "select MAVALIACAO from TCANDIDATOAVALIACAO where DWCANDIDATO = 900 and BYTIPO = 2",
+                                 "select count(*) from TCANDIDATOAVALIACAO where DWCANDIDATO = 900", "Boa lógica", "Logica fraca"}),
+    [](const ::testing::TestParamInfo<DialogCase>& info) { return std::string(info.param.dialog); });
+
+// ---------------------------------------------------------------- the list buttons
+
+TEST_F(CandidateDetailsTest, TheCourseButtonEditsTheCourseListAndTheNewCourseCanBeChosenAtOnce)
+{
+    TFrmAP001_010A d(context(), 900);
+    d.dataSet().open();
+    d.show();
+    clickTool(d, "actAdicionar");
+    type(child(&d, "dbEntidade"), QStringLiteral("Senai"));
+    QString caption;
+    services.onModal = [&](QDialog& dlg) {
+        auto& editor = dynamic_cast<TfcdDiversos&>(dlg);
+        caption = editor.windowTitle();
+        editor.show();
+        click(child(&editor, "ToolButton1"));  // Adicionar
+        ui::DBGrid* grid = editor.grid();
+        const QModelIndex cell = grid->model()->index(editor.table().recNo(), grid->model()->columnCount() - 1);
+        const QPoint at = grid->visualRect(cell).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+        auto* cellEditor = qobject_cast<QLineEdit*>(grid->indexWidget(cell));
+        EXPECT_NE(cellEditor, nullptr);
+        if (cellEditor)
+            QTest::keyClicks(cellEditor, str("Mecatronica"));
+        click(child(&editor, "ToolButton4"));  // Confirmar
+        click(child(&editor, "ToolButton5"));  // Fechar
+        return int(QDialog::Accepted);
+    };
+    click(child(&d, "sbCursos"));
+    EXPECT_EQ(services.modalWindows, QStringList{QStringLiteral("TfcdDiversos")});
+    EXPECT_EQ(caption, QStringLiteral("Lista de Cursos"));
+    EXPECT_EQ(count("select count(*) from TCURSOS where SNOMECURSO = 'Mecatronica'"), 1);
+    // The row being typed is still there, and the new course is in its list.
+    EXPECT_EQ(d.dataSet().state(), State::Insert);
+    EXPECT_EQ(child<QLineEdit>(&d, "dbEntidade")->text(), QStringLiteral("Senai"));
+    choose(child<QComboBox>(&d, "RxDBLookupCombo1"), str("Mecatronica"));
+    EXPECT_EQ(d.dataSet().fieldByName(QStringLiteral("DWCURSO")).value(),
+              committed(str("select DWCURSOS from TCURSOS where SNOMECURSO = 'Mecatronica'")));
+    EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(CandidateDetailsTest, TheFunctionButtonOpensTheFunctionWindowAndTheNewFunctionCanBeChosenAtOnce)
+{
+    TFrmAP001_010C d(context(), 900);
+    d.dataSet().open();
+    d.show();
+    clickTool(d, "actAdicionar");
+    services.onModal = [&](QDialog& dlg) {
+        auto& functions = dynamic_cast<TFrmAP001_001&>(dlg);
+        functions.show();
+        functions.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&functions));
+        clickTool(functions, "actAdicionar");
+        EXPECT_EQ(QApplication::focusWidget(), functions.EdtDescricao);
+        QTest::keyClicks(functions.EdtDescricao, QStringLiteral("Caldeireiro"));
+        clickTool(functions, "actConfirmar");
+        clickTool(functions, "actSair");
+        return int(QDialog::Rejected);
+    };
+    click(child(&d, "SpeedButton1"));
+    EXPECT_EQ(services.modalWindows, QStringList{QStringLiteral("TFrmAP001_001")});
+    EXPECT_EQ(count("select count(*) from TFUNCAO where SDESCRFUNCAO = 'Caldeireiro'"), 1);
+    EXPECT_EQ(d.dataSet().state(), State::Insert);
+    choose(child<QComboBox>(&d, "RxDBLookupCombo1"), QStringLiteral("Caldeireiro"));
+    clickTool(d, "actConfirmar");
+    EXPECT_EQ(count("select count(*) from TCANDIDATOFUNCAO f join TFUNCAO t on t.WFUNCAO = f.WFUNCAO "
+                    "where f.DWCANDIDATO = 900 and t.SDESCRFUNCAO = 'Caldeireiro'"),
+              1);
+    EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(QLatin1Char('\n')).toStdString();
+}
+
 // ---------------------------------------------------------------- the pages
 
 TEST_F(CandidateDetailsTest, PagesShowTheRowsWithTheTextsOfTheirCodes)
@@ -325,6 +531,34 @@ TEST_F(CandidateDetailsTest, SchoolingPageAddsEditsAndReturnsToTheEditedRow)
     EXPECT_EQ(services.modalWindows.value(1), QStringLiteral("TFrmAP001_010A"));
     EXPECT_EQ(committed(QStringLiteral("select SENTIDADE from TCANDIDATOCURSO where DWCONTADOR = 90002")).toString(), QStringLiteral("Senac Centro"));
     EXPECT_EQ(window->TblEscolar.fieldByName(QStringLiteral("DWCONTADOR")).asInteger(), 90002);
+}
+
+TEST_F(CandidateDetailsTest, ADoubleClickOnAGridRowEditsThatRowAndOnlyPagesTwoToFiveHaveIt)
+{
+    showCandidate(900);
+    clickTab(3);
+    ASSERT_EQ(gridRows(3).size(), 2);
+    QString company;
+    services.onModal = [&](QDialog& dlg) {
+        auto& d = dynamic_cast<TFrmAP001_010B&>(dlg);
+        d.show();
+        company = child<QLineEdit>(&d, "dbEmpresa")->text();
+        type(child(&d, "DBEdit2"), QStringLiteral("Gerente"));
+        clickTool(d, "actConfirmar");
+        return 0;
+    };
+    ui::DBGrid* grid = page(3)->grid();
+    doubleClick(grid, 1);
+    EXPECT_EQ(services.modalWindows, QStringList{QStringLiteral("TFrmAP001_010B")});
+    EXPECT_EQ(company, str("Aços Norte"));
+    EXPECT_EQ(committed(str("select SCARGO from TCANDIDATOEMPREGO where DWCANDIDATO = 900 and SNOMEEMPRESA = 'Aços Norte'")).toString(),
+              QStringLiteral("Gerente"));
+    EXPECT_EQ(window->TblProfissional.fieldByName(QStringLiteral("SNOMEEMPRESA")).asString(), str("Aços Norte"));
+
+    // The selection-process grid keeps the grid's defaults: a double click opens nothing.
+    clickTab(6);
+    doubleClick(page(6)->grid(), 1);
+    EXPECT_EQ(services.modalWindows.size(), 1);
 }
 
 // Deletes are committed at once: a Cancelar on the candidate afterwards does not bring them back.
@@ -465,31 +699,43 @@ TEST_F(CandidateDetailsTest, TestMergeOpensWithThePreTestFileAndShowsItsErrors)
     EXPECT_TRUE(services.errors[0].contains(QStringLiteral("modelo ilegível"))) << services.errors[0].toStdString();
 }
 
-// Pictures of the pages and dialogs for a look by eye: written when KORVANE_SHOTS names a folder.
+// Pictures of the pages and dialogs, in Portuguese and in English, for a look by eye: written
+// when KORVANE_SHOTS names a folder.
 TEST_F(CandidateDetailsTest, Screenshots)
 {
     const QString folder = qEnvironmentVariable("KORVANE_SHOTS");
     if (folder.isEmpty())
         GTEST_SKIP() << "KORVANE_SHOTS not set";
     QDir().mkpath(folder);
-    showCandidate(900);
-    for (int p = 2; p <= 6; ++p) {
-        clickTab(p);
-        QTest::qWait(100);
-        window->grab().save(folder + QStringLiteral("/page%1.png").arg(p));
+    languages.registerFolder(QStringLiteral(KORVANE_SOURCE_DIR "/lang"));
+    for (const int language : {1046, 1033}) {
+        languages.setCurrentLanguage(language);
+        const QString suffix = language == 1046 ? QStringLiteral("pt") : QStringLiteral("en");
+        showCandidate(900);
+        for (int p = 2; p <= 6; ++p) {
+            clickTab(p);
+            gridRows(p);
+            QTest::qWait(100);
+            window->grab().save(folder + QStringLiteral("/page%1_%2.png").arg(p).arg(suffix));
+        }
+        window.reset();
+        const auto shoot = [&](TfrmMainManut& d, const char* name) {
+            d.dataSet().open();
+            d.show();
+            QTest::qWait(50);
+            d.grab().save(folder + QLatin1Char('/') + QString::fromLatin1(name) + QLatin1Char('_') + suffix + QStringLiteral(".png"));
+        };
+        TFrmAP001_010A a(context(), 900);
+        a.SetRecordKey(900, 90001);
+        shoot(a, "dialogA");
+        TFrmAP001_010B b(context(), 900);
+        b.SetRecordKey(900, str("Aços Norte"), QDate(2015, 6, 1));
+        shoot(b, "dialogB");
+        TFrmAP001_010C c(context(), 900);
+        c.SetRecordKey(900, 900);
+        shoot(c, "dialogC");
+        TFrmAP001_010D e(context(), 900);
+        e.SetRecordKey(900, 2, QDate(2026, 1, 10));
+        shoot(e, "dialogD");
     }
-    const auto shoot = [&](TfrmMainManut& d, const char* name) {
-        d.dataSet().open();
-        d.show();
-        clickTool(d, "actAdicionar");
-        d.grab().save(folder + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png"));
-    };
-    TFrmAP001_010A a(context(), 900);
-    shoot(a, "dialogA");
-    TFrmAP001_010B b(context(), 900);
-    shoot(b, "dialogB");
-    TFrmAP001_010C c(context(), 900);
-    shoot(c, "dialogC");
-    TFrmAP001_010D e(context(), 900);
-    shoot(e, "dialogD");
 }
