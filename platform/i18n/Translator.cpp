@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <iterator>
 
 namespace i18n {
 
@@ -111,9 +112,11 @@ void Translator::collect(QObject* o)
         return;
     auto remember = [&](const QString& property, const QString& text) {
         const QString key = name + QLatin1Char('.') + property;
-        if (m_entries.contains(key) || excluded(key))
+        // Objects of one name (the buttons of several navigators) all take that name's text.
+        const QString entry = key + QLatin1Char('@') + QString::number(quintptr(o), 16);
+        if (const auto it = m_entries.constFind(entry); (it != m_entries.constEnd() && it->object) || excluded(key))
             return;
-        m_entries.insert(key, Entry{o, name, property, text, text});
+        m_entries.insert(entry, Entry{o, name, property, text, text});
     };
     const QMetaObject* meta = o->metaObject();
     for (const char* p : kTextProperties) {
@@ -136,6 +139,8 @@ void Translator::retranslate()
 {
     if (!m_window)
         return;
+    for (auto it = m_entries.begin(); it != m_entries.end();)
+        it = it->object ? std::next(it) : m_entries.erase(it);
     collect(m_window);
     const QList<QObject*> children = m_window->findChildren<QObject*>();
     for (QObject* child : children)

@@ -63,7 +63,7 @@ private:
     QString m_context;
     LanguageManager& m_languages;
     std::vector<ExclusionPattern> m_excluded;  // the patterns, prepared once
-    QHash<QString, Entry> m_entries;  // key: object name + "." + property
+    QHash<QString, Entry> m_entries;  // key: object name + "." + property + "@" + object address
 };
 
 } // namespace i18n

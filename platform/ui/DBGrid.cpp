@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <utility>
 
 namespace ui {
@@ -82,6 +83,7 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DataSetModel(t
         emit titleClicked(column, (m_model->dataSet() && fi >= 0) ? m_model->dataSet()->field(fi).name() : QString());
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::applyWidths);
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this, &DBGrid::applyWidths);
     // The rows are read again as a whole (a refresh, controls enabled again after a long run):
     // the operator's selection is taken back by bookmark.
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
@@ -131,9 +133,10 @@ void DBGrid::setColumns(const QList<DataSetModel::Column>& columns)
 
 void DBGrid::applyWidths()
 {
+    // Wide enough for the values it asks room for, and never narrower than its title.
     for (int i = 0; i < m_model->columnCount(); ++i)
         if (const int characters = m_model->columnWidth(i); characters > 0)
-            setColumnWidth(i, fontMetrics().averageCharWidth() * characters + 12);
+            setColumnWidth(i, std::max(fontMetrics().averageCharWidth() * characters + 12, horizontalHeader()->sectionSizeHint(i)));
 }
 
 void DBGrid::setMultiSelect(bool on)

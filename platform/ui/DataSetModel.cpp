@@ -69,6 +69,14 @@ void DataSetModel::setColumns(const QList<Column>& columns)
     reset();
 }
 
+void DataSetModel::setColumnTitle(int column, const QString& title)
+{
+    if (column < 0 || column >= m_columns.size() || m_columns[column].title == title)
+        return;
+    m_columns[column].title = title;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
 void DataSetModel::reset()
 {
     beginResetModel();

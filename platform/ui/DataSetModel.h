@@ -38,6 +38,8 @@ public:
     /// calculated fields included) under its display label.
     void setColumns(const QList<Column>& columns);
     const QList<Column>& columns() const { return m_columns; }
+    /// Renames one of the given columns (a translation); the other columns stay as they are.
+    void setColumnTitle(int column, const QString& title);
     int fieldIndex(int column) const;
     /// Width in characters a column asks for.
     int columnWidth(int column) const;

@@ -1,6 +1,7 @@
 #include "platform/ui/WidgetTexts.h"
 
 #include "platform/i18n/Translator.h"
+#include "platform/ui/DBGrid.h"
 
 #include <QComboBox>
 #include <QTabWidget>
@@ -42,6 +43,21 @@ void registerWidgetTextAdapters()
              const QStringList tabs = text.split(QLatin1Char('\n'));
              for (int i = 0; i < t->count() && i < tabs.size(); ++i)
                  t->setTabText(i, tabs[i]);
+         }});
+    // The titles a window gave its grid's columns; a grid showing its dataset's own fields has none.
+    i18n::registerTextAdapter(
+        {"ui::DBGrid", QStringLiteral("titles"),
+         [](const QObject* o) {
+             QStringList titles;
+             for (const DataSetModel::Column& c : static_cast<const DBGrid*>(o)->dataModel()->columns())
+                 titles << c.title;
+             return titles.join(QLatin1Char('\n'));
+         },
+         [](QObject* o, const QString& text) {
+             DataSetModel* model = static_cast<DBGrid*>(o)->dataModel();
+             const QStringList titles = text.split(QLatin1Char('\n'));
+             for (int i = 0; i < model->columns().size() && i < titles.size(); ++i)
+                 model->setColumnTitle(i, titles[i]);
          }});
 }
 

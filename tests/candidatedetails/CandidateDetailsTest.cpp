@@ -9,6 +9,7 @@
 #include "merge/uDlgMesclaDoc.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBNavigator.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DetailPage.h"
 #include "tests/maintenance/MaintenanceFixture.h"
@@ -697,6 +698,38 @@ TEST_F(CandidateDetailsTest, TestMergeOpensWithThePreTestFileAndShowsItsErrors)
     click(page(5)->findChild<QToolButton*>(QStringLiteral("SpeedButton13")));
     ASSERT_EQ(services.errors.size(), 1);
     EXPECT_TRUE(services.errors[0].contains(QStringLiteral("modelo ilegível"))) << services.errors[0].toStdString();
+}
+
+TEST_F(CandidateDetailsTest, InEnglishThePagesAndDialogsSpeakEnglishWhileTheCodeTextsStayFixed)
+{
+    languages.registerFolder(QStringLiteral(KORVANE_SOURCE_DIR "/lang"));
+    languages.setCurrentLanguage(1033);
+    showCandidate(900);
+    EXPECT_EQ(gridTitles(2), (QStringList{QStringLiteral("Institution"), QStringLiteral("Start Date"), QStringLiteral("End Date"), QStringLiteral("Hours"),
+                                          QStringLiteral("Grade"), QStringLiteral("Status"), QStringLiteral("Course Name")}));
+    EXPECT_EQ(gridTitles(6), (QStringList{QStringLiteral("Vacancy"), QStringLiteral("Title"), QStringLiteral("Selection Date"), QStringLiteral("Status")}));
+    EXPECT_EQ(gridRows(2).value(0), str("Escola Estadual|01/02/2001|||Primeiro Grau|Concluído|"));
+    for (int p = 2; p <= 6; ++p) {
+        EXPECT_EQ(page(p)->navigator()->firstButton()->toolTip(), QStringLiteral("First record")) << p;
+        EXPECT_EQ(page(p)->navigator()->lastButton()->toolTip(), QStringLiteral("Last record")) << p;
+    }
+    EXPECT_EQ(page(2)->addButton()->toolTip(), QStringLiteral("Insert a new record"));
+    window.reset();
+
+    TFrmAP001_010A a(context(), 900);
+    a.show();
+    EXPECT_EQ(a.windowTitle(), QStringLiteral("Schooling"));
+    EXPECT_EQ(child<QComboBox>(&a, "RxDBcbGrau")->itemText(1), QStringLiteral("Secondary school"));
+    TFrmAP001_010B b(context(), 900);
+    b.show();
+    EXPECT_EQ(b.windowTitle(), QStringLiteral("Work Experience"));
+    TFrmAP001_010C c(context(), 900);
+    c.show();
+    EXPECT_EQ(c.windowTitle(), QStringLiteral("Desired Function"));
+    TFrmAP001_010D d(context(), 900);
+    d.show();
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Tests/Interviews"));
+    EXPECT_EQ(child<QComboBox>(&d, "RxDBComboBox2")->itemText(2), QStringLiteral("Reconsider"));
 }
 
 // Pictures of the pages and dialogs, in Portuguese and in English, for a look by eye: written

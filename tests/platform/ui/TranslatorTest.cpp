@@ -1,8 +1,10 @@
 #include "platform/i18n/LanguageManager.h"
 #include "platform/i18n/Translator.h"
+#include "platform/ui/DBGrid.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -16,7 +18,8 @@ protected:
     {
         writeFile(dir.path() + QStringLiteral("/en.lng"),
                   "[Language]\nId=1033\n[TWindow]\nTWindow.windowTitle=Window\nlbNome.text=Name\nlbNome.toolTip=Full name\n"
-                  "EdtNome.text=typed\ncbxSexo.items=Male\\nFemale\nlbSQL.SQL=never\nlbFixo.text=Fixed\nlbOutro.text=Other\n");
+                  "EdtNome.text=typed\ncbxSexo.items=Male\\nFemale\nlbSQL.SQL=never\nlbFixo.text=Fixed\nlbOutro.text=Other\n"
+                  "nbFirst.toolTip=First record\ngrdDados.titles=Name\\nDate of birth\\nCity\n");
         languages.registerFolder(dir.path());
         window.setObjectName(QStringLiteral("TWindow"));
         window.setWindowTitle(QStringLiteral("Janela"));
@@ -112,4 +115,39 @@ TEST(ExclusionPatternTest, DecidesAsTheWildcardDoes)
         for (const QString& key : keys)
             EXPECT_EQ(exclusion.matches(key), wildcard.match(key).hasMatch()) << pattern.toStdString() << " / " << key.toStdString();
     }
+}
+
+TEST_F(TranslatorTest, ObjectsSharingANameAndTheTitlesOfAGridsColumnsAreTranslated)
+{
+    // The first buttons of two navigators, each in its own panel.
+    QList<QLabel*> firsts;
+    for (int i = 0; i < 2; ++i) {
+        auto* panel = new QWidget(&window);
+        auto* first = new QLabel(panel);
+        first->setObjectName(QStringLiteral("nbFirst"));
+        first->setToolTip(QStringLiteral("Primeiro registro"));
+        firsts << first;
+    }
+    auto* grid = new ui::DBGrid(&window);
+    grid->setObjectName(QStringLiteral("grdDados"));
+    grid->setColumns({{QStringLiteral("SNOME"), QStringLiteral("Nome"), 4},
+                      {QStringLiteral("DTDATANASC"), QStringLiteral("Nascimento"), 4},
+                      {QStringLiteral("SCIDADE"), QStringLiteral("Cidade"), 4}});
+    const auto titles = [grid] {
+        QStringList t;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            t << grid->model()->headerData(c, Qt::Horizontal).toString();
+        return t;
+    };
+    new i18n::Translator(&window, QStringLiteral("TWindow"), languages);
+    languages.setCurrentLanguage(1033);
+    for (QLabel* first : firsts)
+        EXPECT_EQ(first->toolTip(), QStringLiteral("First record"));
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("Name"), QStringLiteral("Date of birth"), QStringLiteral("City")}));
+    // Four characters asked for: the column still shows its whole title.
+    EXPECT_GE(grid->columnWidth(1), grid->horizontalHeader()->sectionSizeHint(1));
+    languages.setCurrentLanguage(1046);
+    for (QLabel* first : firsts)
+        EXPECT_EQ(first->toolTip(), QStringLiteral("Primeiro registro"));
+    EXPECT_EQ(titles(), (QStringList{QStringLiteral("Nome"), QStringLiteral("Nascimento"), QStringLiteral("Cidade")}));
 }
