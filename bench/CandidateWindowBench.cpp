@@ -1,87 +1,36 @@
 // Opening the candidate window on one candidate, as the consultations do (create the window,
-// SetCandidateKey, OpenCandidate, its showing step), on a generated database of
-// KORVANE_BENCH_CANDIDATES candidates (default 100,000) with schooling, employment, functions,
-// evaluations and selection processes; against the raw time of the same statements run through
-// the data layer and read to the end, without a window.
+// SetCandidateKey, OpenCandidate, its showing step), on the generated base of
+// KORVANE_BENCH_CANDIDATES candidates (default 100,000) with schooling, employment, functions
+// and dynamic values; against the raw time of the same statements run through the data layer
+// and read to the end, without a window.
 
+#include "bench/BenchProgram.h"
+#include "bench/GeneratedBase.h"
 #include "candidate/uAP001_010.h"
-#include "core/Localization.h"
-#include "core/uMainDataModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
-#include "platform/i18n/LanguageManager.h"
-#include "platform/ui/DesktopServices.h"
-#include "schema/PrepareDatabase.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-
 namespace {
 
-int candidateCount()
-{
-    const int n = qEnvironmentVariableIntValue("KORVANE_BENCH_CANDIDATES");
-    return n > 0 ? n : 100000;
-}
+int candidateCount() { return bench::candidateCount(100000); }
 
-/// The generated database, kept in the temporary folder between runs.
 const QString& database()
 {
-    static const QString path = [] {
-        const QString p = QDir::tempPath() + QStringLiteral("/korvane-candidatebench-%1.fdb").arg(candidateCount());
-        if (!QFileInfo::exists(p)) {
-            const QString building = p + QStringLiteral(".tmp");
-            QFile::remove(building);
-            QElapsedTimer timer;
-            timer.start();
-            schema::prepareDatabase(building, QStringLiteral("SYSDBA"), TDmAP001::defaultPassword());
-            db::Connection c;
-            c.setDatabaseName(building);
-            schema::fillDemoData(c, candidateCount());
-            c.close();
-            QFile::rename(building, p);
-            std::fprintf(stderr, "generated %d candidates in %lld ms\n", candidateCount(), timer.elapsed());
-        }
-        return p;
-    }();
+    static const QString path = bench::generatedBase(candidateCount());
     return path;
 }
-
-/// A program folder naming the generated database, its data module and the desktop services.
-struct Program {
-    Program()
-    {
-        QFile ini(dir.path() + QStringLiteral("/AP001.INI"));
-        if (!ini.open(QIODevice::WriteOnly))
-            throw std::runtime_error("cannot write AP001.INI");
-        ini.write((QStringLiteral("[DataBase]\nPathDataBase=") + database() + QLatin1Char('\n')).toUtf8());
-        ini.close();
-        dm = std::make_unique<TDmAP001>(appDir, &services);
-    }
-    AppContext context() { return AppContext{*dm, services, languages, appDir}; }
-
-    QTemporaryDir dir;
-    QString appDir = dir.path() + QLatin1Char('/');
-    ui::DesktopServices services;
-    i18n::LanguageManager languages{kBaseLanguage, baseConstants()};
-    std::unique_ptr<TDmAP001> dm;
-};
 
 /// A candidate in the middle of the base, so that no page of the index is warmer than another.
 int candidateKey(int iteration) { return 1 + (candidateCount() / 2 + iteration * 7919) % candidateCount(); }
 
 void BM_OpenCandidateWindow(benchmark::State& state)
 {
-    Program program;
+    bench::Program program(database());
     int i = 0;
     for (auto _ : state) {
         TFrmAP001_010 window(program.context());
@@ -96,7 +45,7 @@ BENCHMARK(BM_OpenCandidateWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 /// The statements the window runs when it opens on a candidate, read to the end.
 void BM_RawQueriesOfTheWindow(benchmark::State& state)
 {
-    Program program;
+    bench::Program program(database());
     db::Connection& c = program.dm->DtbAP001;
     db::Transaction& t = program.dm->IBTransactionAP001;
     const QStringList fixed = {

@@ -1,57 +1,31 @@
-// The candidate filter on a generated database (KORVANE_BENCH_CANDIDATES, default 100,000
-// candidates with schooling, employment, functions, tests and dynamic values):
-//  - building the statement from the catalogue and four conditions (a name, a function on a
-//    detail table, a dynamic number and a dynamic list entry);
-//  - opening that statement through the data layer and reading every row, as "Executar" and a
-//    scroll to the end of the result do.
-// The statement is written to filter-bench.sql beside the database, so that isql-fb can run the
-// very same text (with SET PLAN and SET STATS) for comparison.
+// The candidate filter on the generated base (KORVANE_BENCH_CANDIDATES, default 100,000), with
+// the window's default columns and five conditions: the city (a text compared whole), the name
+// (a text sought anywhere), the schooling grade (a detail table), the shift (a dynamic list) and
+// the salary claim (a dynamic number):
+//  - building the statement from the catalogue and the conditions;
+//  - what "Executar" and a scroll to the end of the result do: build, open through the data
+//    layer and read every row;
+//  - the very same statement in isql-fb (filter-bench.sql beside the base, with SET PLAN and
+//    SET STATS), timed by isql-fb's own elapsed time, in the same run.
 
-#include "core/uMainDataModule.h"
+#include "bench/GeneratedBase.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Transaction.h"
-#include "schema/PrepareDatabase.h"
 #include "search/uclasseFiltroCampo.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
-int candidateCount()
-{
-    const int n = qEnvironmentVariableIntValue("KORVANE_BENCH_CANDIDATES");
-    return n > 0 ? n : 100000;
-}
-
-/// The generated database, kept in the temporary folder between runs (generating a million
-/// candidates takes minutes).
 const QString& database()
 {
-    static const QString path = [] {
-        const QString p = QDir::tempPath() + QStringLiteral("/korvane-filterbench-%1.fdb").arg(candidateCount());
-        if (!QFileInfo::exists(p)) {
-            const QString building = p + QStringLiteral(".tmp");
-            QFile::remove(building);
-            QElapsedTimer timer;
-            timer.start();
-            schema::prepareDatabase(building, QStringLiteral("SYSDBA"), TDmAP001::defaultPassword());
-            db::Connection c;
-            c.setDatabaseName(building);
-            schema::fillDemoData(c, candidateCount());
-            c.close();
-            QFile::rename(building, p);
-            std::fprintf(stderr, "generated %d candidates in %lld ms\n", candidateCount(), timer.elapsed());
-        }
-        return p;
-    }();
+    static const QString path = bench::generatedBase(bench::candidateCount(100000));
     return path;
 }
 
@@ -60,20 +34,20 @@ struct Filter {
     TXLFiltro conditions;
 };
 
-void addCondition(Filter& f, int fieldId, const char* connector, const char* op, const char* value, int code = 0)
+void addCondition(Filter& f, int fieldId, const char* op, const char* value, int code = 0)
 {
     TXFiltro* c = f.conditions.AddNew();
     c->FieldId = fieldId;
     c->Field = f.catalogue.FindById(fieldId);
     if (!c->Field)
         throw std::runtime_error("no filterable field " + std::to_string(fieldId));
-    c->Connector = QString::fromLatin1(connector);
+    c->Connector = TXLFiltro::ConnectorAnd;
     c->Operator = QString::fromLatin1(op);
     c->Value = QString::fromUtf8(value);
     c->ValueCode = code;
 }
 
-/// The window's default columns and the four conditions.
+/// The window's default columns and the five conditions.
 void setUp(Filter& f, db::Connection& connection, db::Transaction& transaction)
 {
     if (!f.catalogue.Load(connection, transaction).empty())
@@ -87,10 +61,11 @@ void setUp(Filter& f, db::Connection& connection, db::Transaction& transaction)
         c->Column = QString::fromLatin1(column);
         c->Label = QString::fromLatin1(label);
     }
-    addCondition(f, 1, "E", "Como", "MARIA");           // name
-    addCondition(f, 40, "E", "=", "Programador", 8);     // desired function (detail table)
-    addCondition(f, 9003, "E", ">", "3000");             // dynamic number: salary claim
-    addCondition(f, 9001, "E", "=", "Noite");            // dynamic list: shift
+    addCondition(f, 2, "=", "CIDADE 8");           // city, as the upper-case edit gives it
+    addCondition(f, 1, "Como", "SILVA");           // name
+    addCondition(f, 21, "=", "Graduação", 4);      // schooling grade (TCANDIDATOCURSO)
+    addCondition(f, 9001, "=", "Noite");           // dynamic list: shift
+    addCondition(f, 9002, ">", "3000");            // dynamic number: salary claim
 }
 
 QString statement(Filter& f)
@@ -113,6 +88,20 @@ void BM_BuildStatement(benchmark::State& state)
 }
 BENCHMARK(BM_BuildStatement)->Unit(benchmark::kMicrosecond);
 
+/// The statement written for isql-fb, beside the base.
+const bench::IsqlScript& script()
+{
+    static const bench::IsqlScript path = [] {
+        db::Connection connection;
+        connection.setDatabaseName(database());
+        db::Transaction transaction(&connection);
+        Filter f;
+        setUp(f, connection, transaction);
+        return bench::writeIsqlScript(database(), QStringLiteral("filter-bench.sql"), {statement(f)});
+    }();
+    return path;
+}
+
 void BM_ExecutarAndReadEveryRow(benchmark::State& state)
 {
     db::Connection connection;
@@ -120,27 +109,39 @@ void BM_ExecutarAndReadEveryRow(benchmark::State& state)
     db::Transaction transaction(&connection);
     Filter f;
     setUp(f, connection, transaction);
-    const QString sql = statement(f);
-    QFile out(QFileInfo(database()).absolutePath() + QStringLiteral("/filter-bench.sql"));
-    if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        out.write((sql + QStringLiteral(";\n")).toUtf8());
     db::DataSet result;
     result.setConnection(&connection);
     result.setTransaction(&transaction);
     result.setParamCheck(false);
-    result.setSelectSql(sql);
+    // A first run outside the timing, as isql-fb's first pass: both are measured warm.
+    result.setSelectSql(statement(f));
+    result.open();
+    result.fetchAll();
+    result.close();
     int rows = 0;
     for (auto _ : state) {
+        result.setSelectSql(statement(f));
         result.open();
         result.fetchAll();
         rows = result.recordCount();
         result.close();
     }
     state.counters["rows"] = rows;
-    state.counters["candidates"] = candidateCount();
+    state.counters["candidates"] = bench::candidateCount(100000);
 }
-BENCHMARK(BM_ExecutarAndReadEveryRow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExecutarAndReadEveryRow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
+
+void BM_IsqlSameStatement(benchmark::State& state) { bench::timeIsql(state, database(), script()); }
+BENCHMARK(BM_IsqlSameStatement)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    script();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
