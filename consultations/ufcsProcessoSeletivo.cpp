@@ -169,7 +169,7 @@ void TfcsProcessoSeletivo::bbFiltrarClick()
 
 void TfcsProcessoSeletivo::showColumns()
 {
-    consultation::showColumns(*m_ui->DBGrid1, m_qConsulta, {20, 20, 10, 32, 17});
+    consultation::showColumns(*m_ui->DBGrid1, m_qConsulta, {23, 24, 9, 30, 18});
 }
 
 void TfcsProcessoSeletivo::BitBtn1Click()
