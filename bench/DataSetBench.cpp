@@ -1,7 +1,11 @@
-// Measures the data layer against the raw Firebird API on the same embedded database:
-//  - open, scroll to the end and close a DataSet of 100,000 candidate rows;
+// Measures the data layer against the raw Firebird API on the same embedded database, at
+// 100,000 and 1,000,000 candidates (generated once and kept in the temporary folder):
+//  - open, scroll to the end and close a DataSet, for the grid's columns (DWCANDIDATO, SNOME)
+//    and for every column (SELECT *), buffered and forward-only;
 //  - the same rows fetched through the Firebird OO API alone (no conversion, no buffering);
 //  - preparing an empty database from the schema.
+// Memory: rss_per_row is the growth of the process's resident memory while the rows were read
+// (the largest of the iterations), buffer_per_row what the dataset counts for its rows.
 
 #include "core/uMainDataModule.h"
 #include "platform/db/Connection.h"
@@ -11,15 +15,20 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <firebird/Interface.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
 namespace {
 
-constexpr int kCandidates = 100000;
-const QString kSelect = QStringLiteral("select * from TCANDIDATO");
+const char* const kSelects[] = {"select DWCANDIDATO, SNOME from TCANDIDATO", "select * from TCANDIDATO"};
+const char* const kSelectNames[] = {"grid", "all"};
 
 QTemporaryDir& workFolder()
 {
@@ -27,64 +36,102 @@ QTemporaryDir& workFolder()
     return dir;
 }
 
-const QString& candidateDatabase()
+/// A base of `count` generated candidates, kept in the temporary folder between runs.
+QString candidateDatabase(int count)
 {
-    static const QString path = [] {
-        const QString p = workFolder().path() + QStringLiteral("/bench.fdb");
-        schema::prepareDatabase(p, QStringLiteral("SYSDBA"), TDmAP001::defaultPassword());
+    const QString path = QDir::tempPath() + QStringLiteral("/korvane-datasetbench-%1.fdb").arg(count);
+    if (QFileInfo::exists(path))
+        return path;
+    const QString building = path + QStringLiteral(".tmp");
+    QFile::remove(building);
+    schema::prepareDatabase(building, QStringLiteral("SYSDBA"), TDmAP001::defaultPassword());
+    {
         db::Connection c;
-        c.setDatabaseName(p);
-        schema::addBareCandidates(c, kCandidates);
-        return p;
-    }();
+        c.setDatabaseName(building);
+        for (int done = 0; done < count; done += 100000)
+            schema::addBareCandidates(c, std::min(100000, count - done), unsigned(done + 1));
+    }
+    QFile::rename(building, path);
     return path;
 }
 
-void BM_DataSetOpenScrollClose(benchmark::State& state)
+/// Resident memory of the process, in bytes.
+long long residentBytes()
 {
+    long long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%lld %lld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
+
+void readDataSet(benchmark::State& state, bool forwardOnly)
+{
+    const int rows = int(state.range(1));
     db::Connection connection;
-    connection.setDatabaseName(candidateDatabase());
+    connection.setDatabaseName(candidateDatabase(rows));
     db::Transaction transaction(&connection);
     db::DataSet ds;
     ds.setConnection(&connection);
     ds.setTransaction(&transaction);
-    ds.setSelectSql(kSelect);
+    ds.setSelectSql(QString::fromLatin1(kSelects[state.range(0)]));
+    ds.setUnidirectional(forwardOnly);
+    long long grown = 0;
+    double buffer = 0;
+    int read = 0;
     for (auto _ : state) {
+        const long long before = residentBytes();
         ds.open();
         while (!ds.eof())
             ds.next();
-        benchmark::DoNotOptimize(ds.recordCount());
+        read = ds.recordCount();
+        grown = std::max(grown, residentBytes() - before);
+        buffer = double(ds.bufferBytes());
         ds.close();
     }
-    state.SetItemsProcessed(state.iterations() * kCandidates);
+    if (read != rows)
+        state.SkipWithError("not every row was read");
+    state.SetLabel(kSelectNames[state.range(0)]);
+    state.SetItemsProcessed(state.iterations() * rows);
+    state.counters["rss_per_row"] = double(grown) / rows;
+    state.counters["buffer_per_row"] = buffer / rows;
 }
-BENCHMARK(BM_DataSetOpenScrollClose)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_DataSetOpenScrollClose(benchmark::State& state) { readDataSet(state, false); }
+void BM_DataSetForwardOnly(benchmark::State& state) { readDataSet(state, true); }
 
 void BM_RawFirebirdFetch(benchmark::State& state)
 {
     using namespace Firebird;
+    const int count = int(state.range(1));
+    const QByteArray path = candidateDatabase(count).toUtf8();
     IMaster* master = fb_get_master_interface();
     ThrowStatusWrapper status(master->getStatus());
     IUtil* util = master->getUtilInterface();
     IXpbBuilder* dpb = util->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
     dpb->insertString(&status, isc_dpb_user_name, "SYSDBA");
     dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
-    IAttachment* att = master->getDispatcher()->attachDatabase(
-        &status, candidateDatabase().toUtf8().constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status));
+    IAttachment* att = master->getDispatcher()->attachDatabase(&status, path.constData(), dpb->getBufferLength(&status),
+                                                               dpb->getBuffer(&status));
     ITransaction* tra = att->startTransaction(&status, 0, nullptr);
-    const QByteArray sql = kSelect.toUtf8();
-    IStatement* stmt = att->prepare(&status, tra, 0, sql.constData(), SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
+    IStatement* stmt = att->prepare(&status, tra, 0, kSelects[state.range(0)], SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
     IMessageMetadata* meta = stmt->getOutputMetadata(&status);
     std::vector<unsigned char> buffer(meta->getMessageLength(&status));
+    int rows = 0;
     for (auto _ : state) {
         IResultSet* rs = stmt->openCursor(&status, tra, nullptr, nullptr, meta, 0);
-        int rows = 0;
+        rows = 0;
         while (rs->fetchNext(&status, buffer.data()) == IStatus::RESULT_OK)
             ++rows;
         rs->close(&status);
         benchmark::DoNotOptimize(rows);
     }
-    state.SetItemsProcessed(state.iterations() * kCandidates);
+    if (rows != count)
+        state.SkipWithError("not every row was read");
+    state.SetLabel(kSelectNames[state.range(0)]);
+    state.SetItemsProcessed(state.iterations() * count);
     meta->release();
     stmt->free(&status);
     tra->commit(&status);
@@ -92,7 +139,6 @@ void BM_RawFirebirdFetch(benchmark::State& state)
     dpb->dispose();
     status.dispose();
 }
-BENCHMARK(BM_RawFirebirdFetch)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_PrepareEmptyDatabase(benchmark::State& state)
 {
@@ -109,4 +155,26 @@ BENCHMARK(BM_PrepareEmptyDatabase)->Unit(benchmark::kMillisecond)->Iterations(5)
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Each DataSet figure is followed by the raw one of the same statement and size, so that a
+    // pair runs under the same load.
+    for (int rows : {100000, 1000000})
+        for (int columns : {0, 1}) {
+            const std::pair<const char*, void (*)(benchmark::State&)> runs[] = {
+                {"BM_DataSetOpenScrollClose", BM_DataSetOpenScrollClose},
+                {"BM_RawFirebirdFetch", BM_RawFirebirdFetch},
+                {"BM_DataSetForwardOnly", BM_DataSetForwardOnly}};
+            for (const auto& [name, run] : runs)
+                benchmark::RegisterBenchmark(name, run)
+                    ->ArgNames({"columns", "rows"})
+                    ->Args({columns, rows})
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime()
+                    ->Iterations(5);
+        }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

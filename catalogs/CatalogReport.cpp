@@ -15,11 +15,12 @@ CatalogReport::CatalogReport(AppContext context, const QString& title, const QSt
     m_query.setConnection(&m_context.dm.DtbAP001);
     m_query.setTransaction(&m_context.dm.IBTransactionAP001);
     m_query.setSelectSql(sql);
+    // A listing reads its rows once, from the first to the last: none is kept once printed.
+    m_query.setUnidirectional(true);
     setDataSet(&m_query);
     beforePrint = [this] {
         m_query.close();
         m_query.open();
-        m_query.fetchAll();
     };
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/RowStore.h"
 #include "platform/db/SqlParser.h"
 #include "platform/db/Statement.h"
 #include "platform/db/TableColumns.h"
@@ -11,6 +12,8 @@ namespace db {
 namespace {
 
 constexpr int kFirstFetch = 1;
+/// Released rows read again at once around the one asked for: a screenful and more.
+constexpr int kRereadBlock = 128;
 
 bool isTextual(FieldType type) { return type == FieldType::String || type == FieldType::Memo || type == FieldType::Unknown; }
 
@@ -57,7 +60,7 @@ private:
 
 } // namespace
 
-DataSet::DataSet(QObject* parent) : QObject(parent) {}
+DataSet::DataSet(QObject* parent) : QObject(parent), m_store(std::make_unique<detail::RowStore>()) {}
 
 DataSet::~DataSet()
 {
@@ -82,6 +85,7 @@ void DataSet::setConnection(Connection* c)
     m_modifyStmt.reset();
     m_deleteStmt.reset();
     m_refreshStmt.reset();
+    m_reread.reset();
     m_requiredKnown = false;
 }
 
@@ -104,6 +108,7 @@ void DataSet::setSelectSql(const QStringList& lines)
 {
     close();
     m_select.reset();
+    m_reread.reset();
     m_selectSql = lines;
     const QString text = lines.join(QLatin1Char('\n'));
     if (!m_paramCheck) {
@@ -220,6 +225,9 @@ void DataSet::close()
     m_modified = false;
     closeCursor();
     m_rows.clear();
+    m_held.clear();
+    m_store->clear();
+    m_viewFirst = m_viewLast = -1;
     m_survivors.clear();
     m_pendingIds.clear();
     m_current = -1;
@@ -233,11 +241,11 @@ void DataSet::close()
     fire(afterClose);
 }
 
-QString DataSet::identityOf(const std::vector<QVariant>& values) const
+QString DataSet::identityOf(int row) const
 {
     QString key;
     auto add = [&](int i) {
-        const QVariant& v = values[size_t(i)];
+        const QVariant v = rowValue(row, i);
         key += v.isNull() ? QStringLiteral("\x1e") : formatValue(v);
         key += QLatin1Char('\x1f');
     };
@@ -257,8 +265,10 @@ QHash<QString, DataSet::Bookmark> DataSet::identities() const
 {
     QHash<QString, Bookmark> out;
     out.reserve(qsizetype(m_rows.size()));
-    for (const Row& r : m_rows)
-        out.insert(identityOf(r.values), r.id);  // rows with equal keys: the last one's wins
+    // Released rows are not read again for this: they come back with new bookmarks.
+    for (int i = 0; i < recordCount(); ++i)
+        if (!isReleased(i))
+            out.insert(identityOf(i), m_rows[size_t(i)].id);  // rows with equal keys: the last one's wins
     return out;
 }
 
@@ -339,20 +349,39 @@ void DataSet::openCursor()
         for (FieldDef& d : defs)
             d.required = false;
         setFieldDefs(defs);
+        m_store->setLayout(m_select->storedColumns());
+        m_reread.reset();
     }
     m_rows.clear();
+    m_held.clear();
+    m_store->clear();
+    m_fetched = 0;
     m_allFetched = !m_select->hasCursor();
+    m_openInputs = selectInputs();
     if (m_select->hasCursor())
-        m_select->openCursor(t, selectInputs());
+        m_select->openCursor(t, m_openInputs);
     else
-        m_select->execute(t, selectInputs()); // a command opened as a dataset runs and shows no rows
+        m_select->execute(t, m_openInputs); // a command opened as a dataset runs and shows no rows
     t.addUser(this);
 }
 
-bool DataSet::fetchRow(std::vector<QVariant>& row) { return m_select && m_select->fetch(row); }
+const unsigned char* DataSet::fetchPacked()
+{
+    if (!m_select || !m_select->fetchNext())
+        return nullptr;
+    return m_select->packRow(*m_store);
+}
+
+void DataSet::closeReread()
+{
+    if (m_reread)
+        m_reread->closeCursor();
+    m_rereadAt = 0;
+}
 
 void DataSet::closeCursor()
 {
+    closeReread();
     if (m_select)
         m_select->closeCursor();
     if (m_transaction && !m_transactionEnding)
@@ -492,7 +521,162 @@ QVariant DataSet::rowValue(int row, int column) const
 {
     if (isEditing() && row == m_current)
         return m_edit.at(size_t(column));
-    return m_rows[size_t(row)].values.at(size_t(column));
+    const Row& r = m_rows[size_t(row)];
+    if (r.packed)
+        return m_store->value(r.packed, column);
+    if (r.ordinal == kHeldRow)
+        return m_held.at(r.id).at(size_t(column));
+    // Reading a released row again changes no value the dataset shows: a const read may do it.
+    const_cast<DataSet*>(this)->reread(row);
+    return rowValue(row, column);
+}
+
+std::vector<QVariant> DataSet::rowValues(int row) const
+{
+    std::vector<QVariant> values;
+    values.reserve(size_t(m_dataFieldCount));
+    for (int i = 0; i < m_dataFieldCount; ++i)
+        values.push_back(rowValue(row, i));
+    return values;
+}
+
+void DataSet::holdRow(int row, std::vector<QVariant> values)
+{
+    Row& r = m_rows[size_t(row)];
+    if (r.packed)
+        m_store->release(r.packed);
+    r.packed = nullptr;
+    r.ordinal = kHeldRow;
+    m_held[r.id] = std::move(values);
+}
+
+void DataSet::dropRow(int row)
+{
+    const Row& r = m_rows[size_t(row)];
+    if (r.packed)
+        m_store->release(r.packed);
+    else if (r.ordinal == kHeldRow)
+        m_held.erase(r.id);
+    m_rows.erase(m_rows.begin() + row);
+}
+
+bool DataSet::isReleased(int row) const
+{
+    const Row& r = m_rows[size_t(row)];
+    return !r.packed && r.ordinal != kHeldRow;
+}
+
+void DataSet::releaseRow(int row)
+{
+    Row& r = m_rows[size_t(row)];
+    if (!r.packed || row == m_current)
+        return;
+    r.check = detail::RowStore::checksum(r.packed, m_store->rowSize(r.packed));
+    m_store->release(r.packed);
+    r.packed = nullptr;
+}
+
+void DataSet::reread(int row)
+{
+    // The released rows around the one asked for, read in one pass of a second cursor over
+    // the same select, opened with the same values: rows keep their places in its result.
+    int lo = row;
+    int hi = row;
+    while (lo > 0 && row - lo < kRereadBlock / 2 && isReleased(lo - 1))
+        --lo;
+    while (hi + 1 < recordCount() && hi - lo + 1 < kRereadBlock && isReleased(hi + 1))
+        ++hi;
+    Transaction& t = requireTransaction();
+    const quint32 from = m_rows[size_t(lo)].ordinal;
+    if (!m_reread || !m_reread->isPrepared()) {
+        m_reread = std::make_unique<detail::Statement>(m_connection);
+        m_reread->prepare(t, m_selectPositional);
+    }
+    if (!m_reread->cursorOpen() || m_rereadAt > from) {
+        m_reread->openCursor(t, m_openInputs);
+        m_rereadAt = 0;
+    }
+    for (int i = lo; i <= hi; ++i) {
+        Row& r = m_rows[size_t(i)];
+        bool found = true;
+        while (found && m_rereadAt < r.ordinal) {
+            found = m_reread->fetchNext();
+            m_rereadAt += found ? 1 : 0;
+        }
+        found = found && m_reread->fetchNext();
+        if (found) {
+            ++m_rereadAt;
+            r.packed = m_reread->packRow(*m_store);
+            if (detail::RowStore::checksum(r.packed, m_store->rowSize(r.packed)) != r.check)
+                r.id = m_nextId++;  // another row stands there now: the old bookmark is not this one
+        } else {
+            // The result ends before it: the row is no longer there.
+            r.id = m_nextId++;
+            r.ordinal = kHeldRow;
+            m_held[r.id] = std::vector<QVariant>(size_t(m_dataFieldCount));
+        }
+    }
+}
+
+void DataSet::releaseRowsOutside(int first, int last)
+{
+    for (int i = 0; i < first && i < recordCount(); ++i)
+        releaseRow(i);
+    for (int i = std::max(0, last + 1); i < recordCount(); ++i)
+        releaseRow(i);
+}
+
+void DataSet::setResidentLimit(std::size_t bytes)
+{
+    m_residentLimit = bytes;
+    enforceResidentLimit(recordCount());
+}
+
+void DataSet::setRowsInView(int first, int last)
+{
+    m_viewFirst = first;
+    m_viewLast = last;
+    enforceResidentLimit(recordCount());
+}
+
+void DataSet::enforceResidentLimit(int newestFrom)
+{
+    if (m_residentLimit == 0 || m_store->bytesUsed() <= m_residentLimit)
+        return;
+    // Kept: the rows in view with a few screens around them, the current row's neighbourhood
+    // and the rows just fetched (where a reader moving on goes next). Everything else goes, so
+    // the next pass comes only after about a limit's worth of rows more.
+    const int shown = m_viewFirst >= 0 ? std::max(1, m_viewLast - m_viewFirst + 1) : 0;
+    const int margin = std::max(kRereadBlock, 4 * shown);
+    const int viewFrom = m_viewFirst >= 0 ? m_viewFirst - margin : -1;
+    const int viewTo = m_viewFirst >= 0 ? m_viewLast + margin : -2;
+    const int currentFrom = m_current - kRereadBlock;
+    const int currentTo = m_current + kRereadBlock;
+    for (int i = 0; i < newestFrom && i < recordCount(); ++i) {
+        if ((i >= viewFrom && i <= viewTo) || (i >= currentFrom && i <= currentTo))
+            continue;
+        releaseRow(i);
+    }
+}
+
+int DataSet::residentRowCount() const
+{
+    int n = 0;
+    for (int i = 0; i < recordCount(); ++i)
+        n += isReleased(i) ? 0 : 1;
+    return n;
+}
+
+std::size_t DataSet::bufferBytes() const
+{
+    std::size_t held = 0;
+    for (const auto& [id, values] : m_held) {
+        held += sizeof(id) + values.capacity() * sizeof(QVariant);
+        for (const QVariant& v : values)
+            if (v.typeId() == QMetaType::QString)
+                held += size_t(v.toString().size()) * sizeof(QChar);
+    }
+    return m_store->bytesUsed() + held + m_rows.capacity() * sizeof(Row);
 }
 
 QVariant DataSet::fieldValue(int index) const
@@ -503,7 +687,7 @@ QVariant DataSet::fieldValue(int index) const
         return m_edit.at(size_t(index));
     if (m_current < 0 || m_current >= recordCount())
         return {};
-    return m_rows[size_t(m_current)].values.at(size_t(index));
+    return rowValue(m_current, index);
 }
 
 QVariant DataSet::valueAt(int row, int column) const
@@ -545,29 +729,28 @@ int DataSet::fetchMore(int n)
     if (m_allFetched || n <= 0)
         return 0;
     const int before = recordCount();
-    std::vector<QVariant> row;
     while (recordCount() - before < n) {
-        if (!fetchRow(row)) {
+        const unsigned char* packed = fetchPacked();
+        if (!packed) {
             m_allFetched = true;
             break;
         }
-        Bookmark id = m_nextId++;
+        m_rows.push_back(Row{m_nextId++, packed, m_fetched++, 0});
         if (!m_survivors.isEmpty()) {
             // A row read before the refresh comes back: it keeps its bookmark.
-            const auto it = m_survivors.constFind(identityOf(row));
+            const auto it = m_survivors.constFind(identityOf(recordCount() - 1));
             if (it != m_survivors.cend()) {
-                id = it.value();
-                m_pendingIds.remove(id);
+                m_rows.back().id = it.value();
+                m_pendingIds.remove(it.value());
                 m_survivors.erase(it);
             }
         }
-        m_rows.push_back(Row{id, std::move(row)});
-        row = {};
     }
     if (m_allFetched) {
         m_survivors.clear();
         m_pendingIds.clear();
     }
+    enforceResidentLimit(before);
     const int got = recordCount() - before;
     if (got > 0 && !m_controlsDisabled)
         emit rowsFetched(before, recordCount() - 1);
@@ -585,7 +768,11 @@ void DataSet::moveTo(int row)
     if (row == m_current)
         return;
     fire(beforeScroll);
+    const int from = m_current;
     m_current = row;
+    if (m_unidirectional)
+        for (int i = std::max(0, from); i < row && i < recordCount(); ++i)
+            releaseRow(i);  // passed: a forward-only reader does not come back for it
     if (!m_controlsDisabled)
         emit currentChanged(m_current);
     fire(afterScroll);
@@ -695,7 +882,7 @@ void DataSet::edit()
     if (m_current < 0 || m_current >= recordCount())
         throw DbError(dbText("Dataset '%1' has no current record").arg(objectName()));
     fire(beforeEdit);
-    m_old = m_rows[size_t(m_current)].values;
+    m_old = rowValues(m_current);
     m_edit = m_old;
     m_modified = false;
     setState(State::Edit);
@@ -706,7 +893,9 @@ void DataSet::beginNewRow(int at)
 {
     fire(beforeInsert);
     fire(beforeScroll);
-    m_rows.insert(m_rows.begin() + at, Row{m_nextId++, std::vector<QVariant>(size_t(m_dataFieldCount))});
+    const Bookmark id = m_nextId++;
+    m_rows.insert(m_rows.begin() + at, Row{id, nullptr, kHeldRow, 0});
+    m_held[id] = std::vector<QVariant>(size_t(m_dataFieldCount));
     m_current = at;
     m_edit.assign(size_t(m_dataFieldCount), QVariant());
     m_old.assign(size_t(m_dataFieldCount), QVariant());
@@ -787,7 +976,7 @@ void DataSet::post()
         applyInsert();
     else
         applyModify();
-    m_rows[size_t(m_current)].values = m_edit;
+    holdRow(m_current, m_edit);
     m_edit.clear();
     m_old.clear();
     m_modified = false;
@@ -811,7 +1000,7 @@ void DataSet::cancel()
     m_modified = false;
     m_state = State::Browse;
     if (wasInsert) {
-        m_rows.erase(m_rows.begin() + row);
+        dropRow(row);
         if (m_current >= recordCount())
             m_current = recordCount() - 1;
         m_eof = m_rows.empty();
@@ -839,7 +1028,7 @@ void DataSet::deleteRecord()
     if (m_state == State::Edit)
         cancel();
     fire(beforeDelete);
-    m_old = m_rows[size_t(m_current)].values;
+    m_old = rowValues(m_current);
     m_edit = m_old;
     try {
         applyDelete();
@@ -851,7 +1040,7 @@ void DataSet::deleteRecord()
     m_old.clear();
     m_edit.clear();
     const int row = m_current;
-    m_rows.erase(m_rows.begin() + row);
+    dropRow(row);
     // The removal is told before any row is read to take its place: a view counts rows by
     // these signals.
     if (!m_controlsDisabled)
@@ -869,7 +1058,7 @@ void DataSet::deleteRecord()
 
 void DataSet::refreshCurrentRow()
 {
-    m_old = m_rows[size_t(m_current)].values;
+    m_old = rowValues(m_current);
     m_edit = m_old;
     try {
         applyRefresh();
@@ -896,7 +1085,7 @@ void DataSet::refreshRecord()
 
 void DataSet::replaceCurrentRow(const std::vector<QVariant>& values)
 {
-    m_rows[size_t(m_current)].values = values;
+    holdRow(m_current, values);
 }
 
 // ---------------------------------------------------------------- statements
@@ -961,7 +1150,7 @@ void DataSet::applyRefresh()
         m_refreshStmt->prepare(t, parsed.positional);
     }
     // The refresh statement names the row by its current values, ":X" and ":OLD_X" alike.
-    const std::vector<QVariant> current = m_rows[size_t(m_current)].values;
+    const std::vector<QVariant> current = rowValues(m_current);
     m_edit = current;
     m_old = current;
     m_refreshStmt->openCursor(t, statementInputs(parsed.names, parsed.markerParams));

@@ -12,14 +12,17 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace db {
 
 class Connection;
 namespace detail {
+class RowStore;
 class Statement;
 }
 
@@ -37,6 +40,14 @@ class Statement;
 ///
 /// A bookmark names a row; it survives refresh(): the re-read rows take back the bookmarks of
 /// the rows with the same key values (the key fields, or every column but blobs).
+///
+/// Fetched rows are kept packed, as the bytes the server sent (see RowStore); a value becomes a
+/// QVariant only when a control or the program reads it. Rows edited, inserted or re-read
+/// through the refresh statement are held as values. A fetched row may be released to save
+/// memory (the rows a grid no longer shows, the rows a forward-only reader has passed): reading
+/// it again re-opens the select and reads it at its place in the result. A released row found
+/// changed there (this transaction wrote meanwhile) shows what the database now holds and
+/// takes a new bookmark.
 class DataSet : public QObject, public FieldValueSource, private TransactionUser {
     Q_OBJECT
 public:
@@ -75,6 +86,26 @@ public:
 
     /// When off, ":name" in the select text goes to the server as written (PSQL variables).
     void setParamCheck(bool on);
+
+    /// Forward-only reading, for a result read once from start to end (a report, an export):
+    /// the rows the dataset moves past are released, so the memory is that of the rows ahead.
+    /// Going back still works: it reads the rows again from the server.
+    void setUnidirectional(bool on) { m_unidirectional = on; }
+    bool isUnidirectional() const { return m_unidirectional; }
+    /// Releases the fetched rows outside first..last, except the current one. Released rows
+    /// are read again when asked for.
+    void releaseRowsOutside(int first, int last);
+    /// Once the fetched rows take more than `bytes` (0: no limit), the rows far from the ones
+    /// in view (setRowsInView) and from the current row are released, as more rows arrive or
+    /// the view moves.
+    void setResidentLimit(std::size_t bytes);
+    /// The rows a view shows now.
+    void setRowsInView(int first, int last);
+    std::size_t residentLimit() const { return m_residentLimit; }
+    /// Rows whose values are in memory now (not released).
+    int residentRowCount() const;
+    /// Bytes the buffered rows take: the packed rows, the held values and the row index.
+    std::size_t bufferBytes() const;
 
     /// Parameters of the select statement.
     Params& params() { return m_params; }
@@ -200,7 +231,8 @@ signals:
 protected:
     // A dataset without SQL (MemTable) replaces these.
     virtual void openCursor();
-    virtual bool fetchRow(std::vector<QVariant>& row);
+    /// Reads the next row of the select into the row store; null at the end.
+    virtual const unsigned char* fetchPacked();
     virtual void closeCursor();
     virtual void applyInsert();
     virtual void applyModify();
@@ -227,8 +259,11 @@ protected:
 private:
     struct Row {
         Bookmark id;
-        std::vector<QVariant> values;
+        const unsigned char* packed;  // the fetched bytes; null for a held or released row
+        quint32 ordinal;              // place in the select's result; kHeldRow: values held
+        quint32 check;                // checksum of the bytes, taken when released
     };
+    static constexpr quint32 kHeldRow = 0xFFFFFFFFu;
 
     struct ExtraField {
         QString keyField;
@@ -243,7 +278,14 @@ private:
     Field& addExtraField(FieldDef def, FieldKind kind, ExtraField extra);
     QVariant extraValue(int row, int column) const;
     QVariant rowValue(int row, int column) const;
-    QString identityOf(const std::vector<QVariant>& values) const;
+    QString identityOf(int row) const;
+    std::vector<QVariant> rowValues(int row) const;
+    void holdRow(int row, std::vector<QVariant> values);
+    void dropRow(int row);
+    bool isReleased(int row) const;
+    void releaseRow(int row);
+    void reread(int row);
+    void closeReread();
     QHash<QString, Bookmark> identities() const;
     int findBookmark(Bookmark b);
     void refreshCurrentRow();
@@ -286,6 +328,16 @@ private:
     QHash<QString, Bookmark> m_survivors;  // rows read before a refresh, by key values
     QSet<Bookmark> m_pendingIds;
     std::vector<Row> m_rows;
+    std::unique_ptr<detail::RowStore> m_store;
+    std::unordered_map<Bookmark, std::vector<QVariant>> m_held;
+    quint32 m_fetched = 0;                   // rows read from the select's cursor since it opened
+    std::vector<QVariant> m_openInputs;      // what the select was opened with
+    std::unique_ptr<detail::Statement> m_reread;  // reads released rows again
+    quint32 m_rereadAt = 0;                  // the place of the row it gives next
+    bool m_unidirectional = false;
+    std::size_t m_residentLimit = 0;
+    int m_viewFirst = -1, m_viewLast = -1;  // the rows a view shows
+    void enforceResidentLimit(int newestFrom);
     Bookmark m_nextId = 1;
     int m_current = -1;
     bool m_eof = true;

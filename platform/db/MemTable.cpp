@@ -24,8 +24,6 @@ void MemTable::clearFields()
 
 void MemTable::openCursor() { setFieldDefs(m_defs); }
 
-bool MemTable::fetchRow(std::vector<QVariant>&) { return false; }
-
 void MemTable::appendRecord(const QVariantList& values)
 {
     append();

@@ -20,7 +20,7 @@ public:
 
 protected:
     void openCursor() override;
-    bool fetchRow(std::vector<QVariant>& row) override;
+    const unsigned char* fetchPacked() override { return nullptr; }
     void closeCursor() override {}
     void applyInsert() override {}
     void applyModify() override {}

@@ -353,6 +353,8 @@ QByteArray readBlob(fb::Status& st, IAttachment* att, ITransaction* tra, ISC_QUA
 
 } // namespace
 
+Statement::Statement(Connection* connection) : m_connection(connection) {}
+
 Statement::~Statement()
 {
     try {
@@ -471,19 +473,181 @@ void Statement::openCursor(Transaction& transaction, const std::vector<QVariant>
     }
 }
 
-bool Statement::fetch(std::vector<QVariant>& row)
+fb::Status& Statement::fetchStatus()
+{
+    if (!m_fetchStatus)
+        m_fetchStatus = std::make_unique<fb::Status>();
+    return *m_fetchStatus;
+}
+
+bool Statement::fetchNext()
 {
     if (!m_cursor)
         return false;
-    fb::Status st;
     try {
-        if (m_cursor->fetchNext(&st, m_outBuffer.data()) != IStatus::RESULT_OK)
-            return false;
-        row = decodeRow(m_outBuffer.data(), *m_cursorTransaction);
-        return true;
+        return m_cursor->fetchNext(&fetchStatus(), m_outBuffer.data()) == IStatus::RESULT_OK;
     } catch (const FbException& e) {
         fb::rethrow(e);
     }
+}
+
+bool Statement::fetch(std::vector<QVariant>& row)
+{
+    if (!fetchNext())
+        return false;
+    row = decodeRow(m_outBuffer.data(), *m_cursorTransaction);
+    return true;
+}
+
+std::vector<StoredColumn> Statement::storedColumns() const
+{
+    std::vector<StoredColumn> out;
+    out.reserve(m_outColumns.size());
+    for (const OutputColumn& c : m_outColumns) {
+        StoredColumn s;
+        s.scale = c.scale < 0 ? -c.scale : 0;
+        switch (c.type) {
+        case SQL_TEXT:
+        case SQL_VARYING:
+            s.kind = Stored::Text;
+            s.lengthBytes = RowStore::lengthWidth(c.length);
+            break;
+        case SQL_SHORT:
+            s.kind = Stored::Int16;
+            break;
+        case SQL_LONG:
+            s.kind = Stored::Int32;
+            break;
+        case SQL_INT64:
+            s.kind = Stored::Int64;
+            break;
+        case SQL_FLOAT:
+            s.kind = Stored::Float32;
+            break;
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            s.kind = Stored::Float64;
+            break;
+        case SQL_TYPE_DATE:
+            s.kind = Stored::Date;
+            break;
+        case SQL_TYPE_TIME:
+            s.kind = Stored::Time;
+            break;
+        case SQL_TIMESTAMP:
+            s.kind = Stored::Timestamp;
+            break;
+        case SQL_BOOLEAN:
+            s.kind = Stored::Boolean;
+            break;
+        case SQL_BLOB:
+            s.kind = c.subType == 1 ? Stored::Memo : Stored::Bytes;
+            s.lengthBytes = RowStore::lengthWidth(0);
+            break;
+        default:
+            s.kind = Stored::Absent;
+            break;
+        }
+        out.push_back(s);
+    }
+    return out;
+}
+
+const unsigned char* Statement::packRow(RowStore& store)
+{
+    const unsigned char* msg = m_outBuffer.data();
+    const size_t n = m_outColumns.size();
+    m_packLengths.assign(n, 0);
+    m_packBlobs.clear();
+    // First the lengths of the texts and blobs, so the row takes exactly its bytes.
+    std::size_t size = store.fixedSize();
+    for (size_t i = 0; i < n; ++i) {
+        const OutputColumn& c = m_outColumns[i];
+        if (*reinterpret_cast<const short*>(msg + c.nullOffset) != 0)
+            continue;
+        const unsigned char* data = msg + c.offset;
+        switch (c.type) {
+        case SQL_VARYING: {
+            unsigned short len;
+            std::memcpy(&len, data, sizeof len);
+            m_packLengths[i] = len;
+            break;
+        }
+        case SQL_TEXT: {
+            unsigned len = c.length;
+            while (len > 0 && data[len - 1] == ' ')
+                --len;
+            m_packLengths[i] = len;
+            break;
+        }
+        case SQL_BLOB: {
+            ISC_QUAD id;
+            std::memcpy(&id, data, sizeof id);
+            try {
+                m_packBlobs.push_back(readBlob(fetchStatus(), m_connection->attachment(), m_cursorTransaction->handle(), id));
+            } catch (const FbException& e) {
+                fb::rethrow(e);
+            }
+            m_packLengths[i] = std::uint32_t(m_packBlobs.back().size());
+            break;
+        }
+        default:
+            break;
+        }
+        size += m_packLengths[i];
+    }
+    unsigned char* row = store.allocate(size);
+    std::memset(row, 0, store.fixedSize());
+    std::size_t var = store.fixedSize();
+    size_t blob = 0;
+    const std::vector<StoredColumn>& layout = store.columns();
+    for (size_t i = 0; i < n; ++i) {
+        const OutputColumn& c = m_outColumns[i];
+        const StoredColumn& s = layout[i];
+        if (*reinterpret_cast<const short*>(msg + c.nullOffset) != 0 || s.kind == Stored::Absent) {
+            RowStore::setNull(row, int(i));
+            continue;
+        }
+        const unsigned char* data = msg + c.offset;
+        unsigned char* slot = row + s.fixedOffset;
+        switch (s.kind) {
+        case Stored::Absent:
+            break;
+        case Stored::Boolean:
+            *slot = *data != 0 ? 1 : 0;
+            break;
+        case Stored::Int16:
+            std::memcpy(slot, data, 2);
+            break;
+        case Stored::Int32:
+        case Stored::Float32:
+        case Stored::Date:
+        case Stored::Time:
+            std::memcpy(slot, data, 4);
+            break;
+        case Stored::Int64:
+        case Stored::Float64:
+        case Stored::Timestamp:
+            std::memcpy(slot, data, 8);
+            break;
+        case Stored::Text: {
+            const std::uint32_t len = m_packLengths[i];
+            RowStore::writeLength(slot, s.lengthBytes, len);
+            std::memcpy(row + var, data + (c.type == SQL_VARYING ? 2 : 0), len);
+            var += len;
+            break;
+        }
+        case Stored::Memo:
+        case Stored::Bytes: {
+            const QByteArray& bytes = m_packBlobs[blob++];
+            RowStore::writeLength(slot, s.lengthBytes, std::uint32_t(bytes.size()));
+            std::memcpy(row + var, bytes.constData(), size_t(bytes.size()));
+            var += size_t(bytes.size());
+            break;
+        }
+        }
+    }
+    return row;
 }
 
 void Statement::closeCursor()

@@ -3,10 +3,12 @@
 // Internal to the data layer: one prepared Firebird statement with typed input and output.
 
 #include "platform/db/Field.h"
+#include "platform/db/RowStore.h"
 
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <vector>
 
 namespace Firebird {
@@ -20,11 +22,15 @@ class Connection;
 class Transaction;
 } // namespace db
 
+namespace db::fb {
+class Status;
+}
+
 namespace db::detail {
 
 class Statement final {
 public:
-    explicit Statement(Connection* connection) : m_connection(connection) {}
+    explicit Statement(Connection* connection);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -47,6 +53,12 @@ public:
     void openCursor(Transaction& transaction, const std::vector<QVariant>& inputs);
     /// Reads the next row; false at the end of the result.
     bool fetch(std::vector<QVariant>& row);
+    /// Moves the cursor to the next row without converting anything; false at the end.
+    bool fetchNext();
+    /// How the rows of this result are packed (see RowStore).
+    std::vector<StoredColumn> storedColumns() const;
+    /// Packs the row the cursor stands on into the store (texts and blobs read whole).
+    const unsigned char* packRow(RowStore& store);
     void closeCursor();
     bool cursorOpen() const { return m_cursor != nullptr; }
 
@@ -67,6 +79,8 @@ private:
     void describeOutput();
     void describeInput();
     std::vector<QVariant> decodeRow(const unsigned char* buffer, Transaction& transaction) const;
+    /// The status every fetch of this statement reports through: one, not one per row.
+    fb::Status& fetchStatus();
 
     Connection* m_connection;
     Firebird::IStatement* m_statement = nullptr;
@@ -81,6 +95,9 @@ private:
     std::vector<OutputColumn> m_outColumns;
     std::vector<FieldType> m_inputTypes;
     std::vector<unsigned char> m_outBuffer;
+    std::unique_ptr<fb::Status> m_fetchStatus;
+    std::vector<std::uint32_t> m_packLengths;
+    std::vector<QByteArray> m_packBlobs;
 };
 
 } // namespace db::detail

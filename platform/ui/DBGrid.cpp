@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -91,6 +92,10 @@ DBGrid::DBGrid(QWidget* parent) : QTableView(parent), m_model(new DataSetModel(t
             m_keptSelection = selectedBookmarks();
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, &DBGrid::restoreSelection);
+    // The model keeps the rows near the ones in view and sizes its batches by them.
+    const auto tellRowsInView = [this] { m_model->setRowsInView(rowAt(0), rowAt(viewport()->height() - 1)); };
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, tellRowsInView);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, tellRowsInView);
 }
 
 void DBGrid::restoreSelection()

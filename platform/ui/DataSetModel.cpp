@@ -2,6 +2,7 @@
 
 #include "platform/db/DataSet.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace ui {
@@ -12,6 +13,8 @@ db::DataSet* DataSetModel::dataSet() const { return m_dataSet; }
 
 void DataSetModel::setDataSet(db::DataSet* dataSet)
 {
+    if (dataSet && dataSet->residentLimit() == 0)
+        dataSet->setResidentLimit(kResidentLimit);
     for (const auto& c : m_links)
         disconnect(c);
     m_links.clear();
@@ -241,10 +244,28 @@ bool DataSetModel::canFetchMore(const QModelIndex& parent) const
     return !parent.isValid() && m_dataSet && m_dataSet->isActive() && !m_dataSet->isAllFetched();
 }
 
+int DataSetModel::fetchBatch() const
+{
+    // A few screens at first; an operator who keeps going down gets half again what was read
+    // each time, so the end of a million rows is some forty batches away, not ten thousand.
+    return std::clamp(std::max(4 * m_shown, m_rows / 2), kFetchBatch, kLargestFetchBatch);
+}
+
 void DataSetModel::fetchMore(const QModelIndex& parent)
 {
     if (canFetchMore(parent))
-        m_dataSet->fetchMore(kFetchBatch);  // rowsFetched tells the view
+        m_dataSet->fetchMore(fetchBatch());  // rowsFetched tells the view
+}
+
+void DataSetModel::setRowsInView(int first, int last)
+{
+    if (first < 0)
+        return;
+    if (last < 0)
+        last = m_rows - 1;
+    m_shown = last - first + 1;
+    if (m_dataSet && m_dataSet->isActive())
+        m_dataSet->setRowsInView(first, last);
 }
 
 } // namespace ui

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <cstddef>
 #include <exception>
 #include <functional>
 
@@ -14,7 +15,10 @@ class DataSet;
 namespace ui {
 
 /// A table model over a dataset's buffered rows. The view asks for more rows as it scrolls
-/// (canFetchMore/fetchMore), so a grid over a million rows reads only what it shows. Cells show
+/// (canFetchMore/fetchMore), so a grid over a million rows reads only what it shows; each
+/// batch follows the view (a few screens, growing as the operator keeps going down), and once
+/// the rows read take more than kResidentLimit the dataset releases the ones far from the view
+/// (told through setRowsInView) and reads them again when they come back into it. Cells show
 /// each field's display text (its format, a lookup field's looked-up text), aligned as the
 /// field says; a memo shows its first lines on one line and the whole text as a tooltip; a
 /// check column shows a check box for a column holding a "checked" value such as "S".
@@ -56,6 +60,13 @@ public:
     /// Qt's code, so that it stops the post with its own error.
     void writeEditorForPost(const std::function<void()>& write);
     static constexpr int kFetchBatch = 100;
+    static constexpr int kLargestFetchBatch = 25000;
+    /// Bytes of fetched rows a grid's dataset keeps before it releases rows far from the view.
+    static constexpr std::size_t kResidentLimit = 64u * 1024 * 1024;
+    /// The rows the view shows now (-1 for `last`: to the end).
+    void setRowsInView(int first, int last);
+    /// Rows the next fetchMore() asks for.
+    int fetchBatch() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -73,6 +84,7 @@ private:
     QList<int> m_fieldIndexes;
     QList<QMetaObject::Connection> m_links;
     int m_rows = 0;
+    int m_shown = 0;
     bool m_editable = false;
     Guard m_guard;
     bool m_writeFailed = false;

@@ -1,0 +1,237 @@
+#include "platform/db/DataSet.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "tests/support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::TestDatabase;
+
+namespace {
+
+/// A value written into one column and what reading it back must give, type included.
+struct TypeCase {
+    const char* name;
+    const char* column;
+    QVariant written;
+    QVariant read;
+};
+
+std::ostream& operator<<(std::ostream& os, const TypeCase& c) { return os << c.name; }
+
+QByteArray everyByte()
+{
+    QByteArray b;
+    for (int i = 0; i < 256; ++i)
+        b.append(char(i));
+    return b;
+}
+
+/// Longer than 65,535 bytes in UTF-8, with two- and four-byte characters.
+QString longMemo()
+{
+    QString s;
+    while (s.toUtf8().size() <= 70000)
+        s += QStringLiteral("Ação número %1 com 🙂 e 𝄞\n").arg(s.size());
+    return s;
+}
+
+const QString kPortuguese = QStringLiteral("Conceição Ãngela Açaí Pêssego Úrsula");
+const QString kFourBytes = QStringLiteral("🙂 clave 𝄞 e 𠜎");
+
+QVariant none(QMetaType::Type type) { return QVariant(QMetaType(type)); }
+
+const TypeCase kCases[] = {
+    {"SmallIntNegative", "VSMALL", -32768, -32768},
+    {"SmallIntNull", "VSMALL", QVariant(), none(QMetaType::Int)},
+    {"IntegerLargest", "VINT", 2147483647, 2147483647},
+    {"IntegerNegative", "VINT", -7, -7},
+    {"IntegerNull", "VINT", QVariant(), none(QMetaType::Int)},
+    {"BigIntBeyondDouble", "VBIG", qlonglong(9007199254740993LL), qlonglong(9007199254740993LL)},
+    {"BigIntNegative", "VBIG", qlonglong(-9007199254740993LL), qlonglong(-9007199254740993LL)},
+    {"BigIntNull", "VBIG", QVariant(), none(QMetaType::LongLong)},
+    {"NumericNegative", "VNUM", -1234.56, -1234.56},
+    {"NumericLargest", "VNUM", 9999999999999.99, 9999999999999.99},
+    {"NumericLargestNegative", "VNUM", -9999999999999.99, -9999999999999.99},
+    {"NumericCent", "VNUM", -0.01, -0.01},
+    {"NumericFromText", "VNUM", QStringLiteral("1234,5"), 1234.5},
+    {"NumericNull", "VNUM", QVariant(), none(QMetaType::Double)},
+    {"DoubleThird", "VDBL", 1.0 / 3, 1.0 / 3},
+    {"DateLeapDay", "VDATE", QDate(2000, 2, 29), QDate(2000, 2, 29)},
+    {"DateBeforeTheServersDayZero", "VDATE", QDate(1858, 11, 16), QDate(1858, 11, 16)},
+    {"DateLast", "VDATE", QDate(9999, 12, 31), QDate(9999, 12, 31)},
+    {"DateTypedDayFirst", "VDATE", QStringLiteral("10/05/1980"), QDate(1980, 5, 10)},
+    {"DateNull", "VDATE", QVariant(), none(QMetaType::QDate)},
+    {"Timestamp", "VTS", QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999)),
+     QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59, 999))},
+    {"TimestampNull", "VTS", QVariant(), none(QMetaType::QDateTime)},
+    {"Time", "VTIME", QTime(13, 45, 30, 250), QTime(13, 45, 30, 250)},
+    {"TimeNull", "VTIME", QVariant(), none(QMetaType::QTime)},
+    {"TextPortuguese", "VTEXT", kPortuguese, kPortuguese},
+    {"TextFourByteCharacters", "VTEXT", kFourBytes, kFourBytes},
+    {"TextEmptyIsNotNull", "VTEXT", QString(QLatin1String("")), QString(QLatin1String(""))},
+    {"TextNull", "VTEXT", QVariant(), none(QMetaType::QString)},
+    {"CharWithoutPadding", "VCHAR", QStringLiteral("ção"), QStringLiteral("ção")},
+    {"MemoLongerThan64K", "VMEMO", longMemo(), longMemo()},
+    {"MemoNull", "VMEMO", QVariant(), none(QMetaType::QString)},
+    {"BinaryBlob", "VBIN", everyByte(), everyByte()},
+    {"BooleanTrue", "VBOOL", true, true},
+    {"BooleanFalse", "VBOOL", false, false},
+    {"BooleanNull", "VBOOL", QVariant(), none(QMetaType::Bool)},
+};
+
+void expectSame(const QVariant& got, const QVariant& want, const char* where)
+{
+    SCOPED_TRACE(where);
+    EXPECT_EQ(got.isNull(), want.isNull());
+    if (want.isNull())
+        return;
+    EXPECT_EQ(got.typeId(), want.typeId()) << got.typeName() << " for " << want.typeName();
+    EXPECT_TRUE(got == want) << got.toString().left(80).toStdString() << " for " << want.toString().left(80).toStdString();
+}
+
+} // namespace
+
+class RowStorageTest : public ::testing::TestWithParam<TypeCase> {
+protected:
+    RowStorageTest()
+    {
+        database.exec(QStringLiteral(
+            "create table TTIPOS (ID integer not null primary key, VSMALL smallint, VINT integer, VBIG bigint, "
+            "VNUM numeric(15,2), VDBL double precision, VDATE date, VTS timestamp, VTIME time, VTEXT varchar(60), "
+            "VCHAR char(5), VMEMO blob sub_type text, VBIN blob sub_type binary, VBOOL boolean)"));
+    }
+
+    void open(db::DataSet& ds)
+    {
+        ds.setConnection(&database.connection());
+        ds.setTransaction(&transaction);
+        ds.setSelectSql(QStringLiteral("select * from TTIPOS order by ID"));
+        ds.open();
+    }
+
+    TestDatabase database;
+    db::Transaction transaction{&database.connection()};
+};
+
+TEST_P(RowStorageTest, ValueWrittenIsReadBackWithItsType)
+{
+    const TypeCase& c = GetParam();
+    const QString column = QString::fromLatin1(c.column);
+    {
+        db::DataSet writer;
+        writer.setInsertSql(QStringLiteral("insert into TTIPOS (ID, %1) values (:ID, :%1)").arg(column));
+        open(writer);
+        for (int id = 1; id <= 3; ++id) {
+            writer.append();
+            writer.fieldByName(QStringLiteral("ID")).setValue(id);
+            // The case's value in the middle row, between two rows holding it null.
+            if (id == 2)
+                writer.fieldByName(column).setValue(c.written);
+            writer.post();
+        }
+        transaction.commitRetaining();
+    }
+
+    db::DataSet reader;
+    open(reader);
+    reader.fetchAll();
+    ASSERT_EQ(reader.recordCount(), 3);
+    const int index = reader.fieldByName(column).index();
+    expectSame(reader.valueAt(1, index), c.read, "fetched");
+    EXPECT_TRUE(reader.valueAt(0, index).isNull());
+    EXPECT_TRUE(reader.valueAt(2, index).isNull());
+    reader.setRecNo(1);
+    expectSame(reader.fieldByName(column).value(), c.read, "current row");
+
+    // Released and read again from the server at its place in the result.
+    reader.setRecNo(2);
+    reader.releaseRowsOutside(2, 2);
+    ASSERT_EQ(reader.residentRowCount(), 1);
+    const auto bookmark = reader.bookmarkAt(1);
+    expectSame(reader.valueAt(1, index), c.read, "read again");
+    EXPECT_EQ(reader.bookmarkAt(1), bookmark);
+
+    // Edited and posted, the row is held as values: still the same value.
+    reader.setRecNo(1);
+    reader.edit();
+    reader.fieldByName(QStringLiteral("ID")).setValue(1);
+    reader.cancel();
+    expectSame(reader.fieldByName(column).value(), c.read, "after an edit");
+
+    // What another connection reads from the database.
+    db::Connection other;
+    other.setDatabaseName(database.path());
+    db::Transaction t(&other);
+    db::Query q(&other, &t);
+    q.setSql(QStringLiteral("select %1 from TTIPOS where ID = 2").arg(column));
+    q.open();
+    expectSame(q.field(0).value(), c.read, "second connection");
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, RowStorageTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<TypeCase>& info) { return std::string(info.param.name); });
+
+class ReleasedRowsTest : public ::testing::Test {
+protected:
+    ReleasedRowsTest()
+    {
+        ds.setConnection(&database.connection());
+        ds.setTransaction(&transaction);
+    }
+    TestDatabase database;
+    db::Transaction transaction{&database.connection()};
+    db::DataSet ds;
+};
+
+TEST_F(ReleasedRowsTest, ForwardOnlyReadingKeepsOnlyTheRowsAheadAndCanStillGoBack)
+{
+    ds.setSelectSql(QStringLiteral("execute block returns (N integer, T varchar(20)) as begin N = 0; "
+                                   "while (N < 100000) do begin N = N + 1; T = 'linha ' || N; suspend; end end"));
+    ds.setUnidirectional(true);
+    ds.open();
+    int rows = 0;
+    for (; !ds.eof(); ds.next()) {
+        ++rows;
+        ASSERT_EQ(ds.fieldByName(QStringLiteral("N")).asInteger(), rows);
+    }
+    EXPECT_EQ(rows, 100000);
+    EXPECT_EQ(ds.recordCount(), 100000);
+    EXPECT_EQ(ds.residentRowCount(), 1);
+    EXPECT_LT(ds.bufferBytes(), 100000u * 40);  // the row index, no values
+    ds.first();
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("T")).asString(), QStringLiteral("linha 1"));
+    ds.setRecNo(70000);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("T")).asString(), QStringLiteral("linha 70001"));
+}
+
+// This transaction wrote into the result after the rows were released: what is read again is
+// what the database now holds there, and a row that changed is no longer the one its old
+// bookmark named.
+TEST_F(ReleasedRowsTest, ARowChangedAfterItWasReleasedShowsTheDatabaseUnderANewBookmark)
+{
+    db::Query write(&database.connection(), &transaction);
+    write.setSql(QStringLiteral("insert into TBAIRRO values (:N, :NAME)"));
+    for (int i = 1; i <= 5; ++i) {
+        write.paramByName(QStringLiteral("N")).setValue(9000 + i);
+        write.paramByName(QStringLiteral("NAME")).setValue(QStringLiteral("Bairro %1").arg(i));
+        write.execSql();
+    }
+    ds.setSelectSql(QStringLiteral("select WBAIRRO, SBAIRRO from TBAIRRO where WBAIRRO > 9000 order by WBAIRRO"));
+    ds.open();
+    ds.fetchAll();
+    ASSERT_EQ(ds.recordCount(), 5);
+    const auto second = ds.bookmarkAt(1);
+    const auto third = ds.bookmarkAt(2);
+    ds.releaseRowsOutside(0, 0);
+    write.setSql(QStringLiteral("update TBAIRRO set SBAIRRO = 'Mudou' where WBAIRRO = 9003"));
+    write.execSql();
+    EXPECT_EQ(ds.valueAt(2, 1).toString(), QStringLiteral("Mudou"));
+    EXPECT_NE(ds.bookmarkAt(2), third);
+    EXPECT_EQ(ds.valueAt(1, 1).toString(), QStringLiteral("Bairro 2"));
+    EXPECT_EQ(ds.bookmarkAt(1), second);
+    ds.gotoBookmark(second);
+    EXPECT_EQ(ds.recNo(), 1);
+    EXPECT_THROW(ds.gotoBookmark(third), db::DbError);
+}
