@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 using testing_support::TestDatabase;
 
 namespace {
@@ -17,8 +19,6 @@ struct TypeCase {
     QVariant written;
     QVariant read;
 };
-
-std::ostream& operator<<(std::ostream& os, const TypeCase& c) { return os << c.name; }
 
 QByteArray everyByte()
 {
@@ -93,7 +93,7 @@ void expectSame(const QVariant& got, const QVariant& want, const char* where)
 
 } // namespace
 
-class RowStorageTest : public ::testing::TestWithParam<TypeCase> {
+class RowStorageTest : public ::testing::Test {
 protected:
     RowStorageTest()
     {
@@ -115,21 +115,25 @@ protected:
     db::Transaction transaction{&database.connection()};
 };
 
-TEST_P(RowStorageTest, ValueWrittenIsReadBackWithItsType)
+// Each case writes its value into the middle one of three rows (the other two hold nulls), then
+// reads it back: fetched, as the current row, released and read again from the server, after
+// an edit, and from a second connection.
+TEST_F(RowStorageTest, EveryTypeIsReadBackAsWrittenWithItsType)
 {
-    const TypeCase& c = GetParam();
-    const QString column = QString::fromLatin1(c.column);
+    const int count = int(std::size(kCases));
     {
         db::DataSet writer;
-        writer.setInsertSql(QStringLiteral("insert into TTIPOS (ID, %1) values (:ID, :%1)").arg(column));
         open(writer);
-        for (int id = 1; id <= 3; ++id) {
-            writer.append();
-            writer.fieldByName(QStringLiteral("ID")).setValue(id);
-            // The case's value in the middle row, between two rows holding it null.
-            if (id == 2)
-                writer.fieldByName(column).setValue(c.written);
-            writer.post();
+        for (int k = 0; k < count; ++k) {
+            const QString column = QString::fromLatin1(kCases[k].column);
+            writer.setInsertSql(QStringLiteral("insert into TTIPOS (ID, %1) values (:ID, :%1)").arg(column));
+            for (int id = 3 * k + 1; id <= 3 * k + 3; ++id) {
+                writer.append();
+                writer.fieldByName(QStringLiteral("ID")).setValue(id);
+                if (id == 3 * k + 2)
+                    writer.fieldByName(column).setValue(kCases[k].written);
+                writer.post();
+            }
         }
         transaction.commitRetaining();
     }
@@ -137,41 +141,44 @@ TEST_P(RowStorageTest, ValueWrittenIsReadBackWithItsType)
     db::DataSet reader;
     open(reader);
     reader.fetchAll();
-    ASSERT_EQ(reader.recordCount(), 3);
-    const int index = reader.fieldByName(column).index();
-    expectSame(reader.valueAt(1, index), c.read, "fetched");
-    EXPECT_TRUE(reader.valueAt(0, index).isNull());
-    EXPECT_TRUE(reader.valueAt(2, index).isNull());
-    reader.setRecNo(1);
-    expectSame(reader.fieldByName(column).value(), c.read, "current row");
-
-    // Released and read again from the server at its place in the result.
-    reader.setRecNo(2);
-    reader.releaseRowsOutside(2, 2);
-    ASSERT_EQ(reader.residentRowCount(), 1);
-    const auto bookmark = reader.bookmarkAt(1);
-    expectSame(reader.valueAt(1, index), c.read, "read again");
-    EXPECT_EQ(reader.bookmarkAt(1), bookmark);
-
-    // Edited and posted, the row is held as values: still the same value.
-    reader.setRecNo(1);
-    reader.edit();
-    reader.fieldByName(QStringLiteral("ID")).setValue(1);
-    reader.cancel();
-    expectSame(reader.fieldByName(column).value(), c.read, "after an edit");
-
-    // What another connection reads from the database.
+    ASSERT_EQ(reader.recordCount(), 3 * count);
     db::Connection other;
     other.setDatabaseName(database.path());
     db::Transaction t(&other);
-    db::Query q(&other, &t);
-    q.setSql(QStringLiteral("select %1 from TTIPOS where ID = 2").arg(column));
-    q.open();
-    expectSame(q.field(0).value(), c.read, "second connection");
-}
+    for (int k = 0; k < count; ++k) {
+        const TypeCase& c = kCases[k];
+        SCOPED_TRACE(c.name);
+        const QString column = QString::fromLatin1(c.column);
+        const int index = reader.fieldByName(column).index();
+        const int row = 3 * k + 1;
+        expectSame(reader.valueAt(row, index), c.read, "fetched");
+        EXPECT_TRUE(reader.valueAt(row - 1, index).isNull());
+        EXPECT_TRUE(reader.valueAt(row + 1, index).isNull());
+        reader.setRecNo(row);
+        expectSame(reader.fieldByName(column).value(), c.read, "current row");
 
-INSTANTIATE_TEST_SUITE_P(Types, RowStorageTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<TypeCase>& info) { return std::string(info.param.name); });
+        // Released and read again from the server at its place in the result.
+        reader.setRecNo(row + 1);
+        reader.releaseRowsOutside(row + 1, row + 1);
+        ASSERT_EQ(reader.residentRowCount(), 1);
+        const auto bookmark = reader.bookmarkAt(row);
+        expectSame(reader.valueAt(row, index), c.read, "read again");
+        EXPECT_EQ(reader.bookmarkAt(row), bookmark);
+
+        // Edited and cancelled, the row shows its value as read.
+        reader.setRecNo(row);
+        reader.edit();
+        reader.fieldByName(QStringLiteral("ID")).setValue(0);
+        reader.cancel();
+        expectSame(reader.fieldByName(column).value(), c.read, "after an edit");
+
+        // What another connection reads from the database.
+        db::Query q(&other, &t);
+        q.setSql(QStringLiteral("select %1 from TTIPOS where ID = %2").arg(column).arg(row + 1));
+        q.open();
+        expectSame(q.field(0).value(), c.read, "second connection");
+    }
+}
 
 class ReleasedRowsTest : public ::testing::Test {
 protected:
