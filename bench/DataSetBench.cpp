@@ -22,6 +22,8 @@
 #include <firebird/Interface.h>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 #include <cstdio>
 #include <unistd.h>
 
@@ -36,8 +38,30 @@ QTemporaryDir& workFolder()
     return dir;
 }
 
+/// Keeps one attachment to a base for the whole run, so that the engine's page cache stays
+/// warm from one measurement to the next and neither side of a pair pays for filling it.
+void keepAttached(const QString& path)
+{
+    static std::vector<std::unique_ptr<db::Connection>> kept;
+    for (const auto& c : kept)
+        if (c->databaseName() == path)
+            return;
+    kept.push_back(std::make_unique<db::Connection>());
+    kept.back()->setDatabaseName(path);
+    kept.back()->open();
+}
+
+QString generatedDatabase(int count);
+
 /// A base of `count` generated candidates, kept in the temporary folder between runs.
 QString candidateDatabase(int count)
+{
+    const QString path = generatedDatabase(count);
+    keepAttached(path);
+    return path;
+}
+
+QString generatedDatabase(int count)
 {
     const QString path = QDir::tempPath() + QStringLiteral("/korvane-datasetbench-%1.fdb").arg(count);
     if (QFileInfo::exists(path))
@@ -102,7 +126,20 @@ void readDataSet(benchmark::State& state, bool forwardOnly)
 void BM_DataSetOpenScrollClose(benchmark::State& state) { readDataSet(state, false); }
 void BM_DataSetForwardOnly(benchmark::State& state) { readDataSet(state, true); }
 
+void rawFetch(benchmark::State& state);
+
 void BM_RawFirebirdFetch(benchmark::State& state)
+{
+    try {
+        rawFetch(state);
+    } catch (const Firebird::FbException& e) {
+        char text[1024];
+        Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
+        state.SkipWithError(text);
+    }
+}
+
+void rawFetch(benchmark::State& state)
 {
     using namespace Firebird;
     const int count = int(state.range(1));

@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::size_t kFirstChunk = 16 * 1024;
 constexpr std::size_t kLargestChunk = 1024 * 1024;
+constexpr std::size_t kSpareChunks = 4;
 /// Qt's day number of the server's day 0 (17/11/1858).
 constexpr qint64 kServerDayZero = 2400001;
 
@@ -25,7 +26,13 @@ constexpr qint64 kServerDayZero = 2400001;
 unsigned char* systemAllocate(std::size_t n)
 {
 #if defined(Q_OS_UNIX)
-    void* p = ::mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+#if defined(MAP_POPULATE)
+    // The pages arrive in one call rather than one fault each as rows fill them.
+    constexpr int kFlags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE;
+#else
+    constexpr int kFlags = MAP_PRIVATE | MAP_ANONYMOUS;
+#endif
+    void* p = ::mmap(nullptr, n, PROT_READ | PROT_WRITE, kFlags, -1, 0);
     if (p == MAP_FAILED)
         throw std::bad_alloc();
     return static_cast<unsigned char*>(p);
@@ -61,7 +68,12 @@ QTime timeOfDay(std::uint32_t tenThousandths)
 
 } // namespace
 
-RowStore::~RowStore() { clear(); }
+RowStore::~RowStore()
+{
+    clear();
+    for (unsigned char* spare : m_spares)
+        systemFree(spare, kLargestChunk);
+}
 
 void RowStore::setLayout(std::vector<StoredColumn> columns)
 {
@@ -142,9 +154,16 @@ unsigned char* RowStore::allocate(std::size_t size)
         if (m_open && m_open->live == 0)
             freeChunk(*m_open);  // nothing of it was kept
         m_nextChunk = std::min(kLargestChunk, m_nextChunk == 0 ? kFirstChunk : m_nextChunk * 2);
+        if (!m_spares.empty() && size <= kLargestChunk)
+            m_nextChunk = kLargestChunk;  // a spare is at hand: no reason to start small
         const std::size_t capacity = std::max(m_nextChunk, size);
         Chunk c;
-        c.bytes = systemAllocate(capacity);
+        if (capacity == kLargestChunk && !m_spares.empty()) {
+            c.bytes = m_spares.back();
+            m_spares.pop_back();
+        } else {
+            c.bytes = systemAllocate(capacity);
+        }
         c.capacity = capacity;
         m_open = &m_chunks.emplace(c.bytes, c).first->second;
         m_held += capacity;
@@ -178,13 +197,24 @@ void RowStore::freeChunk(Chunk& c)
     unsigned char* bytes = c.bytes;
     const std::size_t capacity = c.capacity;
     m_chunks.erase(bytes);
+    keepOrFree(bytes, capacity);
+}
+
+void RowStore::keepOrFree(unsigned char* bytes, std::size_t capacity)
+{
+    // A few of the largest chunks are kept for the next rows (a forward-only reader frees one
+    // as it fills the next; a dataset re-opens): mapping them again costs more than rows do.
+    if (capacity == kLargestChunk && m_spares.size() < kSpareChunks) {
+        m_spares.push_back(bytes);
+        return;
+    }
     systemFree(bytes, capacity);
 }
 
 void RowStore::clear()
 {
     for (auto& [first, c] : m_chunks)
-        systemFree(c.bytes, c.capacity);
+        keepOrFree(c.bytes, c.capacity);
     m_chunks.clear();
     m_open = nullptr;
     m_nextChunk = 0;
@@ -215,11 +245,19 @@ std::size_t RowStore::rowSize(const unsigned char* row) const
 
 std::uint32_t RowStore::checksum(const unsigned char* row, std::size_t size)
 {
-    // FNV-1a: enough to tell a row from its neighbours, cheap enough to run on every release.
-    std::uint32_t h = 2166136261u;
-    for (std::size_t i = 0; i < size; ++i)
-        h = (h ^ row[i]) * 16777619u;
-    return h;
+    // Eight bytes a step, mixed by multiplication: enough to tell a row from the one that took
+    // its place, cheap enough to run on every release.
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        h ^= load<std::uint64_t>(row + i);
+        h *= 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    for (; i < size; ++i)
+        h = (h ^ row[i]) * 0x100000001B3ull;
+    h ^= h >> 29;
+    return std::uint32_t(h ^ (h >> 32));
 }
 
 QVariant RowStore::value(const unsigned char* row, int column) const

@@ -60,8 +60,8 @@ public:
     /// bytes (0: unbounded).
     static unsigned lengthWidth(std::size_t capacity);
 
-    /// Room for a row of `size` bytes, zeroed; stays valid until the row is released or the
-    /// store is cleared.
+    /// Room for a row of `size` bytes (not initialised); stays valid until the row is released
+    /// or the store is cleared.
     unsigned char* allocate(std::size_t size);
     /// Gives a row's bytes back; its chunk returns to the system when no row in it is left.
     void release(const unsigned char* row);
@@ -95,6 +95,7 @@ private:
     /// Where the text or blob bytes of a column begin in a row, and how many there are.
     std::pair<std::size_t, std::uint32_t> varBytes(const unsigned char* row, int column) const;
     void freeChunk(Chunk& c);
+    void keepOrFree(unsigned char* bytes, std::size_t capacity);
 
     std::vector<StoredColumn> m_columns;
     unsigned m_fixedSize = 0;
@@ -103,6 +104,7 @@ private:
     std::size_t m_nextChunk = 0;
     std::size_t m_used = 0;
     std::size_t m_held = 0;
+    std::vector<unsigned char*> m_spares;  // emptied chunks of the largest size, kept for reuse
 };
 
 } // namespace db::detail
