@@ -557,12 +557,16 @@ const unsigned char* Statement::packRow(RowStore& store)
 {
     const unsigned char* msg = m_outBuffer.data();
     const size_t n = m_outColumns.size();
-    m_packLengths.assign(n, 0);
-    m_packBlobs.clear();
+    if (m_packLengths.size() != n)
+        m_packLengths.resize(n);
+    std::uint32_t* lengths = m_packLengths.data();
+    if (!m_packBlobs.empty())
+        m_packBlobs.clear();
     // First the lengths of the texts and blobs, so the row takes exactly its bytes.
     std::size_t size = store.fixedSize();
     for (size_t i = 0; i < n; ++i) {
         const OutputColumn& c = m_outColumns[i];
+        lengths[i] = 0;
         if (*reinterpret_cast<const short*>(msg + c.nullOffset) != 0)
             continue;
         const unsigned char* data = msg + c.offset;
@@ -570,14 +574,14 @@ const unsigned char* Statement::packRow(RowStore& store)
         case SQL_VARYING: {
             unsigned short len;
             std::memcpy(&len, data, sizeof len);
-            m_packLengths[i] = len;
+            lengths[i] = len;
             break;
         }
         case SQL_TEXT: {
             unsigned len = c.length;
             while (len > 0 && data[len - 1] == ' ')
                 --len;
-            m_packLengths[i] = len;
+            lengths[i] = len;
             break;
         }
         case SQL_BLOB: {
@@ -588,13 +592,13 @@ const unsigned char* Statement::packRow(RowStore& store)
             } catch (const FbException& e) {
                 fb::rethrow(e);
             }
-            m_packLengths[i] = std::uint32_t(m_packBlobs.back().size());
+            lengths[i] = std::uint32_t(m_packBlobs.back().size());
             break;
         }
         default:
             break;
         }
-        size += m_packLengths[i];
+        size += lengths[i];
     }
     unsigned char* row = store.allocate(size);
     std::memset(row, 0, store.fixedSize());
@@ -631,7 +635,7 @@ const unsigned char* Statement::packRow(RowStore& store)
             std::memcpy(slot, data, 8);
             break;
         case Stored::Text: {
-            const std::uint32_t len = m_packLengths[i];
+            const std::uint32_t len = lengths[i];
             RowStore::writeLength(slot, s.lengthBytes, len);
             std::memcpy(row + var, data + (c.type == SQL_VARYING ? 2 : 0), len);
             var += len;
