@@ -15,8 +15,8 @@ using consultation::kWidth;
 enum Position { Empresa, Vaga, VagaSit, Candidato, CandSit };
 
 // Left edge and width of each column.
-constexpr qreal kLeft[] = {0, 40, 86, 115, 164};
-constexpr qreal kSpan[] = {38, 44, 27, 47, 26};
+constexpr qreal kLeft[] = {0, 36, 78, 106, 162};
+constexpr qreal kSpan[] = {34, 40, 26, 54, 28};
 
 QRectF cell(Position p, qreal top = 0.5) { return QRectF(kLeft[p], top, kSpan[p], 5); }
 
