@@ -1,10 +1,8 @@
 // Start-up: the data module, the main window and the hidden progress window, in that order;
-// then the message loop. The database is attached between the first two: a program that cannot
-// reach it says so and ends, rather than show a main window whose every entry would fail. Closing the main window ends the program; the data module, and with
+// then the message loop. Closing the main window ends the program; the data module, and with
 // it the connection, goes last.
 
 #include "app/Windows.h"
-#include "core/DatabaseAtStart.h"
 #include "core/Localization.h"
 #include "core/uFuncoes.h"
 #include "core/uGauge.h"
@@ -37,8 +35,6 @@ int main(int argc, char** argv)
     TDmAP001 dataModule(AppDir(), &services, &Languages());
     DmAP001 = &dataModule;
     AppContext context{dataModule, services, Languages(), AppDir()};
-    if (!OpenDatabaseAtStart(context))
-        return 1;  // told why; no window that could only fail
     {
         TMainForm mainForm(context);
         MainForm = &mainForm;

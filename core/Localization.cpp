@@ -11,8 +11,6 @@ const QHash<QString, QString>& baseConstants()
         {QStringLiteral("ERRARQMODEL"), QStringLiteral("Arquivo Modelo não encontrado ou Diretório destino não existe! Verifique! ")},
         {QStringLiteral("ERRATUALIBD"), QStringLiteral(" erro(s) ocorreu(ram) ao tentar atualizar a BD do sistema. Avise o suporte!")},
         {QStringLiteral("ERRCARCAMPO"), QStringLiteral("Ocorreu um erro ao carregar o campo . Avise o suporte!")},
-        {QStringLiteral("ERRCONECTBD"), QStringLiteral("Não foi possível abrir o banco de dados %1.\n\nMotivo: %2\n\n"
-                                                       "O nome do banco de dados está em [DataBase] PathDataBase, no arquivo %3.")},
         {QStringLiteral("ERRCONSDADO"), QStringLiteral("Ocorreu erro ao tentar consultar dados. erro:")},
         {QStringLiteral("ERRDTINVALI"), QStringLiteral("Período de datas inválidas")},
         {QStringLiteral("ERRDTINVERT"), QStringLiteral("Data Final deve ser maior que a Data Inicial")},

@@ -184,10 +184,7 @@ bool TfrmMainManut::addRecord()
         if (IsEditing())
             return false;  // the window's checks or the server refused the save: stay on it
     }
-    // After the last row, where the table shows the new record the next time it is read (its
-    // number is the highest): placed before the current row, it would sit among the others,
-    // with rows "after" it that the operator moved past to add it.
-    QryCadastro.append();
+    QryCadastro.insert();
     return true;
 }
 

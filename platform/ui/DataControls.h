@@ -48,8 +48,7 @@ class DBDateEdit final : public DBEdit {
     Q_PROPERTY(QString calendarTitle READ calendarTitle WRITE setCalendarTitle)
 public:
     explicit DBDateEdit(QWidget* parent = nullptr);
-    /// The title over the dropped-down calendar as the window set it; empty: the control's own
-    /// title ("Selecione uma Data"), in the interface language.
+    /// The title over the dropped-down calendar.
     QString calendarTitle() const { return m_calendarTitle; }
     void setCalendarTitle(const QString& title) { m_calendarTitle = title; }
     /// The button that drops the calendar down.
@@ -66,8 +65,7 @@ protected:
 private:
     void dropDownCalendar();
     void pickDate(const QDate& date);
-    QString shownCalendarTitle() const;
-    QString m_calendarTitle;
+    QString m_calendarTitle = QStringLiteral("Selecione uma Data");
     QAction* m_calendarAction;
     QFrame* m_popup = nullptr;
 };

@@ -262,7 +262,7 @@ TEST_F(MainFormTest, SairClosesTheWindow)
 /// returns when it has finished starting (the main window has written the language).
 class ProgramSmokeTest : public ::testing::Test {
 protected:
-    void launch()
+    void start()
     {
         const QString program = folder.path() + QStringLiteral("/korvane");
         ASSERT_TRUE(QFile::copy(QStringLiteral(KORVANE_EXECUTABLE), program));
@@ -272,18 +272,12 @@ protected:
         korvane.setProcessEnvironment(env);
         korvane.start(program, {});
         ASSERT_TRUE(korvane.waitForStarted(10000));
-    }
-    void start()
-    {
-        launch();
         // A loaded machine may take a while to get to the end of the start-up.
         for (int i = 0; i < 100 && !readFile(ini()).contains("[Idioma]"); ++i)
             korvane.waitForFinished(200);
         ASSERT_EQ(korvane.state(), QProcess::Running) << korvane.readAllStandardError().toStdString();
     }
     QString ini() const { return folder.path() + QStringLiteral("/AP001.INI"); }
-    QString database() const { return folder.path() + QStringLiteral("/ApBanco.gdb"); }
-    void prepareDatabase() { schema::prepareDatabase(database(), QStringLiteral("SYSDBA"), TDmAP001::defaultPassword()); }
     ~ProgramSmokeTest() override
     {
         if (korvane.state() != QProcess::NotRunning) {
@@ -301,7 +295,6 @@ protected:
 TEST_F(ProgramSmokeTest, StartsHeadlessAndStaysUp)
 {
     QFile::copy(QStringLiteral(KORVANE_SOURCE_DIR "/lang/Korvane_English.lng"), folder.path() + QStringLiteral("/Korvane_English.lng"));
-    prepareDatabase();
     start();
     EXPECT_TRUE(readFile(ini()).contains("PathDataBase=" + folder.path().toUtf8() + "/ApBanco.gdb"));
     EXPECT_TRUE(readFile(ini()).contains("[Idioma]\nUltimo=1046")) << readFile(ini()).toStdString();
@@ -310,30 +303,12 @@ TEST_F(ProgramSmokeTest, StartsHeadlessAndStaysUp)
     EXPECT_FALSE(korvane.waitForFinished(1000));  // still up
 }
 
-// Without its database the program names it and gives the reason (in an error box, and on its
-// error output for a terminal or a log), and no main window comes up: the main window writes the
-// language it selected into AP001.INI when it shows, and it never does. The box waits for the
-// operator; the test ends the program.
-TEST_F(ProgramSmokeTest, WithoutItsDatabaseItSaysWhyAndShowsNoWindow)
-{
-    launch();
-    QByteArray said;
-    for (int i = 0; i < 100 && !said.contains("Motivo"); ++i) {
-        korvane.waitForReadyRead(200);
-        said += korvane.readAllStandardError();
-    }
-    EXPECT_TRUE(said.contains("Não foi possível abrir o banco de dados " + database().toUtf8())) << said.toStdString();
-    EXPECT_TRUE(said.contains("No such file or directory")) << said.toStdString();
-    EXPECT_EQ(korvane.state(), QProcess::Running);  // the box is waiting
-    EXPECT_TRUE(readFile(ini()).contains("PathDataBase=" + database().toUtf8()));
-    EXPECT_FALSE(readFile(ini()).contains("[Idioma]"));
-}
-
 // A logout or a kill (SIGTERM) while the program holds its embedded database ends it as closing
 // the main window does: it exits at once and leaves the database free for the next start.
 TEST_F(ProgramSmokeTest, TerminationSignalClosesTheDatabaseAndExits)
 {
-    prepareDatabase();
+    const QString database = folder.path() + QStringLiteral("/ApBanco.gdb");
+    schema::prepareDatabase(database, QStringLiteral("SYSDBA"), TDmAP001::defaultPassword());
     // The language script makes the program attach its database at start.
     writeFile(folder.path() + QStringLiteral("/KorvaneBD_PTB.lng"), "update TCONTREG set WPROX_TCOR = WPROX_TCOR + 1@");
     start();
@@ -342,6 +317,6 @@ TEST_F(ProgramSmokeTest, TerminationSignalClosesTheDatabaseAndExits)
     EXPECT_EQ(korvane.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(korvane.exitCode(), 0);
     db::Connection again;  // the embedded database is free again
-    again.setDatabaseName(database());
+    again.setDatabaseName(database);
     EXPECT_NO_THROW(again.open());
 }

@@ -196,47 +196,6 @@ TEST_F(MaintenanceWindowTest, MovingWithTheNavigatorWhileEditingAsksToSaveAndMov
     }
 }
 
-// Adicionar starts the new record after the last row, where the table shows it the next time it
-// is read, from whichever row the operator was on: while it is typed the navigator leads back to
-// the rows before it, and once it is confirmed it is the last row.
-TEST_F(MaintenanceWindowTest, ANewRecordIsTheLastRowForTheNavigator)
-{
-    show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    ui::DBNavigator* nav = window->navigator();
-    auto enabled = [&] {
-        return QStringLiteral("%1%2%3%4").arg(nav->firstButton()->isEnabled()).arg(nav->priorButton()->isEnabled())
-            .arg(nav->nextButton()->isEnabled()).arg(nav->lastButton()->isEnabled());
-    };
-    const struct {
-        const char* from;
-        QToolButton* button;  // moves there first; none: the row the window opened on
-        const char* description;
-    } cases[] = {{"the first row", nullptr, "Nova do primeiro"}, {"the last row", nav->lastButton(), "Nova do ultimo"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.from);
-        if (c.button)
-            QTest::mouseClick(c.button, Qt::LeftButton);
-        QTest::keyClick(window.get(), Qt::Key_F5, Qt::ControlModifier);  // Adicionar
-        ASSERT_EQ(ds().state(), db::DataSet::State::Insert);
-        const int code = ds().fieldByName(QStringLiteral("WFUNCAO")).asInteger();
-        EXPECT_EQ(enabled(), QStringLiteral("1100"));
-        typeDescription(QString::fromLatin1(c.description));
-        EXPECT_EQ(enabled(), QStringLiteral("1100"));
-        QTest::keyClick(window.get(), Qt::Key_F6, Qt::ControlModifier);  // Confirmar
-        ASSERT_EQ(ds().state(), db::DataSet::State::Browse);
-        EXPECT_EQ(enabled(), QStringLiteral("1100"));
-        EXPECT_EQ(ds().recNo(), ds().recordCount() - 1);
-        EXPECT_EQ(committed(QStringLiteral("select SDESCRFUNCAO from TFUNCAO where WFUNCAO = %1").arg(code)).toString(),
-                  QString::fromLatin1(c.description));
-        QTest::mouseClick(nav->priorButton(), Qt::LeftButton);
-        EXPECT_EQ(enabled(), QStringLiteral("1111"));
-        QTest::mouseClick(nav->lastButton(), Qt::LeftButton);
-        EXPECT_EQ(ds().fieldByName(QStringLiteral("WFUNCAO")).asInteger(), code);
-        QTest::mouseClick(nav->firstButton(), Qt::LeftButton);
-    }
-}
-
 TEST_F(MaintenanceWindowTest, ChoosingAPreTestFileEditsTheRecordUntilConfirmOrCancel)
 {
     auto w = std::make_unique<TFrmAP001_003>(context());
