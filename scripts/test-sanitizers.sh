@@ -17,12 +17,33 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_err
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$SUPPRESSIONS/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppressions=$SUPPRESSIONS/ubsan.supp}"
 export QT_QPA_PLATFORM=offscreen
+# LeakSanitizer's stop-the-world tracer now and then crashes at exit ("Tracer caught signal 11")
+# after every test has passed: a fault of the tool, not a finding, so that run, and only that
+# kind of run, is repeated (twice at most). A leak, an ASan or UBSan report or a failed test
+# fails at once.
+tracer_crashed() {
+    grep -q 'Tracer caught signal' "$1" && grep -q 'LeakSanitizer has encountered a fatal error' "$1" \
+        && ! grep -qE 'ERROR: (LeakSanitizer: detected|AddressSanitizer)|runtime error:|\[  FAILED  \]' "$1"
+}
+
+LOG="$(mktemp)"
+trap 'rm -f "$LOG"' EXIT
 status=0
 for program in "${PROGRAMS[@]}"; do
     echo "== $program under AddressSanitizer and UndefinedBehaviorSanitizer"
-    if ! "$BUILD_DIR/tests/$program" --gtest_brief=1; then
+    for attempt in 1 2 3; do
+        if "$BUILD_DIR/tests/$program" --gtest_brief=1 > "$LOG" 2>&1; then
+            cat "$LOG"
+            break
+        fi
+        cat "$LOG"
+        if [ "$attempt" -lt 3 ] && tracer_crashed "$LOG"; then
+            echo "== $program: LeakSanitizer's tracer crashed after the tests passed; running it again" >&2
+            continue
+        fi
         echo "== $program: FAILED" >&2
         status=1
-    fi
+        break
+    done
 done
 exit $status
