@@ -12,8 +12,14 @@ namespace db {
 namespace {
 
 constexpr int kFirstFetch = 1;
-/// Released rows read again at once around the one asked for: a screenful and more.
+/// Rows kept around the current one, and the least the dataset reads again at once.
 constexpr int kRereadBlock = 128;
+/// Released rows read again at once around the one asked for: some screens each way, so that
+/// an operator going back page by page reaches the server once every several pages.
+constexpr int kRereadBatch = 1024;
+/// Rows the reading cursor reads through to reach a place ahead of it rather than asking the
+/// server to start there again.
+constexpr quint32 kRereadSkipAhead = 4096;
 
 bool isTextual(FieldType type) { return type == FieldType::String || type == FieldType::Memo || type == FieldType::Unknown; }
 
@@ -576,26 +582,68 @@ void DataSet::releaseRow(int row)
     r.packed = nullptr;
 }
 
+void DataSet::prepareReread(Transaction& t)
+{
+    m_reread = std::make_unique<detail::Statement>(m_connection);
+    m_rereadFromPlace = false;
+    // Far into a long result, the server skips the rows before the place far faster than
+    // the client reads through them. The select takes an OFFSET for that when the server runs
+    // it with the same plan (the same order, also without ORDER BY) and gives the same
+    // columns; a statement that cannot take one (FIRST, ROWS, FOR UPDATE, a block) is run as
+    // it is and read through.
+    if (m_select && m_select->hasCursor()) {
+        try {
+            m_reread->prepare(t, m_selectPositional + QStringLiteral("\nOFFSET ? ROWS"));
+            const auto given = m_select->storedColumns();
+            const auto taken = m_reread->storedColumns();
+            const auto sameColumn = [](const detail::StoredColumn& a, const detail::StoredColumn& b) {
+                return a.kind == b.kind && a.scale == b.scale && a.lengthBytes == b.lengthBytes;
+            };
+            m_rereadFromPlace = m_reread->inputCount() == m_select->inputCount() + 1
+                && std::equal(given.begin(), given.end(), taken.begin(), taken.end(), sameColumn)
+                && !m_select->plan().isEmpty() && m_reread->plan() == m_select->plan();
+        } catch (const DbError&) {
+            m_rereadFromPlace = false;
+        }
+    }
+    if (!m_rereadFromPlace)
+        m_reread->prepare(t, m_selectPositional);
+}
+
+void DataSet::openRereadAt(Transaction& t, quint32 place)
+{
+    if (m_rereadFromPlace) {
+        std::vector<QVariant> inputs = m_openInputs;
+        inputs.push_back(qint64(place));
+        m_reread->openCursor(t, inputs);
+        m_rereadAt = place;
+    } else {
+        m_reread->openCursor(t, m_openInputs);
+        m_rereadAt = 0;
+    }
+}
+
 void DataSet::reread(int row)
 {
     // The released rows around the one asked for, read in one pass of a second cursor over
     // the same select, opened with the same values: rows keep their places in its result.
+    // Half the block lies before the row; when the rows after it are in memory (the operator
+    // goes back up), all of it does.
     int lo = row;
     int hi = row;
-    while (lo > 0 && row - lo < kRereadBlock / 2 && isReleased(lo - 1))
+    while (lo > 0 && row - lo < kRereadBatch / 2 && isReleased(lo - 1))
         --lo;
-    while (hi + 1 < recordCount() && hi - lo + 1 < kRereadBlock && isReleased(hi + 1))
+    while (hi + 1 < recordCount() && hi - lo + 1 < kRereadBatch && isReleased(hi + 1))
         ++hi;
+    while (lo > 0 && hi - lo + 1 < kRereadBatch && isReleased(lo - 1))
+        --lo;
     Transaction& t = requireTransaction();
     const quint32 from = m_rows[size_t(lo)].ordinal;
-    if (!m_reread || !m_reread->isPrepared()) {
-        m_reread = std::make_unique<detail::Statement>(m_connection);
-        m_reread->prepare(t, m_selectPositional);
-    }
-    if (!m_reread->cursorOpen() || m_rereadAt > from) {
-        m_reread->openCursor(t, m_openInputs);
-        m_rereadAt = 0;
-    }
+    if (!m_reread || !m_reread->isPrepared())
+        prepareReread(t);
+    const bool nearAhead = m_rereadAt <= from && (!m_rereadFromPlace || from - m_rereadAt <= kRereadSkipAhead);
+    if (!m_reread->cursorOpen() || !nearAhead)
+        openRereadAt(t, from);
     for (int i = lo; i <= hi; ++i) {
         Row& r = m_rows[size_t(i)];
         bool found = true;
@@ -603,7 +651,7 @@ void DataSet::reread(int row)
             found = m_reread->fetchNext();
             m_rereadAt += found ? 1 : 0;
         }
-        found = found && m_reread->fetchNext();
+        found = found && m_rereadAt == r.ordinal && m_reread->fetchNext();
         if (found) {
             ++m_rereadAt;
             r.packed = m_reread->packRow(*m_store);

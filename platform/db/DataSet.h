@@ -285,6 +285,8 @@ private:
     bool isReleased(int row) const;
     void releaseRow(int row);
     void reread(int row);
+    void prepareReread(Transaction& t);
+    void openRereadAt(Transaction& t, quint32 place);
     void closeReread();
     QHash<QString, Bookmark> identities() const;
     int findBookmark(Bookmark b);
@@ -333,6 +335,7 @@ private:
     quint32 m_fetched = 0;                   // rows read from the select's cursor since it opened
     std::vector<QVariant> m_openInputs;      // what the select was opened with
     std::unique_ptr<detail::Statement> m_reread;  // reads released rows again
+    bool m_rereadFromPlace = false;          // it takes the place to start at: the server skips
     quint32 m_rereadAt = 0;                  // the place of the row it gives next
     bool m_unidirectional = false;
     std::size_t m_residentLimit = 0;

@@ -425,6 +425,19 @@ void Statement::describeOutput()
     m_outBuffer.assign(m_outMeta->getMessageLength(&st), 0);
 }
 
+QString Statement::plan() const
+{
+    if (!m_statement)
+        return {};
+    fb::Status st;
+    try {
+        const char* text = m_statement->getPlan(&st, false);
+        return text ? QString::fromUtf8(text) : QString();
+    } catch (const FbException& e) {
+        fb::rethrow(e);
+    }
+}
+
 bool Statement::isPrepared() const
 {
     return m_statement != nullptr && m_connection->isOpen() && m_generation == m_connection->generation();

@@ -45,6 +45,8 @@ public:
     bool changesRows() const { return m_changesRows; }
     /// True for statements that return rows through a cursor (SELECT, selectable blocks).
     bool hasCursor() const { return m_hasCursor; }
+    /// The server's plan for the statement (its short form), without running it.
+    QString plan() const;
 
     const std::vector<FieldDef>& columns() const { return m_columns; }
     int inputCount() const { return int(m_inputTypes.size()); }

@@ -242,3 +242,52 @@ TEST_F(ReleasedRowsTest, ARowChangedAfterItWasReleasedShowsTheDatabaseUnderANewB
     EXPECT_EQ(ds.recNo(), 1);
     EXPECT_THROW(ds.gotoBookmark(third), db::DbError);
 }
+
+// Rows released far into a result are read again at their places whichever way the dataset
+// reaches them (the server starting at the place, or the select read through from its start
+// when the statement cannot be told where to start), jumping back and forth: the same values
+// under the same bookmarks.
+TEST_F(ReleasedRowsTest, RowsReleasedFarIntoAResultComeBackTheSameUnderTheirBookmarks)
+{
+    database.exec(QStringLiteral("execute block as declare n integer = 1; begin while (n <= 6000) do begin "
+                                 "insert into TBAIRRO values (9000 + :n, 'Bairro ' || :n); n = n + 1; end end"));
+    const char* const statements[] = {
+        "select WBAIRRO, SBAIRRO from TBAIRRO where WBAIRRO > 9000 order by WBAIRRO",
+        "select SBAIRRO, WBAIRRO from TBAIRRO where WBAIRRO > :LOWEST order by SBAIRRO desc, WBAIRRO",
+        "select WBAIRRO, SBAIRRO from TBAIRRO where WBAIRRO > 9000",
+        "select first 6000 WBAIRRO, SBAIRRO from TBAIRRO where WBAIRRO > 9000 order by WBAIRRO",
+        "select WBAIRRO, SBAIRRO from TBAIRRO where WBAIRRO > 9000 order by WBAIRRO rows 6000",
+        "select WBAIRRO, SBAIRRO from TBAIRRO where WBAIRRO between 9001 and 12000 union all "
+        "select WBAIRRO, SBAIRRO from TBAIRRO where WBAIRRO > 12000 order by 1 desc",
+    };
+    for (const char* statement : statements) {
+        SCOPED_TRACE(statement);
+        ds.setSelectSql(QString::fromLatin1(statement));
+        if (ds.params().count() > 0)
+            ds.paramByName(QStringLiteral("LOWEST")).setValue(9000);
+        ds.open();
+        ds.fetchAll();
+        ASSERT_EQ(ds.recordCount(), 6000);
+        const int rows[] = {5999, 3000, 17, 4500, 1, 5000, 2999};
+        QList<QVariantList> values;
+        QList<db::DataSet::Bookmark> bookmarks;
+        for (int row : rows) {
+            values << QVariantList{ds.valueAt(row, 0), ds.valueAt(row, 1)};
+            bookmarks << ds.bookmarkAt(row);
+        }
+        ds.releaseRowsOutside(0, 0);
+        ASSERT_EQ(ds.residentRowCount(), 1);
+        for (qsizetype k = 0; k < values.size(); ++k) {
+            const int row = rows[k];
+            SCOPED_TRACE(row);
+            EXPECT_EQ(ds.valueAt(row, 0), values[k][0]);
+            EXPECT_EQ(ds.valueAt(row, 1), values[k][1]);
+            EXPECT_EQ(ds.bookmarkAt(row), bookmarks[k]);
+            ds.releaseRowsOutside(0, 0);
+        }
+        ds.gotoBookmark(bookmarks[1]);
+        EXPECT_EQ(ds.recNo(), 3000);
+        EXPECT_EQ(ds.fieldByName(QStringLiteral("SBAIRRO")).value(), values[1][ds.fieldByName(QStringLiteral("SBAIRRO")).index()]);
+        ds.close();
+    }
+}
