@@ -7,7 +7,9 @@
 // view are shown (top_ms, middle_ms): the rows there were released on the way down and are read
 // again. Reports the batches it took, the process's resident memory at the end (rss_mb, VmRSS)
 // and at its highest (peak_rss_mb, VmHWM: run one benchmark per process for a figure of its own),
-// and the rows the dataset keeps (resident_rows, buffer_mb).
+// and the rows the dataset keeps (resident_rows, buffer_mb). BM_RawFirebirdFetch reads the same
+// rows through the raw Firebird OO API (no conversion, no buffering, no view), with the same
+// counters of memory: what the engine alone costs.
 //
 // The base is built once in the temporary folder (korvane-gridbench-N.fdb); KORVANE_BENCH_BASE
 // names a base of the same rows to copy instead (it is only read).
@@ -29,10 +31,12 @@
 #include <QScrollBar>
 
 #include <benchmark/benchmark.h>
+#include <firebird/Interface.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -188,6 +192,60 @@ BENCHMARK(BM_GridScrolledToTheEnd)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+
+void rawFetch(benchmark::State& state)
+{
+    using namespace Firebird;
+    const int count = candidateCount();
+    const QByteArray path = candidateDatabase(count).toUtf8();
+    IMaster* master = fb_get_master_interface();
+    ThrowStatusWrapper status(master->getStatus());
+    IUtil* util = master->getUtilInterface();
+    IXpbBuilder* dpb = util->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(&status, isc_dpb_user_name, "SYSDBA");
+    dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
+    IAttachment* att = master->getDispatcher()->attachDatabase(&status, path.constData(), dpb->getBufferLength(&status),
+                                                               dpb->getBuffer(&status));
+    ITransaction* tra = att->startTransaction(&status, 0, nullptr);
+    IStatement* stmt = att->prepare(&status, tra, 0, kSelects[state.range(0)], SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
+    IMessageMetadata* meta = stmt->getOutputMetadata(&status);
+    std::vector<unsigned char> buffer(meta->getMessageLength(&status));
+    int rows = 0;
+    double rss = 0;
+    for (auto _ : state) {
+        IResultSet* rs = stmt->openCursor(&status, tra, nullptr, nullptr, meta, 0);
+        rows = 0;
+        while (rs->fetchNext(&status, buffer.data()) == IStatus::RESULT_OK)
+            ++rows;
+        rss = statusMegabytes("VmRSS");
+        rs->close(&status);
+        benchmark::DoNotOptimize(rows);
+    }
+    if (rows != count)
+        state.SkipWithError("not every row was read");
+    state.SetLabel(kSelectNames[state.range(0)]);
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["rss_mb"] = rss;
+    state.counters["peak_rss_mb"] = statusMegabytes("VmHWM");
+    meta->release();
+    stmt->free(&status);
+    tra->commit(&status);
+    att->detach(&status);
+    dpb->dispose();
+    status.dispose();
+}
+
+void BM_RawFirebirdFetch(benchmark::State& state)
+{
+    try {
+        rawFetch(state);
+    } catch (const Firebird::FbException& e) {
+        char text[1024];
+        Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
+        state.SkipWithError(text);
+    }
+}
+BENCHMARK(BM_RawFirebirdFetch)->ArgName("columns")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 
