@@ -1,12 +1,19 @@
 #include "schema/PrepareDatabase.h"
 
 #include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
 #include <QDate>
 #include <QStringList>
 
+#include <firebird/Interface.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <random>
 
 namespace schema {
@@ -92,6 +99,210 @@ private:
     db::Query m_query;
 };
 
+/// The engine's error as the data layer reports it.
+[[noreturn]] void throwDbError(const Firebird::FbException& e)
+{
+    char text[1024];
+    Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
+    throw db::DbError(QString::fromUtf8(text));
+}
+
+/// A prepared statement fed in the very message format the engine described for it, so that
+/// an execution costs no conversion of the format; the values are written straight into it.
+class RawStatement {
+public:
+    RawStatement(db::Connection& c, db::Transaction& t, const QString& sql)
+        : m_status(Firebird::fb_get_master_interface()->getStatus()), m_attachment(c.attachment())
+    {
+        try {
+            const QByteArray text = sql.toUtf8();
+            m_statement = m_attachment->prepare(&m_status, t.handle(), unsigned(text.size()), text.constData(), SQL_DIALECT_V6, 0);
+            m_meta = m_statement->getInputMetadata(&m_status);
+            for (unsigned i = 0, n = m_meta->getCount(&m_status); i < n; ++i)
+                m_slots.push_back(Slot{m_meta->getType(&m_status, i) & ~1u, m_meta->getOffset(&m_status, i),
+                                       m_meta->getNullOffset(&m_status, i), m_meta->getLength(&m_status, i)});
+            m_buffer.assign(m_meta->getMessageLength(&m_status), 0);
+        } catch (const Firebird::FbException& e) {
+            release();
+            throwDbError(e);
+        }
+    }
+    ~RawStatement() { release(); }
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+
+    /// Runs the statement with its parameters from `values` on.
+    void execute(db::Transaction& t, const QVariant* values)
+    {
+        try {
+            Firebird::ITransaction* transaction = t.handle();
+            for (size_t i = 0; i < m_slots.size(); ++i)
+                write(transaction, m_slots[i], values[i]);
+            m_statement->execute(&m_status, transaction, m_meta, m_buffer.data(), nullptr, nullptr);
+        } catch (const Firebird::FbException& e) {
+            throwDbError(e);
+        }
+    }
+
+private:
+    struct Slot {
+        unsigned type;
+        unsigned offset;
+        unsigned nullOffset;
+        unsigned length;
+    };
+
+    void write(Firebird::ITransaction* transaction, const Slot& slot, const QVariant& value)
+    {
+        unsigned char* data = m_buffer.data() + slot.offset;
+        auto* isNull = reinterpret_cast<short*>(m_buffer.data() + slot.nullOffset);
+        *isNull = value.isNull() ? -1 : 0;
+        if (value.isNull())
+            return;
+        switch (slot.type) {
+        case SQL_SHORT: {
+            const auto n = static_cast<qint16>(value.toInt());
+            std::memcpy(data, &n, sizeof n);
+            return;
+        }
+        case SQL_LONG: {
+            const qint32 n = value.toInt();
+            std::memcpy(data, &n, sizeof n);
+            return;
+        }
+        case SQL_TYPE_DATE: {
+            const QDate d = value.toDate();
+            const ISC_DATE date = Firebird::fb_get_master_interface()->getUtilInterface()->encodeDate(
+                unsigned(d.year()), unsigned(d.month()), unsigned(d.day()));
+            std::memcpy(data, &date, sizeof date);
+            return;
+        }
+        case SQL_VARYING: {
+            const QByteArray bytes = value.toString().toUtf8();
+            if (unsigned(bytes.size()) > slot.length)
+                throw db::DbError(QStringLiteral("Demo value too long: %1").arg(value.toString()));
+            const auto length = static_cast<unsigned short>(bytes.size());
+            std::memcpy(data, &length, sizeof length);
+            std::memcpy(data + sizeof length, bytes.constData(), length);
+            return;
+        }
+        case SQL_TEXT: {
+            const QByteArray bytes = value.toString().toUtf8();
+            if (unsigned(bytes.size()) > slot.length)
+                throw db::DbError(QStringLiteral("Demo value too long: %1").arg(value.toString()));
+            std::memcpy(data, bytes.constData(), size_t(bytes.size()));
+            std::memset(data + bytes.size(), ' ', slot.length - unsigned(bytes.size()));
+            return;
+        }
+        case SQL_BLOB: {
+            const QByteArray bytes = value.toString().toUtf8();
+            ISC_QUAD id{};
+            Firebird::IBlob* blob = m_attachment->createBlob(&m_status, transaction, &id, 0, nullptr);
+            blob->putSegment(&m_status, unsigned(bytes.size()), bytes.constData());
+            blob->close(&m_status);
+            std::memcpy(data, &id, sizeof id);
+            return;
+        }
+        default:
+            throw db::DbError(QStringLiteral("Demo data has no writer for the column type %1").arg(slot.type));
+        }
+    }
+
+    void release()
+    {
+        if (m_meta)
+            m_meta->release();
+        if (m_statement)
+            m_statement->release();
+        m_meta = nullptr;
+        m_statement = nullptr;
+        m_status.dispose();
+    }
+
+    Firebird::ThrowStatusWrapper m_status;
+    Firebird::IAttachment* m_attachment;
+    Firebird::IStatement* m_statement = nullptr;
+    Firebird::IMessageMetadata* m_meta = nullptr;
+    std::vector<Slot> m_slots;
+    std::vector<unsigned char> m_buffer;
+};
+
+/// Inserts rows into one table many at a time: the rows wait here until flush(), which sends
+/// them as EXECUTE BLOCKs of several inserts with every value a bound parameter (the engine's
+/// versions before 4 have no batch interface), so that a row costs the engine an insert and
+/// not a statement. The rows left over from full blocks go in blocks of halving sizes.
+class BatchInserter {
+public:
+    BatchInserter(db::Connection& c, db::Transaction& t, const QString& table, const QStringList& columns)
+        : m_connection(c), m_transaction(t), m_table(table), m_columns(columns)
+    {
+    }
+
+    void row(QVariantList values)
+    {
+        m_pending.insert(m_pending.end(), std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
+    }
+    int pendingRows() const { return int(m_pending.size() / size_t(m_columns.size())); }
+    /// Sets one column of the waiting rows, in their order, to first, first + 1, ...
+    void numberPending(int column, int first)
+    {
+        for (size_t at = size_t(column); at < m_pending.size(); at += size_t(m_columns.size()))
+            m_pending[at] = first++;
+    }
+
+    void flush()
+    {
+        const size_t width = size_t(m_columns.size());
+        size_t from = 0;
+        for (int rows = kRowsPerBlock; from < m_pending.size(); rows = std::max(1, rows / 2)) {
+            const size_t values = size_t(rows) * width;
+            while (m_pending.size() - from >= values) {
+                statement(rows).execute(m_transaction, m_pending.data() + from);
+                from += values;
+            }
+        }
+        m_pending.clear();
+    }
+
+private:
+    // Measured on fills of 10,000 candidates: blocks of 8 to 16 inserts cost the engine the
+    // least time per row, a fifth less than blocks of one; blocks of 256 cost more than blocks
+    // of one.
+    static constexpr int kRowsPerBlock = 16;
+
+    RawStatement& statement(int rows)
+    {
+        auto& prepared = m_statements[rows];
+        if (!prepared)
+            prepared = std::make_unique<RawStatement>(m_connection, m_transaction, blockText(rows));
+        return *prepared;
+    }
+
+    QString blockText(int rows) const
+    {
+        QStringList parameters;
+        QString inserts;
+        const QString columnList = m_columns.join(QStringLiteral(", "));
+        for (int r = 0; r < rows; ++r) {
+            QStringList values;
+            for (int c = 0; c < m_columns.size(); ++c) {
+                const QString name = QStringLiteral("P%1_%2").arg(r).arg(c);
+                parameters << QStringLiteral("%1 type of column %2.%3 = ?").arg(name, m_table, m_columns[c]);
+                values << QLatin1Char(':') + name;
+            }
+            inserts += QStringLiteral("insert into %1 (%2) values (%3);\n").arg(m_table, columnList, values.join(QStringLiteral(", ")));
+        }
+        return QStringLiteral("execute block (%1) as begin\n%2end").arg(parameters.join(QStringLiteral(", ")), inserts);
+    }
+
+    db::Connection& m_connection;
+    db::Transaction& m_transaction;
+    QString m_table;
+    QStringList m_columns;
+    std::map<int, std::unique_ptr<RawStatement>> m_statements;
+    std::vector<QVariant> m_pending;
+};
+
 class Generator {
 public:
     explicit Generator(unsigned seed) : m_rng(seed) {}
@@ -166,6 +377,16 @@ int highestCandidate(db::Connection& c, db::Transaction& t)
     q.setSql(QStringLiteral("select coalesce(max(DWCANDIDATO), 0) from TCANDIDATO"));
     q.open();
     return q.field(0).asInteger();
+}
+
+/// Takes `count` numbers from a counter at once and returns the first; the counter then holds
+/// the last. A sequence moves outside every transaction, so no one else is handed these.
+int takeNumbers(db::Connection& c, db::Transaction& t, const QString& counter, int count)
+{
+    db::Query q(&c, &t);
+    q.setSql(QStringLiteral("select gen_id(GEN_WPROX_%1, %2) from RDB$DATABASE").arg(counter).arg(count));
+    q.open();
+    return q.field(0).asInteger() - count + 1;
 }
 
 QVariantList candidateRow(Generator& g, int key, int formasReceb)
@@ -380,74 +601,90 @@ void fillDemoData(db::Connection& connection, int candidateCount, unsigned seed)
                    QStringLiteral("R$ %1").arg(salary, 0, 'f', 2)});
     }
 
-    Inserter candidatos(connection, t, QStringLiteral("TCANDIDATO"), kCandidateColumns);
-    Inserter cursos(connection, t, QStringLiteral("TCANDIDATOCURSO"),
-                    {QStringLiteral("DWCONTADOR"), QStringLiteral("DWCANDIDATO"), QStringLiteral("SENTIDADE"),
-                     QStringLiteral("BYGRAUINSTRUCAO"), QStringLiteral("BYSITUACAO"), QStringLiteral("DTINICIO"),
-                     QStringLiteral("DTTERMINO"), QStringLiteral("SCARGAHORARIA"), QStringLiteral("DWCURSO")});
-    Inserter empregos(connection, t, QStringLiteral("TCANDIDATOEMPREGO"),
-                      {QStringLiteral("DWCANDIDATO"), QStringLiteral("SNOMEEMPRESA"), QStringLiteral("DTENTRADA"),
-                       QStringLiteral("DTSAIDA"), QStringLiteral("SCARGO"), QStringLiteral("BYMOTIVOSAIDA"),
-                       QStringLiteral("SATIVIDADES")});
-    Inserter funcoes(connection, t, QStringLiteral("TCANDIDATOFUNCAO"), {QStringLiteral("DWCANDIDATO"), QStringLiteral("WFUNCAO")});
-    Inserter avaliacoes(connection, t, QStringLiteral("TCANDIDATOAVALIACAO"),
-                        {QStringLiteral("DWCANDIDATO"), QStringLiteral("BYTIPO"), QStringLiteral("DTAVALIACAO"),
-                         QStringLiteral("MAVALIACAO"), QStringLiteral("WPRETESTE"), QStringLiteral("WFUNCIONARIO"),
-                         QStringLiteral("BYRESULTADO")});
-    Inserter valores(connection, t, QStringLiteral("TCANDIDATOINFDIN"),
-                     {QStringLiteral("DWCANDIDATO"), QStringLiteral("DWCAMPOINFDIN"), QStringLiteral("SVALORCAMPO")});
-    Inserter processos(connection, t, QStringLiteral("TVAGACANDIDATO"),
-                       {QStringLiteral("DWVAGA"), QStringLiteral("DWCANDIDATO"), QStringLiteral("SINFCOMPL"),
-                        QStringLiteral("DTSELECAO"), QStringLiteral("BYSTATUS")});
+    BatchInserter candidatos(connection, t, QStringLiteral("TCANDIDATO"), kCandidateColumns);
+    BatchInserter cursos(connection, t, QStringLiteral("TCANDIDATOCURSO"),
+                         {QStringLiteral("DWCONTADOR"), QStringLiteral("DWCANDIDATO"), QStringLiteral("SENTIDADE"),
+                          QStringLiteral("BYGRAUINSTRUCAO"), QStringLiteral("BYSITUACAO"), QStringLiteral("DTINICIO"),
+                          QStringLiteral("DTTERMINO"), QStringLiteral("SCARGAHORARIA"), QStringLiteral("DWCURSO")});
+    BatchInserter empregos(connection, t, QStringLiteral("TCANDIDATOEMPREGO"),
+                           {QStringLiteral("DWCANDIDATO"), QStringLiteral("SNOMEEMPRESA"), QStringLiteral("DTENTRADA"),
+                            QStringLiteral("DTSAIDA"), QStringLiteral("SCARGO"), QStringLiteral("BYMOTIVOSAIDA"),
+                            QStringLiteral("SATIVIDADES")});
+    BatchInserter funcoes(connection, t, QStringLiteral("TCANDIDATOFUNCAO"), {QStringLiteral("DWCANDIDATO"), QStringLiteral("WFUNCAO")});
+    BatchInserter avaliacoes(connection, t, QStringLiteral("TCANDIDATOAVALIACAO"),
+                             {QStringLiteral("DWCANDIDATO"), QStringLiteral("BYTIPO"), QStringLiteral("DTAVALIACAO"),
+                              QStringLiteral("MAVALIACAO"), QStringLiteral("WPRETESTE"), QStringLiteral("WFUNCIONARIO"),
+                              QStringLiteral("BYRESULTADO")});
+    BatchInserter valores(connection, t, QStringLiteral("TCANDIDATOINFDIN"),
+                          {QStringLiteral("DWCANDIDATO"), QStringLiteral("DWCAMPOINFDIN"), QStringLiteral("SVALORCAMPO")});
+    BatchInserter processos(connection, t, QStringLiteral("TVAGACANDIDATO"),
+                            {QStringLiteral("DWVAGA"), QStringLiteral("DWCANDIDATO"), QStringLiteral("SINFCOMPL"),
+                             QStringLiteral("DTSELECAO"), QStringLiteral("BYSTATUS")});
     const QStringList turnos{QStringLiteral("Manhã"), QStringLiteral("Tarde"), QStringLiteral("Noite"), QStringLiteral("Integral")};
     const QStringList hobbies{QStringLiteral("Leitura"), QStringLiteral("Futebol"), QStringLiteral("Música"), QStringLiteral("Culinária")};
-    int contador = 0;
-    for (int c = 1; c <= candidateCount; ++c) {
-        const QVariantList row = candidateRow(g, c, formasReceb);
-        candidatos.row(row);
-        const QDate birth = row[2].toDate();
-        for (int k = 0, n = g.between(1, kMostCoursesPerCandidate); k < n; ++k) {
-            const QDate start = g.dateBetween(birth.addYears(7), birth.addYears(30));
-            cursos.row({++contador, c, g.pick(kEscolas), g.between(1, 7), g.between(1, 3), start,
-                        start.addYears(g.between(1, 4)), g.between(20, 400), g.between(1, int(kCursos.size()))});
-        }
-        QStringList used;
-        for (int k = 0, n = g.between(0, 3); k < n; ++k) {
-            const QString empresa = g.pick(kEmpresas);
-            if (used.contains(empresa))
-                continue;
-            used << empresa;
-            const QDate in = g.dateBetween(birth.addYears(18), QDate(2025, 12, 31));
-            const bool left = g.chance(70);
-            empregos.row({c, empresa, in, left ? QVariant(in.addDays(g.between(90, 2000))) : QVariant(),
-                          g.pick(kFuncoes).left(30), left ? QVariant(g.between(1, 4)) : QVariant(),
-                          QStringLiteral("Rotinas de ") + g.pick(kFuncoes).toLower()});
-        }
-        QList<int> wanted;
-        for (int k = 0, n = g.between(1, 3); k < n; ++k) {
-            const int f = g.between(1, int(kFuncoes.size()));
-            if (!wanted.contains(f)) {
-                wanted << f;
-                funcoes.row({c, f});
+    // The candidates go in chunks, each with its details: the keys of a chunk are taken from
+    // their counters at once (so the program's next numbers follow them, and a number taken is
+    // never taken again even if the fill fails), its rows are sent in blocks, candidates before
+    // the rows that refer to them, and every few chunks the work is committed, which bounds what
+    // the engine keeps to undo the fill.
+    constexpr int kCandidatesPerChunk = 2000;
+    constexpr int kChunksPerCommit = 25;
+    for (int done = 0, chunk = 0; done < candidateCount; done += kCandidatesPerChunk, ++chunk) {
+        const int count = std::min(kCandidatesPerChunk, candidateCount - done);
+        const int firstKey = takeNumbers(connection, t, QStringLiteral("TCANDIDATO"), count);
+        for (int c = firstKey; c < firstKey + count; ++c) {
+            QVariantList row = candidateRow(g, c, formasReceb);
+            const QDate birth = row[2].toDate();
+            candidatos.row(std::move(row));
+            for (int k = 0, n = g.between(1, kMostCoursesPerCandidate); k < n; ++k) {
+                const QDate start = g.dateBetween(birth.addYears(7), birth.addYears(30));
+                cursos.row({QVariant(), c, g.pick(kEscolas), g.between(1, 7), g.between(1, 3), start,
+                            start.addYears(g.between(1, 4)), g.between(20, 400), g.between(1, int(kCursos.size()))});
             }
+            QStringList used;
+            for (int k = 0, n = g.between(0, 3); k < n; ++k) {
+                const QString empresa = g.pick(kEmpresas);
+                if (used.contains(empresa))
+                    continue;
+                used << empresa;
+                const QDate in = g.dateBetween(birth.addYears(18), QDate(2025, 12, 31));
+                const bool left = g.chance(70);
+                empregos.row({c, empresa, in, left ? QVariant(in.addDays(g.between(90, 2000))) : QVariant(),
+                              g.pick(kFuncoes).left(30), left ? QVariant(g.between(1, 4)) : QVariant(),
+                              QStringLiteral("Rotinas de ") + g.pick(kFuncoes).toLower()});
+            }
+            QList<int> wanted;
+            for (int k = 0, n = g.between(1, 3); k < n; ++k) {
+                const int f = g.between(1, int(kFuncoes.size()));
+                if (!wanted.contains(f)) {
+                    wanted << f;
+                    funcoes.row({c, f});
+                }
+            }
+            if (g.chance(40)) {
+                const QDate day = g.dateBetween(QDate(2025, 1, 1), QDate(2026, 11, 30));
+                avaliacoes.row({c, 1, day, QStringLiteral("Candidato comunicativo, boa apresentação."), QVariant(), 1, g.between(1, 3)});
+                if (g.chance(50))
+                    avaliacoes.row({c, 2, day, QStringLiteral("Resultado dentro do esperado."), g.between(1, int(testes.size())), 1, g.between(1, 3)});
+            }
+            valores.row({c, 1, g.pick(turnos)});
+            valores.row({c, 2, g.chance(50) ? QStringLiteral("Sim") : QStringLiteral("Não")});
+            valores.row({c, 3, QString::number(g.between(15, 80) * 100)});
+            valores.row({c, 4, g.pick(hobbies)});
+            if (g.chance(25))
+                processos.row({g.between(1, vagaCount), c, QStringLiteral("Perfil adequado à vaga"),
+                               g.dateBetween(QDate(2025, 6, 1), QDate(2026, 11, 30)), g.between(1, int(situacoes.size()))});
         }
-        if (g.chance(40)) {
-            const QDate day = g.dateBetween(QDate(2025, 1, 1), QDate(2026, 11, 30));
-            avaliacoes.row({c, 1, day, QStringLiteral("Candidato comunicativo, boa apresentação."), QVariant(), 1, g.between(1, 3)});
-            if (g.chance(50))
-                avaliacoes.row({c, 2, day, QStringLiteral("Resultado dentro do esperado."), g.between(1, int(testes.size())), 1, g.between(1, 3)});
-        }
-        valores.row({c, 1, g.pick(turnos)});
-        valores.row({c, 2, g.chance(50) ? QStringLiteral("Sim") : QStringLiteral("Não")});
-        valores.row({c, 3, QString::number(g.between(15, 80) * 100)});
-        valores.row({c, 4, g.pick(hobbies)});
-        if (g.chance(25))
-            processos.row({g.between(1, vagaCount), c, QStringLiteral("Perfil adequado à vaga"),
-                           g.dateBetween(QDate(2025, 6, 1), QDate(2026, 11, 30)), g.between(1, int(situacoes.size()))});
-        if (c % 10000 == 0)
-            t.commitRetaining();  // bounds what the engine keeps to undo the fill
+        // Numbered from the counter the schooling trigger draws on; taken before the rows go in,
+        // the trigger finds each number given already and leaves the counter alone.
+        cursos.numberPending(0, takeNumbers(connection, t, QStringLiteral("TCANDIDATOCURSO"), cursos.pendingRows()));
+        for (BatchInserter* rows : {&candidatos, &cursos, &empregos, &funcoes, &avaliacoes, &valores, &processos})
+            rows->flush();
+        if ((chunk + 1) % kChunksPerCommit == 0 || done + count == candidateCount)
+            t.commit();
     }
-    t.commit();
+    if (t.isActive())
+        t.commit();
     indexes.build();
     alignCounters(connection);
 }

@@ -316,6 +316,39 @@ TEST(DemoDataTest, IsAlivingAgencyWithValidCpfsAndAlignedCounters)
               demo.scalar(QStringLiteral("select max(DWCONTADOR) from TCANDIDATOCURSO")));
 }
 
+/// The fill takes its keys from the counters, as the program does, so numbers handed out before
+/// are never handed out again and the program's next numbers follow the demo rows; every
+/// candidate gets its schooling, functions and dynamic values (rows sent in blocks, the last
+/// block of each table shorter).
+TEST(DemoDataTest, TakesItsKeysFromTheCountersAndGivesEveryCandidateItsDetails)
+{
+    TestDatabase database;
+    database.exec(QStringLiteral("update TCONTREG set WPROX_TCANDIDATO = 100, WPROX_TCANDIDATOCURSO = 500"));
+    schema::fillDemoData(database.connection(), 30);
+    EXPECT_EQ(database.scalar(QStringLiteral("select min(DWCANDIDATO) || '-' || max(DWCANDIDATO) || '/' || count(*) "
+                                             "from TCANDIDATO")).toString(), QStringLiteral("101-130/30"));
+    EXPECT_EQ(database.scalar(QStringLiteral("select min(DWCONTADOR) from TCANDIDATOCURSO")).toInt(), 501);
+    EXPECT_EQ(database.scalar(QStringLiteral("select max(DWCONTADOR) - min(DWCONTADOR) + 1 - count(distinct DWCONTADOR) "
+                                             "from TCANDIDATOCURSO")).toInt(), 0);
+    for (const char* rule : {"(select count(*) from TCANDIDATOCURSO d where d.DWCANDIDATO = c.DWCANDIDATO) between 1 and 3",
+                             "(select count(*) from TCANDIDATOFUNCAO d where d.DWCANDIDATO = c.DWCANDIDATO) between 1 and 3",
+                             "(select count(*) from TCANDIDATOEMPREGO d where d.DWCANDIDATO = c.DWCANDIDATO) <= 3",
+                             "(select count(*) from TCANDIDATOINFDIN d where d.DWCANDIDATO = c.DWCANDIDATO) = 4",
+                             "(select count(*) from TCANDIDATOAVALIACAO d where d.DWCANDIDATO = c.DWCANDIDATO) <= 2"})
+        EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from TCANDIDATO c where not (%1)").arg(QString::fromUtf8(rule))).toInt(), 0)
+            << rule;
+    EXPECT_GT(database.scalar(QStringLiteral("select count(*) from TCANDIDATOAVALIACAO where MAVALIACAO containing 'boa apresentação'")).toInt(), 0);
+
+    QTemporaryDir dir;
+    const QString appDir = dir.path() + QLatin1Char('/');
+    testing_support::writeProgramIni(appDir, database.path());
+    testing_support::RecordingMessages messages;
+    TDmAP001 dm(appDir, &messages);
+    EXPECT_EQ(dm.NextCounter(QStringLiteral("TCANDIDATO")), 131);
+    const int lastCourse = database.scalar(QStringLiteral("select max(DWCONTADOR) from TCANDIDATOCURSO")).toInt();
+    EXPECT_EQ(dm.NextCounter(QStringLiteral("TCANDIDATOCURSO")), lastCourse + 1);
+}
+
 TEST(SqlScriptTest, SplitsLikeIsql)
 {
     const QStringList s = schema::splitSqlScript(QStringLiteral(
