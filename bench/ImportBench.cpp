@@ -35,15 +35,9 @@ struct Fixture {
         else if (!QFile::copy(base, database))
             throw std::runtime_error("cannot copy the base database");
         dm = std::make_unique<TDmAP001>(appDir, nullptr);
-    }
-    int highest(const QString& sql)
-    {
-        auto q = dm->NewQuery();
-        q->setSql(sql);
-        q->open();
-        const int value = q->field(0).asInteger();
-        q->close();  // the data module's transaction ends with its last query
-        return value;
+        // Attached before the clock runs, on both sides, as the mail link is while its window
+        // is open: attaching a 1,000,000-candidate base costs about half a second of CPU.
+        dm->DtbAP001.open();
     }
     QTemporaryDir dir;
     QString appDir;
@@ -69,13 +63,14 @@ QStringList cvText(int i)
 void BM_ImportCVs(benchmark::State& state)
 {
     const int cvs = cvCount();
+    std::unique_ptr<Fixture> f;  // set up and dropped (detach, file removed) with the clock stopped
     for (auto _ : state) {
         state.PauseTiming();
-        Fixture f;
+        f = std::make_unique<Fixture>();
         state.ResumeTiming();
-        ImportSession session(*f.dm);  // as the mail link keeps one while its window is open
+        ImportSession session(*f->dm);  // as the mail link keeps one while its window is open
         for (int i = 0; i < cvs; ++i) {
-            TXEmail message(*f.dm, {}, &session);
+            TXEmail message(*f->dm, {}, &session);
             message.Linhas = cvText(i);
             if (!message.AtualizaBD() || message.Log.Linhas.size() != 7)  // each CV commits itself
                 state.SkipWithError("a CV did not import cleanly");
@@ -88,14 +83,17 @@ BENCHMARK(BM_ImportCVs)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTi
 void BM_RawPreparedInserts(benchmark::State& state)
 {
     const int cvs = cvCount();
+    std::unique_ptr<Fixture> fixture;  // set up and dropped with the clock stopped
     for (auto _ : state) {
         state.PauseTiming();
-        Fixture f;
-        const int firstCandidate = f.highest(QStringLiteral("select coalesce(max(DWCANDIDATO), 0) + 1 from TCANDIDATO"));
-        int row = f.highest(QStringLiteral("select coalesce(max(DWCONTADOR), 0) from TCANDIDATOCURSO"));
-        // The course rows' numbers taken beforehand, as the import takes them: a number above the
-        // counter would make the table's trigger raise the counter in a transaction of its own.
-        f.dm->NextCounter(QStringLiteral("TCANDIDATOCURSO"), row + 3 * cvs);
+        fixture = std::make_unique<Fixture>();
+        Fixture& f = *fixture;
+        // The keys from the counters, as the import takes them, all at once and before the clock
+        // runs. (Highest key plus one would read the whole of both tables first, which at
+        // 1,000,000 candidates warms the engine's cache for this side only.) A course number
+        // above the counter would make the table's trigger raise the counter.
+        const int firstCandidate = f.dm->NextCounter(QStringLiteral("TCANDIDATO"), cvs);
+        int row = f.dm->NextCounter(QStringLiteral("TCANDIDATOCURSO"), 3 * cvs) - 1;
         db::Transaction& t = f.dm->IBTransactionAP001;
         db::Query candidate(&f.dm->DtbAP001, &t), course(&f.dm->DtbAP001, &t), name(&f.dm->DtbAP001, &t), job(&f.dm->DtbAP001, &t);
         candidate.setSql(QStringLiteral("insert into TCANDIDATO (DWCANDIDATO, SCPF, SNOME, DTDATANASC, SCIDADE, SUF, SEMAIL, SFONE1, "

@@ -120,6 +120,20 @@ QString renderValue(const db::Param& p)
     }
 }
 
+/// Where `ref` (a colon and a name) first occurs in `text`, whatever the case. Only a colon can
+/// start it, so only the colons are tried: a search of the whole text for each parameter, with
+/// every character case-folded, cost the web import more than a tenth of its time.
+qsizetype findReference(const QString& text, const QString& ref)
+{
+    const QStringView whole(text);
+    for (qsizetype at = text.indexOf(QLatin1Char(':')); at >= 0 && at + ref.size() <= text.size();
+         at = text.indexOf(QLatin1Char(':'), at + 1)) {
+        if (whole.mid(at, ref.size()).compare(ref, Qt::CaseInsensitive) == 0)
+            return at;
+    }
+    return -1;
+}
+
 } // namespace
 
 QString SqlWithParams(const db::Query& query)
@@ -131,7 +145,7 @@ QString SqlWithParams(const db::Query& query)
     for (int i = 0; i < params.count(); ++i) {
         const db::Param& p = params.at(i);
         const QString ref = QLatin1Char(':') + p.name();
-        const int at = text.indexOf(ref, 0, Qt::CaseInsensitive);
+        const qsizetype at = findReference(text, ref);
         if (at < 0)
             continue;
         text.replace(at, ref.size(), renderValue(p));

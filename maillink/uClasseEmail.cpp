@@ -312,6 +312,8 @@ void TXEmail::walk(const QStringList& lines)
     m_table.clear();
     m_columns = TFieldTableArray{};
     m_realColumns.clear();
+    m_candidateKeys.clear();
+    m_courseKeys.clear();
     for (const QString& line : lines) {
         const QString code = GetToken(line, 1);
         if (!headerTable(code).isEmpty()) {
@@ -323,8 +325,10 @@ void TXEmail::walk(const QStringList& lines)
                 rethrowDatabaseFailure(e);
                 logError(QStringLiteral(": Ocorreu erro 001 : ") + messageOf(e));
             }
-            if (isCandidateLine(code))
+            if (isCandidateLine(code)) {
+                m_candidateKeys.clear();  // the line may have added the candidate or changed its CPF
                 --m_linesLeft[QStringLiteral("TCANDIDATO")];
+            }
             if (isCourseLine(code)) {
                 --m_linesLeft[QStringLiteral("TCANDIDATOCURSO")];
                 --m_linesLeft[QStringLiteral("TCURSOS")];
@@ -461,6 +465,7 @@ bool TXEmail::IncluiRegistro(const QString& table, const QString& column, const 
         q.paramByName(QStringLiteral("pCampo1")).setAsString(value);
         q.paramByName(QStringLiteral("pNumero")).setAsInteger(number);
         q.execSql();
+        m_courseKeys.clear();
         return true;
     } catch (const std::exception& e) {
         rethrowDatabaseFailure(e);
@@ -471,12 +476,22 @@ bool TXEmail::IncluiRegistro(const QString& table, const QString& column, const 
 
 QString TXEmail::candidateKey(const QString& cpf)
 {
-    return BuscaValor(QStringLiteral("TCANDIDATO"), QStringLiteral("DWCANDIDATO"), QStringLiteral("SCPF"), cpf);
+    if (const auto it = m_candidateKeys.find(cpf); it != m_candidateKeys.end())
+        return it->second;
+    const QString key = BuscaValor(QStringLiteral("TCANDIDATO"), QStringLiteral("DWCANDIDATO"), QStringLiteral("SCPF"), cpf);
+    if (!key.isEmpty())
+        m_candidateKeys.emplace(cpf, key);
+    return key;
 }
 
 QString TXEmail::courseKey(const QString& name)
 {
-    return BuscaValor(QStringLiteral("TCURSOS"), QStringLiteral("DWCURSOS"), QStringLiteral("SNOMECURSO"), name);
+    if (const auto it = m_courseKeys.find(name); it != m_courseKeys.end())
+        return it->second;
+    const QString key = BuscaValor(QStringLiteral("TCURSOS"), QStringLiteral("DWCURSOS"), QStringLiteral("SNOMECURSO"), name);
+    if (!key.isEmpty())
+        m_courseKeys.emplace(name, key);
+    return key;
 }
 
 QString TXEmail::categoryNumber(const QString& letters) const

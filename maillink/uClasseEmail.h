@@ -158,6 +158,12 @@ private:
     TFieldTableArray m_columns;
     QStringList m_realColumns;  // the target table's columns, as the database names them
     std::map<QString, int> m_linesLeft;  // data lines not yet walked that may take a number, by counter
+    // Keys found in this CV: candidates by CPF, courses by name. The CV's transaction sees no
+    // other connection's work after it starts, so a key only changes through the CV's own lines:
+    // a candidate line drops the candidates' keys, a course added drops the courses'. A failed
+    // look-up is not kept (it is logged again when asked again, as before).
+    std::map<QString, QString> m_candidateKeys;
+    std::map<QString, QString> m_courseKeys;
     bool m_databaseFailed = false;
 };
 

@@ -84,6 +84,36 @@ TEST(SqlWithParamsTest, DatesFloatsAndCase)
               QStringLiteral("update T set D = TO_DATE('03/07/2024', 'MM/DD/YYYY  HH24:MI:SS'), F = 1500.25, X =  where K = 3"));
 }
 
+TEST(SqlWithParamsTest, EachParameterFillsTheFirstPlaceItsNameOccursInAnyCase)
+{
+    struct Case {
+        QString sql;
+        QString expected;
+    };
+    // A name used twice is one parameter: only its first place gets the value. A reference
+    // written into an earlier value counts as a place; a colon that starts no reference does not.
+    const Case cases[] = {
+        {QStringLiteral("update T set A = :Nome, B = :NOME"), QStringLiteral("update T set A = 'x:c', B = :NOME")},
+        {QStringLiteral("update T set A = :b, B = :c"), QStringLiteral("update T set A = 'x5', B = :c")},
+        {QStringLiteral("select ':' || A from T where B = :c"), QStringLiteral("select ':' || A from T where B = 5")},
+        {QStringLiteral("select A from T where B = :c and C = ':'"), QStringLiteral("select A from T where B = 5 and C = ':'")},
+    };
+    for (const Case& c : cases) {
+        db::Query q;
+        q.setSql(c.sql);
+        for (int i = 0; i < q.params().count(); ++i) {
+            db::Param& p = q.params().at(i);
+            if (p.name().compare(QLatin1String("c"), Qt::CaseInsensitive) == 0)
+                p.setAsInteger(5);
+            else if (p.name().compare(QLatin1String("b"), Qt::CaseInsensitive) == 0)
+                p.setAsString(QStringLiteral("x:C"));
+            else
+                p.setAsString(QStringLiteral("x:c"));
+        }
+        EXPECT_EQ(SqlWithParams(q), c.expected) << c.sql.toStdString();
+    }
+}
+
 TEST(SqlWithParamsTest, TextWithoutParametersIsJoinedAndTrimmed)
 {
     db::Query q;

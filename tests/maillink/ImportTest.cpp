@@ -229,6 +229,23 @@ TEST_F(ImportTest, CourseOfAnUnknownCpfGoesUnderCandidateZeroAsFarAsTheDatabaseA
     EXPECT_EQ(count(QStringLiteral("TCURSOS")), 1);  // the course itself was added
 }
 
+// A candidate's key found once serves the CV's later lines until a candidate line runs: that
+// line may add the candidate or give it another CPF, and the lines after it follow the change.
+TEST_F(ImportTest, KeysFoundInACvFollowItsOwnCandidateLines)
+{
+    const TXEmail& m = import({QStringLiteral("D0#SCPF#SENTIDADE#SNOMECURSO"), QStringLiteral("D1#5#Escola#Inglês"),  // no candidate 5 yet
+                               QStringLiteral("A0#SCPF#SNOME"), QStringLiteral("A1#5#Eva"),
+                               QStringLiteral("D0#SCPF#SENTIDADE#SNOMECURSO"), QStringLiteral("D1#5#Escola#Inglês"),
+                               QStringLiteral("B0#SNOME#SCPF"), QStringLiteral("B1#Eva#6"),  // Eva's CPF is 6 from here on
+                               QStringLiteral("F0#SCPF#SCARGO#SNOMEEMPRESA"), QStringLiteral("F1#5#Caixa#Mercado"),
+                               QStringLiteral("F1#6#Gerente#Loja")});
+    EXPECT_EQ(value(QStringLiteral("select list(DWCANDIDATO || ' ' || DWCURSO) from TCANDIDATOCURSO")).toString(), QStringLiteral("1 1"));
+    EXPECT_EQ(value(QStringLiteral("select list(DWCANDIDATO || ' ' || SNOMEEMPRESA) from TCANDIDATOEMPREGO")).toString(),
+              QStringLiteral("1 Loja"));
+    EXPECT_EQ(errorsOf(m).count(QStringLiteral("violation of FOREIGN KEY constraint")), 2) << errorsOf(m).toStdString();
+    EXPECT_EQ(count(QStringLiteral("TCURSOS")), 1);
+}
+
 TEST_F(ImportTest, EmploymentLinesAndEmptyValues)
 {
     import({QStringLiteral("A0#SCPF#SNOME#DTDATANASC#BYSEXO#SINFCOMPL"), QStringLiteral("A1#9#Beto###"),
