@@ -47,19 +47,21 @@ bool IsValidCPF(const QString& cpf)
 
 QString GetToken(const QString& text, int n)
 {
+    // Walked in place: copying the rest of the text at each field made reading every field of
+    // a line cost the square of its length (a web CV's import reads each field this way).
     static const QString eof = QStringLiteral("#EOF#");
-    QString rest = text + QLatin1Char('#');
-    QString current;
-    for (int i = 0; i < n; ++i) {
-        const int hash = rest.indexOf(QLatin1Char('#'));
-        if (hash < 0) {
-            current = eof;
-            continue;
-        }
-        current = rest.left(hash);
-        rest = rest.mid(hash + 1);
+    qsizetype start = 0;
+    for (int i = 1; i <= n; ++i) {
+        if (start > text.size())
+            return eof;
+        qsizetype hash = text.indexOf(QLatin1Char('#'), start);
+        if (hash < 0)
+            hash = text.size();  // the last field ends with the text
+        if (i == n)
+            return text.mid(start, hash - start);
+        start = hash + 1;
     }
-    return current;
+    return QString();
 }
 
 namespace {

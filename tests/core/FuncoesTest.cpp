@@ -48,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, GetTokenTest,
                                            TokenCase{"a##c", 2, ""}, TokenCase{"", 1, ""}, TokenCase{"", 2, "#EOF#"},
                                            TokenCase{"a#b#", 3, ""}, TokenCase{"a#b#", 4, "#EOF#"},
                                            TokenCase{"a#b", 0, ""}, TokenCase{"a#b", -1, ""},
-                                           TokenCase{"A1#Ana Vivev#10/05/1980", 3, "10/05/1980"}),
+                                           TokenCase{"A1#Ana Vivev#10/05/1980", 3, "10/05/1980"}, TokenCase{"#", 1, ""},
+                                           TokenCase{"#", 2, ""}, TokenCase{"#", 3, "#EOF#"}, TokenCase{"Ação#é", 2, "é"}),
                          [](const auto& info) { return std::to_string(info.index); });
 
 TEST(AppDirTest, IsTheProgramsFolderWithATrailingSeparator)
