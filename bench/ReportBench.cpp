@@ -399,6 +399,14 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // The font database and the glyph caches are loaded once per process, by whichever side
+    // draws first: a short listing drawn before the runs keeps that out of both.
+    {
+        DirectListing warmUp(pdfPath("warm-up.pdf"));
+        warmUp.row(QStringLiteral("Empresa"), QStringLiteral("Vaga"), QStringLiteral("Aberta"), QStringLiteral("Candidato número"),
+                   QStringLiteral("Em seleção"));
+        warmUp.finish();
+    }
     // The program's listing and the raw one run one after the other, so that a pair runs under
     // the same load (with --benchmark_repetitions, each repeats before the next starts).
     benchmark::RegisterBenchmark("BM_GroupedListingToPdf", BM_GroupedListingToPdf)->Arg(kRows)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();

@@ -599,8 +599,16 @@ void Report::paint(const PageModel& model, QPainter& painter, QPagedPaintDevice&
         painter.setPen(QPen(Qt::black, std::max<qreal>(1, 0.2 * pxPerMm)));
         for (const QLineF& l : page.lines)
             painter.drawLine(QLineF(l.p1() * pxPerMm, l.p2() * pxPerMm));
+        // Most texts of a page share one or two fonts: a font is made and set only when it changes
+        // (a chart painted at the end of a page sets its own, hence afresh on every page).
+        qreal fontSize = -1;
+        bool fontBold = false;
         for (const PageModel::Text& t : page.texts) {
-            painter.setFont(fontFor(t.pointSize, t.bold));
+            if (t.pointSize != fontSize || t.bold != fontBold) {
+                fontSize = t.pointSize;
+                fontBold = t.bold;
+                painter.setFont(fontFor(fontSize, fontBold));
+            }
             const QRectF r(t.mm.topLeft() * pxPerMm, t.mm.size() * pxPerMm);
             if (t.clip) {
                 painter.save();
