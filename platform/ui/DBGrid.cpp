@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -58,6 +59,19 @@ public:
         if (auto* line = qobject_cast<QLineEdit*>(editor))
             connect(line, &QLineEdit::textEdited, m_grid, [grid = m_grid, row = index.row()] { grid->beginRowEdit(row); });
         return editor;
+    }
+
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape
+            || static_cast<QKeyEvent*>(event)->modifiers() != Qt::NoModifier)
+            return QStyledItemDelegate::eventFilter(object, event);
+        // Read before the editor goes: whether the operator typed anything into this cell.
+        const auto* line = qobject_cast<QLineEdit*>(object);
+        const bool typed = !line || line->isModified();
+        const bool handled = QStyledItemDelegate::eventFilter(object, event);  // closes it, text dropped
+        m_grid->escapeFromCell(typed);
+        return handled;
     }
 
 private:
@@ -190,7 +204,30 @@ void DBGrid::mousePressEvent(QMouseEvent* e)
 void DBGrid::keyPressEvent(QKeyEvent* e)
 {
     m_moveRefused = false;
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && cancelRowEdit()) {
+        e->accept();  // the row's changes are gone; the window itself stays
+        return;
+    }
     QTableView::keyPressEvent(e);
+}
+
+void DBGrid::escapeFromCell(bool typed)
+{
+    // The first Escape takes back the cell's typing only. When that typing was the row's only
+    // change, or nothing had been typed into the cell, the row's edit or insert goes as well:
+    // otherwise an untouched row would stay in edit state and be asked about when the window closes.
+    db::DataSet* ds = m_source ? m_source->dataSet() : nullptr;
+    if (ds && ds->isEditing() && (!typed || !ds->isModified()))
+        cancelRowEdit();
+}
+
+bool DBGrid::cancelRowEdit()
+{
+    db::DataSet* ds = m_source ? m_source->dataSet() : nullptr;
+    if (!ds || !ds->isEditing() || state() == QAbstractItemView::EditingState)
+        return false;
+    m_source->guard([&] { ds->cancel(); });
+    return true;
 }
 
 bool DBGrid::commitCellEditor()

@@ -14,6 +14,10 @@ class DataSource;
 /// memo and check columns among them); each cell shows its field's display text. The grid moves its selection only once the dataset has moved: when
 /// the dataset refuses to leave its row (posting the edited row failed), the grid goes on
 /// showing that row and the error goes to the data source's error handler.
+///
+/// Escape works as in the data grids operators know: in a cell editor it drops the cell's
+/// typing (and the row's edit or insert too when that typing was its only change); with no
+/// cell editor open it cancels the row's edit or insert.
 class DBGrid final : public QTableView {
     Q_OBJECT
 public:
@@ -55,6 +59,11 @@ private:
     class CellDelegate;
     /// The operator typed into a cell of that row: the dataset starts editing it.
     void beginRowEdit(int row);
+    /// Escape closed the cell editor (its text dropped); `typed`: the operator had typed into it.
+    void escapeFromCell(bool typed);
+    /// Escape with no cell editor open: cancels the row's edit or insert; false when there was
+    /// none to cancel.
+    bool cancelRowEdit();
     void followDataSet();
     void applyWidths();
     void restoreSelection();

@@ -28,11 +28,12 @@ protected:
     {
         QTest::mouseClick(e.findChild<QToolButton*>(QStringLiteral("ToolButton%1").arg(button)), Qt::LeftButton);
     }
-    /// Double-clicks the text cell of the current row and types; the cell editor stays open.
-    static void typeInCell(TfcdDiversos& e, const QString& text)
+    /// Double-clicks a cell of the current row (the text column unless told) and types; the
+    /// cell editor stays open.
+    static void typeInCell(TfcdDiversos& e, const QString& text, int column = -1)
     {
         ui::DBGrid* grid = e.grid();
-        const QModelIndex cell = grid->model()->index(e.table().recNo(), grid->model()->columnCount() - 1);
+        const QModelIndex cell = grid->model()->index(e.table().recNo(), column < 0 ? grid->model()->columnCount() - 1 : column);
         const QPoint at = grid->visualRect(cell).center();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
@@ -164,6 +165,55 @@ TEST_F(ListEditorTest, AdicionarClickedTwiceStartsOneNewRow)
     click(*e, 5);
     EXPECT_EQ(committed(QStringLiteral("select count(*) from TBAIRRO")).toInt(), rows + 1);
     EXPECT_EQ(committed(QStringLiteral("select count(*) from TBAIRRO where SBAIRRO = 'Uma vez'")).toInt(), 1);
+}
+
+// Escape as in the data grids operators know: the first takes back the cell's typing, and the
+// row's edit or insert with it when that typing was the row's only change; with no cell editor
+// open it takes back the row's other changes. Nothing reaches the table, no number is taken, the
+// editor stays open until told to close, and closing asks nothing.
+TEST_F(ListEditorTest, EscapeTakesBackTheCellThenTheRow)
+{
+    enum class Row { Existing, New, ChangedInAnotherCell };
+    const struct {
+        Row row;
+        const char* name;
+    } cases[] = {{Row::Existing, "an existing row"}, {Row::New, "a new row"}, {Row::ChangedInAnotherCell, "a row changed in another cell"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.questions.clear();
+        const QString table = QStringLiteral("select list(WGRUPO || '=' || SNOMEGRUPO || '/' || coalesce(SEXIBIR, '-'), ',') from "
+                                             "(select * from TGRUPOINFDIN order by WGRUPO)");
+        const QString before = committed(table).toString();
+        const int counter = committed(QStringLiteral("select WPROX_TGRUPOINFDIN from TCONTREG")).toInt();
+        auto e = open("TGRUPOINFDIN", "DWGRUPOINFDIN", "sEXIBIR", "SNOMEGRUPO");
+        e->table().fetchAll();  // every row shown, to compare
+        const QStringList shown = shownTexts(*e);
+        if (c.row == Row::New)
+            click(*e, 1);
+        if (c.row == Row::ChangedInAnotherCell) {
+            typeInCell(*e, QStringLiteral("X"), 0);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QApplication::processEvents();  // the view writes the cell into the row once back in its loop
+            ASSERT_TRUE(e->table().isModified());
+        }
+        typeInCell(*e, QStringLiteral("Digitado"));
+        ASSERT_TRUE(e->table().isEditing());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        if (c.row == Row::ChangedInAnotherCell) {
+            // The row keeps its other change until a second Escape.
+            EXPECT_EQ(e->table().state(), db::DataSet::State::Edit);
+            EXPECT_EQ(e->table().fieldByName(QStringLiteral("SEXIBIR")).asString(), QStringLiteral("X"));
+            EXPECT_EQ(QApplication::focusWidget(), e->grid());
+            QTest::keyClick(e->grid(), Qt::Key_Escape);
+        }
+        EXPECT_EQ(e->table().state(), db::DataSet::State::Browse);
+        EXPECT_EQ(shownTexts(*e), shown);
+        EXPECT_TRUE(e->isVisible());
+        click(*e, 5);
+        EXPECT_TRUE(services.questions.isEmpty());
+        EXPECT_EQ(committed(table).toString(), before);
+        EXPECT_EQ(committed(QStringLiteral("select WPROX_TGRUPOINFDIN from TCONTREG")).toInt(), counter);
+    }
 }
 
 class RebuildTest : public MaintenanceFixture {
