@@ -163,7 +163,7 @@ void DBDateEdit::dropDownCalendar()
         connect(calendar, &QCalendarWidget::activated, this, &DBDateEdit::pickDate);
         connect(calendar, &QCalendarWidget::clicked, this, &DBDateEdit::pickDate);
     }
-    m_popup->findChild<QLabel*>(QStringLiteral("calendarTitle"))->setText(m_calendarTitle);
+    m_popup->findChild<QLabel*>(QStringLiteral("calendarTitle"))->setText(shownCalendarTitle());
     auto* calendar = m_popup->findChild<QCalendarWidget*>();
     std::optional<QDate> shown;
     try {
@@ -176,6 +176,12 @@ void DBDateEdit::dropDownCalendar()
     m_popup->move(mapToGlobal(QPoint(0, height())));
     m_popup->show();
     calendar->setFocus(Qt::PopupFocusReason);
+}
+
+QString DBDateEdit::shownCalendarTitle() const
+{
+    // Looked up each time it drops down: the language may have changed since the last time.
+    return m_calendarTitle.isEmpty() ? QCoreApplication::translate("ui", "Selecione uma Data") : m_calendarTitle;
 }
 
 void DBDateEdit::pickDate(const QDate& date)

@@ -48,7 +48,8 @@ class DBDateEdit final : public DBEdit {
     Q_PROPERTY(QString calendarTitle READ calendarTitle WRITE setCalendarTitle)
 public:
     explicit DBDateEdit(QWidget* parent = nullptr);
-    /// The title over the dropped-down calendar.
+    /// The title over the dropped-down calendar as the window set it; empty: the control's own
+    /// title ("Selecione uma Data"), in the interface language.
     QString calendarTitle() const { return m_calendarTitle; }
     void setCalendarTitle(const QString& title) { m_calendarTitle = title; }
     /// The button that drops the calendar down.
@@ -65,7 +66,8 @@ protected:
 private:
     void dropDownCalendar();
     void pickDate(const QDate& date);
-    QString m_calendarTitle = QStringLiteral("Selecione uma Data");
+    QString shownCalendarTitle() const;
+    QString m_calendarTitle;
     QAction* m_calendarAction;
     QFrame* m_popup = nullptr;
 };

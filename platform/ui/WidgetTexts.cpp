@@ -2,6 +2,7 @@
 
 #include "platform/i18n/Translator.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DataControls.h"
 
 #include <QComboBox>
 #include <QTabWidget>
@@ -59,6 +60,11 @@ void registerWidgetTextAdapters()
              for (int i = 0; i < model->columns().size() && i < titles.size(); ++i)
                  model->setColumnTitle(i, titles[i]);
          }});
+    // A calendar title a window gives its date edit is one of the window's texts.
+    i18n::registerTextAdapter(
+        {"ui::DBDateEdit", QStringLiteral("calendarTitle"),
+         [](const QObject* o) { return static_cast<const DBDateEdit*>(o)->calendarTitle(); },
+         [](QObject* o, const QString& text) { static_cast<DBDateEdit*>(o)->setCalendarTitle(text); }});
 }
 
 } // namespace ui

@@ -1,7 +1,11 @@
+#include "core/Localization.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "platform/i18n/ApplicationTranslations.h"
+#include "platform/i18n/LanguageManager.h"
+#include "platform/i18n/Translator.h"
 #include "platform/ui/ChoiceControls.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataSource.h"
@@ -15,6 +19,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
@@ -23,6 +28,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -285,6 +291,52 @@ TEST_F(ControlsTest, TheCalendarButtonDropsDownACalendarThatPicksTheDate)
     EXPECT_EQ(ds.state(), db::DataSet::State::Edit);
     ds.post();
     EXPECT_EQ(committed("DTDATANASC").toDate(), QDate(1980, 5, 11));
+}
+
+// The date edit's own texts follow the interface language as the program's other texts do: its
+// calendar title and its "not a date" message through the language file's [ui] section, a
+// calendar title the window gave it through the window's section.
+TEST_F(ControlsTest, TheDateEditsTextsFollowTheLanguage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KORVANE_SOURCE_DIR "/lang/Korvane_English.lng"), dir.filePath(QStringLiteral("Korvane_English.lng"))));
+    i18n::LanguageManager languages(kBaseLanguage, baseConstants());
+    languages.registerFolder(dir.path());
+    i18n::ApplicationTranslations translations(languages, basePlatformTexts());
+    auto* own = bound<ui::DBDateEdit>("DTDATANASC");
+    auto* given = bound<ui::DBDateEdit>("DTDATACADASTRO");
+    given->setObjectName(QStringLiteral("EdCadastro"));
+    given->setCalendarTitle(QStringLiteral("Selecione uma Data"));
+    given->move(0, 40);
+    new i18n::Translator(&window, QStringLiteral("TFrmAP001_010"), languages);
+    showWindow();
+    auto titleOf = [](ui::DBDateEdit* date) {
+        QTest::mouseClick(date->calendarButton(), Qt::LeftButton);
+        QCalendarWidget* calendar = date->calendar();
+        if (!calendar)
+            return QStringLiteral("<no calendar>");
+        QWidget* popup = calendar->parentWidget();
+        const QString title = popup->findChild<QLabel*>(QStringLiteral("calendarTitle"))->text();
+        QTest::keyClick(popup, Qt::Key_Escape);
+        return title;
+    };
+    const struct {
+        int language;
+        const char* title;
+        const char* notADate;
+    } cases[] = {{1033, "Select a date", "'31/02/1999' is not a valid date"},
+                 {1046, "Selecione uma Data", "'31/02/1999' não é uma data válida"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        languages.setCurrentLanguage(c.language);
+        EXPECT_EQ(titleOf(own), QString::fromUtf8(c.title));
+        EXPECT_EQ(titleOf(given), QString::fromUtf8(c.title));
+        errors.clear();
+        typeInto(own, QStringLiteral("31/02/1999"));
+        QTest::keyClick(own, Qt::Key_Return);
+        EXPECT_EQ(errors, QStringList{QString::fromUtf8(c.notADate)});
+        ds.cancel();
+    }
 }
 
 TEST_F(ControlsTest, TabInAMemoMovesToTheNextControlAndCtrlTabTypesATab)
