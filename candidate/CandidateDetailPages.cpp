@@ -40,6 +40,29 @@ struct Finally {
 template <typename F>
 Finally(F) -> Finally<F>;
 
+/// A detail dialog begins its row with its own Adicionar, which sets the dialog's defaults; the
+/// row belongs to the candidate of the window.
+void beginNewRow(TfrmMainManut& dialog, const QVariant& candidate)
+{
+    dialog.dataSet().open();
+    dialog.action(QStringLiteral("actAdicionar"))->trigger();
+    if (dialog.dataSet().state() == db::DataSet::State::Insert)
+        dialog.dataSet().fieldByName(QStringLiteral("DWCANDIDATO")).setValue(candidate);
+}
+
+bool hasCurrentRow(const db::DataSet& table) { return table.isActive() && !table.isEmpty(); }
+
+QVariantList currentKey(db::DataSet& table, const QStringList& keyFields)
+{
+    QVariantList key;
+    for (const QString& field : keyFields)
+        key << table.fieldByName(field).value();
+    return key;
+}
+
+const QStringList kEmploymentKey{QStringLiteral("SNOMEEMPRESA"), QStringLiteral("DTENTRADA")};
+const QStringList kEvaluationKey{QStringLiteral("BYTIPO"), QStringLiteral("DTAVALIACAO")};
+
 } // namespace
 
 CandidateDetailPages::CandidateDetailPages(TFrmAP001_010& window, AppContext context)
@@ -233,7 +256,7 @@ void CandidateDetailPages::refreshAt(db::Table& table, const QStringList& keyFie
 
 void CandidateDetailPages::deleteCurrentRow(db::Table& table)
 {
-    if (storedCandidate().isNull() || !table.isActive() || table.isEmpty())
+    if (storedCandidate().isNull() || !hasCurrentRow(table))
         return;
     if (m_context.services.ask(m_context.languages.constant(QStringLiteral("MSGCONFEXCL")), ui::Buttons::YesNo) != ui::Answer::Yes)
         return;
@@ -257,10 +280,7 @@ void CandidateDetailPages::ActAddFormacaoEscolarExecute()
         refreshAt(m_window.TblEscolar, {QStringLiteral("DWCONTADOR")}, {added});
     }};
     TFrmAP001_010A dialog(m_context, candidate.toInt(), &m_window);
-    dialog.dataSet().open();
-    dialog.action(QStringLiteral("actAdicionar"))->trigger();
-    if (dialog.dataSet().state() == db::DataSet::State::Insert)
-        dialog.dataSet().fieldByName(QStringLiteral("DWCANDIDATO")).setValue(candidate);
+    beginNewRow(dialog, candidate);
     m_context.services.runModal(dialog);
     added = dialog.savedCounter();
 }
@@ -269,7 +289,7 @@ void CandidateDetailPages::ActEditFormacaoEscolarExecute()
 {
     const QVariant candidate = storedCandidate();
     db::Table& t = m_window.TblEscolar;
-    if (candidate.isNull() || !t.isActive() || t.isEmpty())
+    if (candidate.isNull() || !hasCurrentRow(t))
         return;
     QVariant counter = t.fieldByName(QStringLiteral("DWCONTADOR")).value();
     Finally refresh{[&] { refreshAt(t, {QStringLiteral("DWCONTADOR")}, {counter}); }};
@@ -291,12 +311,9 @@ void CandidateDetailPages::ActAddEspProfissionalExecute()
     if (candidate.isNull())
         return;
     QVariantList added;
-    Finally refresh{[&] { refreshAt(m_window.TblProfissional, {QStringLiteral("SNOMEEMPRESA"), QStringLiteral("DTENTRADA")}, added); }};
+    Finally refresh{[&] { refreshAt(m_window.TblProfissional, kEmploymentKey, added); }};
     TFrmAP001_010B dialog(m_context, candidate.toInt(), &m_window);
-    dialog.dataSet().open();
-    dialog.action(QStringLiteral("actAdicionar"))->trigger();
-    if (dialog.dataSet().state() == db::DataSet::State::Insert)
-        dialog.dataSet().fieldByName(QStringLiteral("DWCANDIDATO")).setValue(candidate);
+    beginNewRow(dialog, candidate);
     m_context.services.runModal(dialog);
     added = dialog.savedKey();
 }
@@ -305,10 +322,10 @@ void CandidateDetailPages::ActEditEspProfissionalExecute()
 {
     const QVariant candidate = storedCandidate();
     db::Table& t = m_window.TblProfissional;
-    if (candidate.isNull() || !t.isActive() || t.isEmpty())
+    if (candidate.isNull() || !hasCurrentRow(t))
         return;
-    QVariantList key{t.fieldByName(QStringLiteral("SNOMEEMPRESA")).value(), t.fieldByName(QStringLiteral("DTENTRADA")).value()};
-    Finally refresh{[&] { refreshAt(t, {QStringLiteral("SNOMEEMPRESA"), QStringLiteral("DTENTRADA")}, key); }};
+    QVariantList key = currentKey(t, kEmploymentKey);
+    Finally refresh{[&] { refreshAt(t, kEmploymentKey, key); }};
     TFrmAP001_010B dialog(m_context, candidate.toInt(), &m_window);
     dialog.SetRecordKey(candidate.toInt(), key[0].toString(), key[1].toDate());
     dialog.dataSet().open();
@@ -333,10 +350,7 @@ void CandidateDetailPages::ActAddFuncaoPretendidaExecute()
         refreshAt(m_window.TblCandFuncao, {QStringLiteral("WFUNCAO")}, {added});
     }};
     TFrmAP001_010C dialog(m_context, candidate.toInt(), &m_window);
-    dialog.dataSet().open();
-    dialog.action(QStringLiteral("actAdicionar"))->trigger();
-    if (dialog.dataSet().state() == db::DataSet::State::Insert)
-        dialog.dataSet().fieldByName(QStringLiteral("DWCANDIDATO")).setValue(candidate);
+    beginNewRow(dialog, candidate);
     m_context.services.runModal(dialog);
     added = dialog.savedFunction();
 }
@@ -345,7 +359,7 @@ void CandidateDetailPages::ActEditFuncaoPretendidaExecute()
 {
     const QVariant candidate = storedCandidate();
     db::Table& t = m_window.TblCandFuncao;
-    if (candidate.isNull() || !t.isActive() || t.isEmpty())
+    if (candidate.isNull() || !hasCurrentRow(t))
         return;
     QVariant function = t.fieldByName(QStringLiteral("WFUNCAO")).value();
     Finally refresh{[&] { refreshAt(t, {QStringLiteral("WFUNCAO")}, {function}); }};
@@ -367,12 +381,9 @@ void CandidateDetailPages::ActAddTesteExecute()
     if (candidate.isNull())
         return;
     QVariantList added;
-    Finally refresh{[&] { refreshAt(m_window.TblAvaliacao, {QStringLiteral("BYTIPO"), QStringLiteral("DTAVALIACAO")}, added); }};
+    Finally refresh{[&] { refreshAt(m_window.TblAvaliacao, kEvaluationKey, added); }};
     TFrmAP001_010D dialog(m_context, candidate.toInt(), &m_window);
-    dialog.dataSet().open();
-    dialog.action(QStringLiteral("actAdicionar"))->trigger();
-    if (dialog.dataSet().state() == db::DataSet::State::Insert)
-        dialog.dataSet().fieldByName(QStringLiteral("DWCANDIDATO")).setValue(candidate);
+    beginNewRow(dialog, candidate);
     m_context.services.runModal(dialog);
     added = dialog.savedKey();
 }
@@ -381,10 +392,10 @@ void CandidateDetailPages::ActEditTesteExecute()
 {
     const QVariant candidate = storedCandidate();
     db::Table& t = m_window.TblAvaliacao;
-    if (candidate.isNull() || !t.isActive() || t.isEmpty())
+    if (candidate.isNull() || !hasCurrentRow(t))
         return;
-    QVariantList key{t.fieldByName(QStringLiteral("BYTIPO")).value(), t.fieldByName(QStringLiteral("DTAVALIACAO")).value()};
-    Finally refresh{[&] { refreshAt(t, {QStringLiteral("BYTIPO"), QStringLiteral("DTAVALIACAO")}, key); }};
+    QVariantList key = currentKey(t, kEvaluationKey);
+    Finally refresh{[&] { refreshAt(t, kEvaluationKey, key); }};
     TFrmAP001_010D dialog(m_context, candidate.toInt(), &m_window);
     dialog.SetRecordKey(candidate.toInt(), key[0].toInt(), key[1].toDate());
     dialog.dataSet().open();
@@ -422,7 +433,7 @@ void CandidateDetailPages::actEditProcSeletExecute()
 {
     const QVariant candidate = storedCandidate();
     db::DataSet& q = m_window.qConsVagaCand;
-    if (candidate.isNull() || !q.isActive() || q.isEmpty())
+    if (candidate.isNull() || !hasCurrentRow(q))
         return;
     const int vacancy = q.fieldByName(QStringLiteral("VAGA")).asInteger();
     Finally refresh{[&] {
@@ -438,7 +449,7 @@ void CandidateDetailPages::actDelProcSeletExecute()
 {
     const QVariant candidate = storedCandidate();
     db::DataSet& q = m_window.qConsVagaCand;
-    if (candidate.isNull() || !q.isActive() || q.isEmpty())
+    if (candidate.isNull() || !hasCurrentRow(q))
         return;
     const int vacancy = q.fieldByName(QStringLiteral("VAGA")).asInteger();
     Finally refresh{[&] { reopenSelectionProcesses(); }};
