@@ -2,7 +2,9 @@
 // 100,000 and 1,000,000 candidates (generated once and kept in the temporary folder):
 //  - open, scroll to the end and close a DataSet, for the grid's columns (DWCANDIDATO, SNOME)
 //    and for every column (SELECT *), buffered and forward-only;
-//  - the same rows fetched through the Firebird OO API alone (no conversion, no buffering);
+//  - the same rows fetched through the Firebird OO API alone (no conversion, no buffering; each
+//    column's bytes read once, as any program using them must; blobs, null in these bases, would
+//    not be opened);
 //  - preparing an empty database from the schema.
 // Memory: rss_per_row is the growth of the process's resident memory while the rows were read
 // (the largest of the iterations), buffer_per_row what the dataset counts for its rows.
@@ -22,6 +24,8 @@
 #include <firebird/Interface.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 #include <cstdio>
@@ -139,6 +143,45 @@ void BM_RawFirebirdFetch(benchmark::State& state)
     }
 }
 
+/// Where one column lies in the fetched message.
+struct RawColumn {
+    unsigned type, offset, nullOffset, length;
+};
+
+/// Reads a value's bytes, eight at a time: the least any program using the rows does with them.
+std::uint64_t foldBytes(const unsigned char* p, unsigned n, std::uint64_t h)
+{
+    unsigned i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 0x100000001B3ull;
+    }
+    for (; i < n; ++i)
+        h = (h ^ p[i]) * 0x100000001B3ull;
+    return h;
+}
+
+/// Every column's null flag and bytes (a VARCHAR's length and its text only).
+std::uint64_t readColumns(const std::vector<RawColumn>& columns, const unsigned char* message, std::uint64_t h)
+{
+    for (const RawColumn& c : columns) {
+        short isNull;
+        std::memcpy(&isNull, message + c.nullOffset, sizeof isNull);
+        if (isNull)
+            continue;
+        const unsigned char* data = message + c.offset;
+        if (c.type == SQL_VARYING) {
+            std::uint16_t n;
+            std::memcpy(&n, data, sizeof n);
+            h = foldBytes(data + 2, n, h ^ n);
+        } else {
+            h = foldBytes(data, c.length, h);
+        }
+    }
+    return h;
+}
+
 void rawFetch(benchmark::State& state)
 {
     using namespace Firebird;
@@ -156,14 +199,22 @@ void rawFetch(benchmark::State& state)
     IStatement* stmt = att->prepare(&status, tra, 0, kSelects[state.range(0)], SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
     IMessageMetadata* meta = stmt->getOutputMetadata(&status);
     std::vector<unsigned char> buffer(meta->getMessageLength(&status));
+    std::vector<RawColumn> columns;
+    for (unsigned i = 0; i < meta->getCount(&status); ++i)
+        columns.push_back({meta->getType(&status, i) & ~1u, meta->getOffset(&status, i), meta->getNullOffset(&status, i),
+                           meta->getLength(&status, i)});
     int rows = 0;
     for (auto _ : state) {
         IResultSet* rs = stmt->openCursor(&status, tra, nullptr, nullptr, meta, 0);
         rows = 0;
-        while (rs->fetchNext(&status, buffer.data()) == IStatus::RESULT_OK)
+        std::uint64_t seen = 0;
+        while (rs->fetchNext(&status, buffer.data()) == IStatus::RESULT_OK) {
+            seen = readColumns(columns, buffer.data(), seen);
             ++rows;
+        }
         rs->close(&status);
         benchmark::DoNotOptimize(rows);
+        benchmark::DoNotOptimize(seen);
     }
     if (rows != count)
         state.SkipWithError("not every row was read");

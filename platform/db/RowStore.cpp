@@ -1,55 +1,23 @@
 #include "platform/db/RowStore.h"
 
+#include "platform/db/SystemMemory.h"
+
 #include <QDateTime>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <new>
-
-#if defined(Q_OS_UNIX)
-#include <sys/mman.h>
-#endif
 
 namespace db::detail {
 
 namespace {
 
 constexpr std::size_t kFirstChunk = 16 * 1024;
-constexpr std::size_t kLargestChunk = 1024 * 1024;
+constexpr std::size_t kLargestChunk = kHugeBlock;
 constexpr std::size_t kSpareChunks = 4;
 /// Qt's day number of the server's day 0 (17/11/1858).
 constexpr qint64 kServerDayZero = 2400001;
-
-// Chunks come straight from the system so that a released one leaves the process at once,
-// whatever the allocator does with blocks freed in the middle of its heap.
-unsigned char* systemAllocate(std::size_t n)
-{
-#if defined(Q_OS_UNIX)
-#if defined(MAP_POPULATE)
-    // The pages arrive in one call rather than one fault each as rows fill them.
-    constexpr int kFlags = MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE;
-#else
-    constexpr int kFlags = MAP_PRIVATE | MAP_ANONYMOUS;
-#endif
-    void* p = ::mmap(nullptr, n, PROT_READ | PROT_WRITE, kFlags, -1, 0);
-    if (p == MAP_FAILED)
-        throw std::bad_alloc();
-    return static_cast<unsigned char*>(p);
-#else
-    return new unsigned char[n]();
-#endif
-}
-
-void systemFree(unsigned char* p, std::size_t n)
-{
-#if defined(Q_OS_UNIX)
-    ::munmap(p, n);
-#else
-    Q_UNUSED(n);
-    delete[] p;
-#endif
-}
 
 template <typename T>
 T load(const unsigned char* p)
@@ -77,7 +45,9 @@ RowStore::~RowStore()
 
 void RowStore::setLayout(std::vector<StoredColumn> columns)
 {
+    static std::atomic<std::uint64_t> layouts{0};
     clear();
+    m_layoutId = ++layouts;
     m_columns = std::move(columns);
     unsigned offset = unsigned((m_columns.size() + 7) / 8);
     for (StoredColumn& c : m_columns) {
@@ -150,6 +120,13 @@ std::uint32_t RowStore::readLength(const unsigned char* slot, unsigned width)
 
 unsigned char* RowStore::allocate(std::size_t size)
 {
+    unsigned char* row = reserve(size);
+    commit(size);
+    return row;
+}
+
+unsigned char* RowStore::reserve(std::size_t size)
+{
     if (!m_open || m_open->capacity - m_open->used < size) {
         if (m_open && m_open->live == 0)
             freeChunk(*m_open);  // nothing of it was kept
@@ -168,11 +145,7 @@ unsigned char* RowStore::allocate(std::size_t size)
         m_open = &m_chunks.emplace(c.bytes, c).first->second;
         m_held += capacity;
     }
-    unsigned char* row = m_open->bytes + m_open->used;
-    m_open->used += size;
-    ++m_open->live;
-    m_used += size;
-    return row;
+    return m_open->bytes + m_open->used;
 }
 
 void RowStore::release(const unsigned char* row)

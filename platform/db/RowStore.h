@@ -52,6 +52,9 @@ public:
 
     /// Sets the columns; drops every row.
     void setLayout(std::vector<StoredColumn> columns);
+    /// Names the layout: a new number each time one is set, in any store, so that a writer can
+    /// tell whether what it worked out from the columns still holds.
+    std::uint64_t layoutId() const { return m_layoutId; }
     const std::vector<StoredColumn>& columns() const { return m_columns; }
     int columnCount() const { return int(m_columns.size()); }
     /// Bytes of a row before its texts: the null bits and the fixed slots.
@@ -63,6 +66,15 @@ public:
     /// Room for a row of `size` bytes (not initialised); stays valid until the row is released
     /// or the store is cleared.
     unsigned char* allocate(std::size_t size);
+    /// Room for a row of at most `most` bytes, written before its size is known; the row is
+    /// taken by commit() with its size. Nothing is taken until then.
+    unsigned char* reserve(std::size_t most);
+    void commit(std::size_t size)
+    {
+        m_open->used += size;
+        ++m_open->live;
+        m_used += size;
+    }
     /// Gives a row's bytes back; its chunk returns to the system when no row in it is left.
     void release(const unsigned char* row);
     void clear();
@@ -99,6 +111,7 @@ private:
 
     std::vector<StoredColumn> m_columns;
     unsigned m_fixedSize = 0;
+    std::uint64_t m_layoutId = 0;
     std::map<const unsigned char*, Chunk> m_chunks;  // by first byte
     Chunk* m_open = nullptr;                          // the chunk rows are appended to
     std::size_t m_nextChunk = 0;

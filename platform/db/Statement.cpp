@@ -566,104 +566,224 @@ std::vector<StoredColumn> Statement::storedColumns() const
     return out;
 }
 
-const unsigned char* Statement::packRow(RowStore& store)
+namespace {
+
+/// Bytes past the end of the message and of a reserved row that the copying of texts may read
+/// and write: it moves them sixteen bytes at a time rather than calling memcpy for a few bytes.
+constexpr std::size_t kCopySlack = 16;
+/// Rows whose texts may take more than this are measured before they are written, so that a
+/// wide statement does not reserve a large room for every row.
+constexpr std::size_t kMostReserved = 64 * 1024;
+
+inline void copyTextBytes(unsigned char* to, const unsigned char* from, std::size_t n)
 {
-    const unsigned char* msg = m_outBuffer.data();
-    const size_t n = m_outColumns.size();
-    if (m_packLengths.size() != n)
-        m_packLengths.resize(n);
-    std::uint32_t* lengths = m_packLengths.data();
-    if (!m_packBlobs.empty())
-        m_packBlobs.clear();
-    // First the lengths of the texts and blobs, so the row takes exactly its bytes.
-    std::size_t size = store.fixedSize();
-    for (size_t i = 0; i < n; ++i) {
-        const OutputColumn& c = m_outColumns[i];
-        lengths[i] = 0;
-        if (*reinterpret_cast<const short*>(msg + c.nullOffset) != 0)
-            continue;
-        const unsigned char* data = msg + c.offset;
-        switch (c.type) {
-        case SQL_VARYING: {
-            unsigned short len;
-            std::memcpy(&len, data, sizeof len);
-            lengths[i] = len;
-            break;
-        }
-        case SQL_TEXT: {
-            unsigned len = c.length;
-            while (len > 0 && data[len - 1] == ' ')
-                --len;
-            lengths[i] = len;
-            break;
-        }
-        case SQL_BLOB: {
-            ISC_QUAD id;
-            std::memcpy(&id, data, sizeof id);
-            try {
-                m_packBlobs.push_back(readBlob(fetchStatus(), m_connection->attachment(), m_cursorTransaction->handle(), id));
-            } catch (const FbException& e) {
-                fb::rethrow(e);
-            }
-            lengths[i] = std::uint32_t(m_packBlobs.back().size());
-            break;
-        }
-        default:
-            break;
-        }
-        size += lengths[i];
+    for (std::size_t i = 0; i < n; i += 16)
+        std::memcpy(to + i, from + i, 16);
+}
+
+inline void putLength(unsigned char* slot, unsigned width, std::uint32_t length)
+{
+    if (width == 1) {
+        *slot = std::uint8_t(length);
+    } else if (width == 2) {
+        const auto v = std::uint16_t(length);
+        std::memcpy(slot, &v, 2);
+    } else {
+        std::memcpy(slot, &length, 4);
     }
-    unsigned char* row = store.allocate(size);
-    std::memset(row, 0, store.fixedSize());
-    std::size_t var = store.fixedSize();
-    size_t blob = 0;
+}
+
+inline bool nullIn(const unsigned char* msg, unsigned nullSource)
+{
+    short flag;
+    std::memcpy(&flag, msg + nullSource, sizeof flag);
+    return flag != 0;
+}
+
+inline std::uint32_t charLength(const unsigned char* data, unsigned capacity)
+{
+    unsigned len = capacity;
+    while (len > 0 && data[len - 1] == ' ')
+        --len;
+    return len;
+}
+
+} // namespace
+
+void Statement::planPacking(const RowStore& store)
+{
     const std::vector<StoredColumn>& layout = store.columns();
-    for (size_t i = 0; i < n; ++i) {
+    m_pack.clear();
+    m_packBlobsToo = false;
+    std::size_t most = store.fixedSize();
+    for (size_t i = 0; i < m_outColumns.size() && i < layout.size(); ++i) {
         const OutputColumn& c = m_outColumns[i];
         const StoredColumn& s = layout[i];
-        if (*reinterpret_cast<const short*>(msg + c.nullOffset) != 0 || s.kind == Stored::Absent) {
-            RowStore::setNull(row, int(i));
-            continue;
-        }
-        const unsigned char* data = msg + c.offset;
-        unsigned char* slot = row + s.fixedOffset;
+        PackStep p{PackStep::Absent, std::uint8_t(s.lengthBytes), 0, c.offset, c.nullOffset, s.fixedOffset, 0};
         switch (s.kind) {
         case Stored::Absent:
             break;
         case Stored::Boolean:
-            *slot = *data != 0 ? 1 : 0;
+            p.op = PackStep::Boolean;
+            p.slotBytes = 1;
             break;
         case Stored::Int16:
-            std::memcpy(slot, data, 2);
+            p.op = PackStep::Copy2;
+            p.slotBytes = 2;
             break;
         case Stored::Int32:
         case Stored::Float32:
         case Stored::Date:
         case Stored::Time:
-            std::memcpy(slot, data, 4);
+            p.op = PackStep::Copy4;
+            p.slotBytes = 4;
             break;
         case Stored::Int64:
         case Stored::Float64:
         case Stored::Timestamp:
+            p.op = PackStep::Copy8;
+            p.slotBytes = 8;
+            break;
+        case Stored::Text:
+            p.op = c.type == SQL_VARYING ? PackStep::Varying : PackStep::Char;
+            p.slotBytes = std::uint8_t(s.lengthBytes);
+            p.capacity = c.length;
+            most += c.length;
+            break;
+        case Stored::Memo:
+        case Stored::Bytes:
+            p.op = PackStep::Blob;
+            p.slotBytes = std::uint8_t(s.lengthBytes);
+            m_packBlobsToo = true;
+            break;
+        }
+        m_pack.push_back(p);
+    }
+    m_packMost = most <= kMostReserved ? most : 0;
+    m_packLayout = store.layoutId();
+    // The copying of texts reads up to kCopySlack bytes past a value at the end of the message.
+    if (m_outMeta) {
+        fb::Status st;
+        try {
+            const std::size_t padded = m_outMeta->getMessageLength(&st) + kCopySlack;
+            if (m_outBuffer.size() < padded)
+                m_outBuffer.resize(padded, 0);
+        } catch (const FbException& e) {
+            fb::rethrow(e);
+        }
+    }
+}
+
+std::size_t Statement::textBytes() const
+{
+    const unsigned char* msg = m_outBuffer.data();
+    std::size_t bytes = 0;
+    for (const PackStep& p : m_pack) {
+        if ((p.op != PackStep::Varying && p.op != PackStep::Char) || nullIn(msg, p.nullSource))
+            continue;
+        if (p.op == PackStep::Varying) {
+            std::uint16_t len;
+            std::memcpy(&len, msg + p.source, sizeof len);
+            bytes += len;
+        } else {
+            bytes += charLength(msg + p.source, p.capacity);
+        }
+    }
+    return bytes;
+}
+
+const unsigned char* Statement::packRow(RowStore& store)
+{
+    if (m_packLayout != store.layoutId())
+        planPacking(store);
+    const unsigned char* msg = m_outBuffer.data();
+    // Blobs first: their bytes decide the row's size, and a failed read leaves no row behind.
+    std::size_t blobBytes = 0;
+    if (m_packBlobsToo) {
+        m_packBlobs.clear();
+        for (const PackStep& p : m_pack) {
+            if (p.op != PackStep::Blob || nullIn(msg, p.nullSource))
+                continue;
+            ISC_QUAD id;
+            std::memcpy(&id, msg + p.source, sizeof id);
+            try {
+                m_packBlobs.push_back(readBlob(fetchStatus(), m_connection->attachment(), m_cursorTransaction->handle(), id));
+            } catch (const FbException& e) {
+                fb::rethrow(e);
+            }
+            blobBytes += std::size_t(m_packBlobs.back().size());
+        }
+    }
+    const std::size_t most = (m_packMost ? m_packMost : store.fixedSize() + textBytes()) + blobBytes + kCopySlack;
+    unsigned char* row = store.reserve(most);
+    unsigned char* var = row + store.fixedSize();
+    std::memset(row, 0, (m_pack.size() + 7) / 8);
+    size_t blob = 0;
+    for (size_t i = 0; i < m_pack.size(); ++i) {
+        const PackStep& p = m_pack[i];
+        unsigned char* slot = row + p.slot;
+        if (p.op == PackStep::Absent || nullIn(msg, p.nullSource)) {
+            row[i >> 3] |= std::uint8_t(1u << (i & 7));
+            // Zeroed, so that a row read again has the same bytes as when it was first read.
+            switch (p.slotBytes) {
+            case 0:
+                break;
+            case 1:
+                *slot = 0;
+                break;
+            case 2:
+                std::memset(slot, 0, 2);
+                break;
+            case 4:
+                std::memset(slot, 0, 4);
+                break;
+            default:
+                std::memset(slot, 0, 8);
+                break;
+            }
+            continue;
+        }
+        const unsigned char* data = msg + p.source;
+        switch (p.op) {
+        case PackStep::Absent:
+            break;
+        case PackStep::Boolean:
+            *slot = *data != 0 ? 1 : 0;
+            break;
+        case PackStep::Copy2:
+            std::memcpy(slot, data, 2);
+            break;
+        case PackStep::Copy4:
+            std::memcpy(slot, data, 4);
+            break;
+        case PackStep::Copy8:
             std::memcpy(slot, data, 8);
             break;
-        case Stored::Text: {
-            const std::uint32_t len = lengths[i];
-            RowStore::writeLength(slot, s.lengthBytes, len);
-            std::memcpy(row + var, data + (c.type == SQL_VARYING ? 2 : 0), len);
+        case PackStep::Varying: {
+            std::uint16_t len;
+            std::memcpy(&len, data, sizeof len);
+            putLength(slot, p.lengthBytes, len);
+            copyTextBytes(var, data + 2, len);
             var += len;
             break;
         }
-        case Stored::Memo:
-        case Stored::Bytes: {
+        case PackStep::Char: {
+            const std::uint32_t len = charLength(data, p.capacity);
+            putLength(slot, p.lengthBytes, len);
+            copyTextBytes(var, data, len);
+            var += len;
+            break;
+        }
+        case PackStep::Blob: {
             const QByteArray& bytes = m_packBlobs[blob++];
-            RowStore::writeLength(slot, s.lengthBytes, std::uint32_t(bytes.size()));
-            std::memcpy(row + var, bytes.constData(), size_t(bytes.size()));
+            putLength(slot, p.lengthBytes, std::uint32_t(bytes.size()));
+            std::memcpy(var, bytes.constData(), size_t(bytes.size()));
             var += size_t(bytes.size());
             break;
         }
         }
     }
+    store.commit(std::size_t(var - row));
     return row;
 }
 

@@ -78,6 +78,20 @@ private:
         unsigned length;
         int scale;
     };
+    /// One column's move from the message into a packed row, worked out once per layout.
+    struct PackStep {
+        enum Op : std::uint8_t { Absent, Boolean, Copy2, Copy4, Copy8, Varying, Char, Blob };
+        Op op;
+        std::uint8_t lengthBytes;  // Varying, Char, Blob: width of the length slot
+        std::uint8_t slotBytes;    // what the fixed slot takes: zeroed when the value is null
+        unsigned source;           // of the value in the message
+        unsigned nullSource;       // of its null indicator
+        unsigned slot;             // of its fixed slot in the row
+        unsigned capacity;         // Varying, Char: the most bytes the message holds
+    };
+    void planPacking(const RowStore& store);
+    /// The exact bytes of the texts of the row in the message (CHAR padding dropped).
+    std::size_t textBytes() const;
     void describeOutput();
     void describeInput();
     std::vector<QVariant> decodeRow(const unsigned char* buffer, Transaction& transaction) const;
@@ -98,7 +112,10 @@ private:
     std::vector<FieldType> m_inputTypes;
     std::vector<unsigned char> m_outBuffer;
     std::unique_ptr<fb::Status> m_fetchStatus;
-    std::vector<std::uint32_t> m_packLengths;
+    std::vector<PackStep> m_pack;
+    std::uint64_t m_packLayout = 0;   // the store layout m_pack was worked out for
+    std::size_t m_packMost = 0;       // most bytes of a row without blobs; 0: count them each row
+    bool m_packBlobsToo = false;
     std::vector<QByteArray> m_packBlobs;
 };
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <string>
 
 using testing_support::TestDatabase;
 
@@ -39,6 +40,8 @@ QString longMemo()
 
 const QString kPortuguese = QStringLiteral("Conceição Ãngela Açaí Pêssego Úrsula");
 const QString kFourBytes = QStringLiteral("🙂 clave 𝄞 e 𠜎");
+/// More than 255 bytes: its length takes two bytes in a packed row.
+const QString kLongText = (kPortuguese + QLatin1Char(' ') + kFourBytes + QLatin1Char(' ')).repeated(6);
 
 QVariant none(QMetaType::Type type) { return QVariant(QMetaType(type)); }
 
@@ -72,7 +75,9 @@ const TypeCase kCases[] = {
     {"TextFourByteCharacters", "VTEXT", kFourBytes, kFourBytes},
     {"TextEmptyIsNotNull", "VTEXT", QString(QLatin1String("")), QString(QLatin1String(""))},
     {"TextNull", "VTEXT", QVariant(), none(QMetaType::QString)},
+    {"TextLongerThan255Bytes", "VLONG", kLongText, kLongText},
     {"CharWithoutPadding", "VCHAR", QStringLiteral("ção"), QStringLiteral("ção")},
+    {"CharOfSpacesOnlyIsEmpty", "VCHAR", QStringLiteral("   "), QString(QLatin1String(""))},
     {"MemoLongerThan64K", "VMEMO", longMemo(), longMemo()},
     {"MemoNull", "VMEMO", QVariant(), none(QMetaType::QString)},
     {"BinaryBlob", "VBIN", everyByte(), everyByte()},
@@ -93,21 +98,23 @@ void expectSame(const QVariant& got, const QVariant& want, const char* where)
 
 } // namespace
 
-class RowStorageTest : public ::testing::Test {
+/// Read through the table's columns alone, and with wide columns more: rows whose texts could take
+/// more than the room a row is written into are measured before they are packed.
+class RowStorageTest : public ::testing::TestWithParam<const char*> {
 protected:
     RowStorageTest()
     {
         database.exec(QStringLiteral(
             "create table TTIPOS (ID integer not null primary key, VSMALL smallint, VINT integer, VBIG bigint, "
             "VNUM numeric(15,2), VDBL double precision, VDATE date, VTS timestamp, VTIME time, VTEXT varchar(60), "
-            "VCHAR char(5), VMEMO blob sub_type text, VBIN blob sub_type binary, VBOOL boolean)"));
+            "VLONG varchar(1000), VCHAR char(5), VMEMO blob sub_type text, VBIN blob sub_type binary, VBOOL boolean)"));
     }
 
     void open(db::DataSet& ds)
     {
         ds.setConnection(&database.connection());
         ds.setTransaction(&transaction);
-        ds.setSelectSql(QStringLiteral("select * from TTIPOS order by ID"));
+        ds.setSelectSql(QStringLiteral("select T.*%1 from TTIPOS T order by ID").arg(QString::fromLatin1(GetParam())));
         ds.open();
     }
 
@@ -118,7 +125,7 @@ protected:
 // Each case writes its value into the middle one of three rows (the other two hold nulls), then
 // reads it back: fetched, as the current row, released and read again from the server, after
 // an edit, and from a second connection.
-TEST_F(RowStorageTest, EveryTypeIsReadBackAsWrittenWithItsType)
+TEST_P(RowStorageTest, EveryTypeIsReadBackAsWrittenWithItsType)
 {
     const int count = int(std::size(kCases));
     {
@@ -179,6 +186,11 @@ TEST_F(RowStorageTest, EveryTypeIsReadBackAsWrittenWithItsType)
         expectSame(q.field(0).value(), c.read, "second connection");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Tables, RowStorageTest,
+                         ::testing::Values("", ", 'ção' || ID W1, cast(null as varchar(8191)) W2, "
+                                                               "cast(T.VTEXT as varchar(8191)) W3"),
+                         [](const auto& info) { return std::string(info.index == 0 ? "Narrow" : "Wide"); });
 
 class ReleasedRowsTest : public ::testing::Test {
 protected:
