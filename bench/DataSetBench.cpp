@@ -148,17 +148,17 @@ struct RawColumn {
     unsigned type, offset, nullOffset, length;
 };
 
-/// Reads a value's bytes, eight at a time: the least any program using the rows does with them.
+/// Reads a value's bytes, eight at a time (the last word masked to the value's end; the buffer
+/// has room for a word past the message): the least any program using the rows does with them.
 std::uint64_t foldBytes(const unsigned char* p, unsigned n, std::uint64_t h)
 {
-    unsigned i = 0;
-    for (; i + 8 <= n; i += 8) {
+    for (unsigned i = 0; i < n; i += 8) {
         std::uint64_t w;
         std::memcpy(&w, p + i, 8);
-        h = (h ^ w) * 0x100000001B3ull;
+        if (n - i < 8)
+            w &= (std::uint64_t(1) << (8 * (n - i))) - 1;
+        h += w;
     }
-    for (; i < n; ++i)
-        h = (h ^ p[i]) * 0x100000001B3ull;
     return h;
 }
 
@@ -174,7 +174,7 @@ std::uint64_t readColumns(const std::vector<RawColumn>& columns, const unsigned 
         if (c.type == SQL_VARYING) {
             std::uint16_t n;
             std::memcpy(&n, data, sizeof n);
-            h = foldBytes(data + 2, n, h ^ n);
+            h = foldBytes(data + 2, n, h + n);
         } else {
             h = foldBytes(data, c.length, h);
         }
@@ -198,7 +198,7 @@ void rawFetch(benchmark::State& state)
     ITransaction* tra = att->startTransaction(&status, 0, nullptr);
     IStatement* stmt = att->prepare(&status, tra, 0, kSelects[state.range(0)], SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
     IMessageMetadata* meta = stmt->getOutputMetadata(&status);
-    std::vector<unsigned char> buffer(meta->getMessageLength(&status));
+    std::vector<unsigned char> buffer(meta->getMessageLength(&status) + 8);
     std::vector<RawColumn> columns;
     for (unsigned i = 0; i < meta->getCount(&status); ++i)
         columns.push_back({meta->getType(&status, i) & ~1u, meta->getOffset(&status, i), meta->getNullOffset(&status, i),

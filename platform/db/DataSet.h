@@ -2,7 +2,6 @@
 
 #include "platform/db/Field.h"
 #include "platform/db/Params.h"
-#include "platform/db/SystemMemory.h"
 #include "platform/db/Transaction.h"
 
 #include <QHash>
@@ -330,7 +329,7 @@ private:
     QStringList m_keyFields;
     QHash<QString, Bookmark> m_survivors;  // rows read before a refresh, by key values
     QSet<Bookmark> m_pendingIds;
-    std::vector<Row, detail::LargeArrayAllocator<Row>> m_rows;
+    std::vector<Row> m_rows;
     std::unique_ptr<detail::RowStore> m_store;
     std::unordered_map<Bookmark, std::vector<QVariant>> m_held;
     quint32 m_fetched = 0;                   // rows read from the select's cursor since it opened
