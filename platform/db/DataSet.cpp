@@ -1088,7 +1088,18 @@ void DataSet::deleteRecord()
     m_old.clear();
     m_edit.clear();
     const int row = m_current;
+    const quint32 place = m_rows[size_t(row)].ordinal;
     dropRow(row);
+    if (place != kHeldRow) {
+        // The select run again no longer gives the deleted row: the rows after it move up one
+        // place, and a cursor reading released rows again counts places that are gone.
+        for (Row& r : m_rows)
+            if (r.ordinal != kHeldRow && r.ordinal > place)
+                --r.ordinal;
+        if (m_fetched > place)
+            --m_fetched;
+        closeReread();
+    }
     // The removal is told before any row is read to take its place: a view counts rows by
     // these signals.
     if (!m_controlsDisabled)

@@ -303,3 +303,29 @@ TEST_F(ReleasedRowsTest, RowsReleasedFarIntoAResultComeBackTheSameUnderTheirBook
         ds.close();
     }
 }
+
+// A row deleted above released rows leaves the result: the rows below it, read again, are
+// still the rows they were, under their bookmarks.
+TEST_F(ReleasedRowsTest, RowsReadAgainBelowADeletedRowAreStillTheirOwn)
+{
+    database.exec(QStringLiteral("execute block as declare n integer = 1; begin while (n <= 3000) do begin "
+                                 "insert into TBAIRRO values (9000 + :n, 'Bairro ' || :n); n = n + 1; end end"));
+    ds.setSelectSql(QStringLiteral("select WBAIRRO, SBAIRRO from TBAIRRO where WBAIRRO > 9000 order by WBAIRRO"));
+    ds.setDeleteSql(QStringLiteral("delete from TBAIRRO where WBAIRRO = :OLD_WBAIRRO"));
+    ds.open();
+    ds.fetchAll();
+    const auto middle = ds.bookmarkAt(2000);
+    const auto last = ds.bookmarkAt(2999);
+    ds.releaseRowsOutside(0, 0);
+    ds.setRecNo(10);
+    ds.deleteRecord();
+    ASSERT_EQ(ds.recordCount(), 2999);
+    ds.releaseRowsOutside(10, 10);
+    EXPECT_EQ(ds.valueAt(1999, 1).toString(), QStringLiteral("Bairro 2001"));
+    EXPECT_EQ(ds.bookmarkAt(1999), middle);
+    EXPECT_EQ(ds.valueAt(2998, 1).toString(), QStringLiteral("Bairro 3000"));
+    EXPECT_EQ(ds.bookmarkAt(2998), last);
+    EXPECT_EQ(ds.valueAt(9, 1).toString(), QStringLiteral("Bairro 10"));
+    ds.gotoBookmark(middle);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("WBAIRRO")).asInteger(), 11001);
+}
