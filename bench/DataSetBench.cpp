@@ -9,6 +9,7 @@
 // Memory: rss_per_row is the growth of the process's resident memory while the rows were read
 // (the largest of the iterations), buffer_per_row what the dataset counts for its rows.
 
+#include "bench/RawFirebird.h"
 #include "core/uMainDataModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -132,16 +133,7 @@ void BM_DataSetForwardOnly(benchmark::State& state) { readDataSet(state, true); 
 
 void rawFetch(benchmark::State& state);
 
-void BM_RawFirebirdFetch(benchmark::State& state)
-{
-    try {
-        rawFetch(state);
-    } catch (const Firebird::FbException& e) {
-        char text[1024];
-        Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
-        state.SkipWithError(text);
-    }
-}
+void BM_RawFirebirdFetch(benchmark::State& state) { bench::runRaw(state, rawFetch); }
 
 /// Where one column lies in the fetched message.
 struct RawColumn {
@@ -186,18 +178,9 @@ void rawFetch(benchmark::State& state)
 {
     using namespace Firebird;
     const int count = int(state.range(1));
-    const QByteArray path = candidateDatabase(count).toUtf8();
-    IMaster* master = fb_get_master_interface();
-    ThrowStatusWrapper status(master->getStatus());
-    IUtil* util = master->getUtilInterface();
-    IXpbBuilder* dpb = util->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
-    dpb->insertString(&status, isc_dpb_user_name, "SYSDBA");
-    dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
-    IAttachment* att = master->getDispatcher()->attachDatabase(&status, path.constData(), dpb->getBufferLength(&status),
-                                                               dpb->getBuffer(&status));
-    ITransaction* tra = att->startTransaction(&status, 0, nullptr);
-    IStatement* stmt = att->prepare(&status, tra, 0, kSelects[state.range(0)], SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
-    IMessageMetadata* meta = stmt->getOutputMetadata(&status);
+    bench::RawSelect select(candidateDatabase(count).toUtf8(), kSelects[state.range(0)]);
+    ThrowStatusWrapper& status = *select.status();
+    IMessageMetadata* meta = select.meta();
     std::vector<unsigned char> buffer(meta->getMessageLength(&status) + 8);
     std::vector<RawColumn> columns;
     for (unsigned i = 0; i < meta->getCount(&status); ++i)
@@ -205,7 +188,7 @@ void rawFetch(benchmark::State& state)
                            meta->getLength(&status, i)});
     int rows = 0;
     for (auto _ : state) {
-        IResultSet* rs = stmt->openCursor(&status, tra, nullptr, nullptr, meta, 0);
+        IResultSet* rs = select.open();
         rows = 0;
         std::uint64_t seen = 0;
         while (rs->fetchNext(&status, buffer.data()) == IStatus::RESULT_OK) {
@@ -220,12 +203,6 @@ void rawFetch(benchmark::State& state)
         state.SkipWithError("not every row was read");
     state.SetLabel(kSelectNames[state.range(0)]);
     state.SetItemsProcessed(state.iterations() * count);
-    meta->release();
-    stmt->free(&status);
-    tra->commit(&status);
-    att->detach(&status);
-    dpb->dispose();
-    status.dispose();
 }
 
 void BM_PrepareEmptyDatabase(benchmark::State& state)

@@ -14,6 +14,7 @@
 // The base is built once in the temporary folder (korvane-gridbench-N.fdb); KORVANE_BENCH_BASE
 // names a base of the same rows to copy instead (it is only read).
 
+#include "bench/RawFirebird.h"
 #include "core/uMainDataModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -197,23 +198,13 @@ void rawFetch(benchmark::State& state)
 {
     using namespace Firebird;
     const int count = candidateCount();
-    const QByteArray path = candidateDatabase(count).toUtf8();
-    IMaster* master = fb_get_master_interface();
-    ThrowStatusWrapper status(master->getStatus());
-    IUtil* util = master->getUtilInterface();
-    IXpbBuilder* dpb = util->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
-    dpb->insertString(&status, isc_dpb_user_name, "SYSDBA");
-    dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
-    IAttachment* att = master->getDispatcher()->attachDatabase(&status, path.constData(), dpb->getBufferLength(&status),
-                                                               dpb->getBuffer(&status));
-    ITransaction* tra = att->startTransaction(&status, 0, nullptr);
-    IStatement* stmt = att->prepare(&status, tra, 0, kSelects[state.range(0)], SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
-    IMessageMetadata* meta = stmt->getOutputMetadata(&status);
-    std::vector<unsigned char> buffer(meta->getMessageLength(&status));
+    bench::RawSelect select(candidateDatabase(count).toUtf8(), kSelects[state.range(0)]);
+    ThrowStatusWrapper& status = *select.status();
+    std::vector<unsigned char> buffer(select.messageLength());
     int rows = 0;
     double rss = 0;
     for (auto _ : state) {
-        IResultSet* rs = stmt->openCursor(&status, tra, nullptr, nullptr, meta, 0);
+        IResultSet* rs = select.open();
         rows = 0;
         while (rs->fetchNext(&status, buffer.data()) == IStatus::RESULT_OK)
             ++rows;
@@ -227,24 +218,9 @@ void rawFetch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
     state.counters["rss_mb"] = rss;
     state.counters["peak_rss_mb"] = statusMegabytes("VmHWM");
-    meta->release();
-    stmt->free(&status);
-    tra->commit(&status);
-    att->detach(&status);
-    dpb->dispose();
-    status.dispose();
 }
 
-void BM_RawFirebirdFetch(benchmark::State& state)
-{
-    try {
-        rawFetch(state);
-    } catch (const Firebird::FbException& e) {
-        char text[1024];
-        Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
-        state.SkipWithError(text);
-    }
-}
+void BM_RawFirebirdFetch(benchmark::State& state) { bench::runRaw(state, rawFetch); }
 BENCHMARK(BM_RawFirebirdFetch)->ArgName("columns")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace

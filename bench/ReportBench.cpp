@@ -5,6 +5,7 @@
 // numbers), in the same process on the same database. BM_GroupedListingToPdf runs the report
 // engine alone over an in-memory dataset.
 
+#include "bench/RawFirebird.h"
 #include "core/uMainDataModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
@@ -337,19 +338,9 @@ QString varchar(const unsigned char* data)
 void rawListing(benchmark::State& state)
 {
     using namespace Firebird;
-    const QByteArray path = listingDatabase().databaseName().toUtf8();
-    const QByteArray password = TDmAP001::defaultPassword().toUtf8();
-    IMaster* master = fb_get_master_interface();
-    ThrowStatusWrapper status(master->getStatus());
-    IXpbBuilder* dpb = master->getUtilInterface()->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
-    dpb->insertString(&status, isc_dpb_user_name, "SYSDBA");
-    dpb->insertString(&status, isc_dpb_password, password.constData());
-    dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
-    IAttachment* att = master->getDispatcher()->attachDatabase(&status, path.constData(), dpb->getBufferLength(&status),
-                                                               dpb->getBuffer(&status));
-    ITransaction* tra = att->startTransaction(&status, 0, nullptr);
-    IStatement* stmt = att->prepare(&status, tra, 0, kListing, SQL_DIALECT_V6, IStatement::PREPARE_PREFETCH_METADATA);
-    IMessageMetadata* meta = stmt->getOutputMetadata(&status);
+    bench::RawSelect select(listingDatabase().databaseName().toUtf8(), kListing, TDmAP001::defaultPassword().toUtf8());
+    ThrowStatusWrapper& status = *select.status();
+    IMessageMetadata* meta = select.meta();
     std::vector<unsigned char> buffer(meta->getMessageLength(&status));
     unsigned offsets[5];
     for (unsigned i = 0; i < 5; ++i)
@@ -358,7 +349,7 @@ void rawListing(benchmark::State& state)
     int rows = 0;
     for (auto _ : state) {
         DirectListing listing(pdf);
-        IResultSet* rs = stmt->openCursor(&status, tra, nullptr, nullptr, meta, 0);
+        IResultSet* rs = select.open();
         rows = 0;
         const unsigned char* b = buffer.data();
         while (rs->fetchNext(&status, buffer.data()) == IStatus::RESULT_OK) {
@@ -373,24 +364,9 @@ void rawListing(benchmark::State& state)
     if (rows != kRows)
         state.SkipWithError("not every row was read");
     state.counters["rows/s"] = benchmark::Counter(double(kRows) * double(state.iterations()), benchmark::Counter::kIsRate);
-    meta->release();
-    stmt->free(&status);
-    tra->commit(&status);
-    att->detach(&status);
-    dpb->dispose();
-    status.dispose();
 }
 
-void BM_RawListingToPdf(benchmark::State& state)
-{
-    try {
-        rawListing(state);
-    } catch (const Firebird::FbException& e) {
-        char text[1024];
-        Firebird::fb_get_master_interface()->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
-        state.SkipWithError(text);
-    }
-}
+void BM_RawListingToPdf(benchmark::State& state) { bench::runRaw(state, rawListing); }
 
 } // namespace
 
