@@ -176,12 +176,18 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
 {
     QStringList lines = loadLines();
     int keyIndex = -1;
+    bool unchanged = false;
     forEachKey(lines, section, [&](int i, const KeyLine& kl) {
         if (!sameName(kl.key, key))
             return false;
         keyIndex = i;
+        unchanged = kl.value == value;
         return true;
     });
+    // The program writes back the same settings at every start: rewriting (and syncing) the
+    // file for them would cost the start-up a disk write each and change nothing.
+    if (unchanged)
+        return;
     if (keyIndex >= 0) {
         const QString oldKey = keyLine(lines[keyIndex])->key;
         lines[keyIndex] = oldKey + QLatin1Char('=') + value;

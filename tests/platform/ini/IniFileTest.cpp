@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using testing_support::readFile;
 using testing_support::writeFile;
 
@@ -41,6 +43,27 @@ TEST(IniFile, WritesReachTheDiskAtOnceAndOtherObjectsSeeThem)
     b.writeString(QStringLiteral("Database"), QStringLiteral("ArqConv1"), QString());
     EXPECT_EQ(a.readString(QStringLiteral("Database"), QStringLiteral("ArqConv1"), QStringLiteral("dflt")), QString());
     EXPECT_TRUE(a.valueExists(QStringLiteral("Database"), QStringLiteral("arqconv1")));
+}
+
+TEST(IniFile, WritingTheValueAlreadyStoredLeavesTheFileAlone)
+{
+    QTemporaryDir dir;
+    const QString path = writeFile(dir.path() + QStringLiteral("/u.ini"), "[Idioma]\nUltimo=1046\n[Novidade]\nVersao=1.0\n");
+    const auto inode = [&] {
+        struct stat st {};
+        ::stat(path.toLocal8Bit().constData(), &st);
+        return st.st_ino;
+    };
+    // A write replaces the file through a new one (a new inode): an unchanged value must not.
+    const auto before = inode();
+    ini::IniFile f(path);
+    f.writeInteger(QStringLiteral("idioma"), QStringLiteral("ULTIMO"), 1046);
+    f.writeString(QStringLiteral("Novidade"), QStringLiteral("Versao"), QStringLiteral("1.0"));
+    EXPECT_EQ(inode(), before);
+    f.writeString(QStringLiteral("Novidade"), QStringLiteral("Versao"), QStringLiteral("1.0 "));  // not the same text
+    EXPECT_NE(inode(), before);
+    f.writeInteger(QStringLiteral("Idioma"), QStringLiteral("Ultimo"), 1033);
+    EXPECT_EQ(readFile(path), QByteArray("[Idioma]\nUltimo=1033\n[Novidade]\nVersao=1.0 \n"));
 }
 
 TEST(IniFile, BooleansAndIntegersReadAsNumbers)
