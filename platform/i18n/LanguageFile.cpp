@@ -13,6 +13,34 @@ QString windowKey(const QString& window, const QString& objectProperty)
     return (window + QLatin1Char('|') + objectProperty).toUpper();
 }
 
+bool isLanguageSection(const QString& section)
+{
+    return section.compare(QLatin1String("Language"), Qt::CaseInsensitive) == 0;
+}
+
+/// Calls f(section, key, raw value) for every "key=value" line inside a section, in file order.
+template <typename F>
+void forEachValue(const QByteArray& bytes, F f)
+{
+    QString section;
+    const QStringList lines = text::decodeUtf8OrLatin1(bytes).split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QString t = line.trimmed();
+        if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#')))
+            continue;
+        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
+            section = t.mid(1, t.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0 || section.isEmpty())
+            continue;
+        f(section, line.left(eq).trimmed(), line.mid(eq + 1));
+    }
+}
+
 } // namespace
 
 QString unescapeValue(const QString& raw)
@@ -43,27 +71,20 @@ std::optional<LanguageFile> LanguageFile::load(const QString& path)
     return parse(f.readAll());
 }
 
+int LanguageFile::readDeclaredLanguageId(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return declaredLanguageId(f.readAll());
+}
+
 std::optional<LanguageFile> LanguageFile::parse(const QByteArray& bytes)
 {
     LanguageFile file;
-    QString section;
-    const QStringList lines = text::decodeUtf8OrLatin1(bytes).split(QLatin1Char('\n'));
-    for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        const QString t = line.trimmed();
-        if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#')))
-            continue;
-        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
-            section = t.mid(1, t.size() - 2).trimmed();
-            continue;
-        }
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0 || section.isEmpty())
-            continue;
-        const QString key = line.left(eq).trimmed();
-        const QString value = unescapeValue(line.mid(eq + 1));
-        if (section.compare(QLatin1String("Language"), Qt::CaseInsensitive) == 0) {
+    forEachValue(bytes, [&](const QString& section, const QString& key, const QString& rawValue) {
+        const QString value = unescapeValue(rawValue);
+        if (isLanguageSection(section)) {
             if (key.compare(QLatin1String("Id"), Qt::CaseInsensitive) == 0)
                 file.m_id = value.trimmed().toInt();
             else if (key.compare(QLatin1String("Name"), Qt::CaseInsensitive) == 0)
@@ -73,10 +94,20 @@ std::optional<LanguageFile> LanguageFile::parse(const QByteArray& bytes)
         } else {
             file.m_windowTexts.insert(windowKey(section, key), value);
         }
-    }
+    });
     if (file.m_id <= 0)
         return std::nullopt;
     return file;
+}
+
+int LanguageFile::declaredLanguageId(const QByteArray& bytes)
+{
+    int id = 0;
+    forEachValue(bytes, [&](const QString& section, const QString& key, const QString& rawValue) {
+        if (isLanguageSection(section) && key.compare(QLatin1String("Id"), Qt::CaseInsensitive) == 0)
+            id = unescapeValue(rawValue).trimmed().toInt();
+    });
+    return id > 0 ? id : 0;
 }
 
 std::optional<QString> LanguageFile::constant(const QString& name) const

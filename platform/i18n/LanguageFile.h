@@ -16,6 +16,10 @@ public:
     /// as the database scripts that share the extension).
     static std::optional<LanguageFile> load(const QString& path);
     static std::optional<LanguageFile> parse(const QByteArray& bytes);
+    /// The language identifier a file declares, read without keeping its texts (what parse()
+    /// would give as languageId()); 0 when it cannot be read or declares none.
+    static int readDeclaredLanguageId(const QString& path);
+    static int declaredLanguageId(const QByteArray& bytes);
 
     int languageId() const { return m_id; }
     const QString& name() const { return m_name; }

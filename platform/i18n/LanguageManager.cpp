@@ -74,10 +74,12 @@ int LanguageManager::registerFolder(const QString& folder, const QStringList& ex
         const QString path = info.canonicalFilePath();
         if (std::any_of(m_languages.begin(), m_languages.end(), [&](const Language& l) { return l.path == path; }))
             continue;
-        auto file = LanguageFile::load(path);
-        if (!file || indexOf(file->languageId()) >= 0)
+        // Only the identifier now: a language's texts are read when it is first chosen, so the
+        // start-up does not read the files of languages nobody uses.
+        const int id = LanguageFile::readDeclaredLanguageId(path);
+        if (id <= 0 || indexOf(id) >= 0)
             continue;
-        m_languages.push_back(Language{file->languageId(), path, std::move(file)});
+        m_languages.push_back(Language{id, path, std::nullopt});
         ++added;
     }
     return added;
@@ -103,8 +105,22 @@ const LanguageManager::Language& LanguageManager::current() const
 
 void LanguageManager::setCurrentLanguage(int id)
 {
-    m_current = indexOf(id) >= 0 ? id : defaultLanguage();
+    const int index = indexOf(id);
+    m_current = index >= 0 ? id : defaultLanguage();
+    if (index >= 0)
+        readTexts(m_languages[size_t(index)]);
     emit languageChanged(m_current);
+}
+
+void LanguageManager::readTexts(Language& language)
+{
+    if (language.file || language.path.isEmpty())
+        return;
+    language.file = LanguageFile::load(language.path);
+    // A file given another identifier since it was registered holds another language's texts:
+    // the base texts stay until it is chosen again.
+    if (language.file && language.file->languageId() != language.id)
+        language.file.reset();
 }
 
 QString LanguageManager::constant(const QString& name) const

@@ -54,9 +54,10 @@ private:
     struct Language {
         int id;
         QString path;
-        std::optional<LanguageFile> file;
+        std::optional<LanguageFile> file;  // read when the language is first chosen
     };
     const Language& current() const;
+    static void readTexts(Language& language);
 
     std::vector<Language> m_languages;
     QHash<QString, QString> m_baseConstants;

@@ -43,6 +43,53 @@ TEST(LanguageFileTest, FilesWithoutALanguageAreNotLanguages)
     EXPECT_EQ(latin->constant(QStringLiteral("TXTTODAS___")).value_or(QString()), QStringLiteral("Todás"));
 }
 
+TEST(LanguageFileTest, TheDeclaredIdentifierIsTheOneAWholeReadingGives)
+{
+    // Registering a folder reads only the identifier; it must be the one parse() gives.
+    const QByteArray cases[] = {
+        kEnglish,
+        "update TGRAUINSTRUCAO set SDESCRGRAU = 'x'@",
+        "[Language]\nName=No id\n",
+        "[Language]\nId=0\n",
+        "\xEF\xBB\xBF[Language]\r\nId=1033\r\n",            // byte-order mark, CR LF
+        "[Constants]\nId=1036\n[language]\n  id =  2070 \n",  // another section's Id, lower case
+        "[Language]\nId=1033\n[Language]\nId=3082\n",          // the last one wins
+        "; [Language]\n; Id=1036\nId=1036\n",                   // comments, a key outside any section
+        "[Language]\nId=2070\n[Constants]\nTXTTODAS___=Tod\xe1s\n",  // ISO-8859-1
+    };
+    for (const QByteArray& bytes : cases) {
+        const auto whole = i18n::LanguageFile::parse(bytes);
+        EXPECT_EQ(i18n::LanguageFile::declaredLanguageId(bytes), whole ? whole->languageId() : 0) << bytes.constData();
+    }
+    EXPECT_EQ(i18n::LanguageFile::declaredLanguageId("[language]\n  id =  2070 \n"), 2070);
+    EXPECT_EQ(i18n::LanguageFile::readDeclaredLanguageId(QStringLiteral("/no/such/file.lng")), 0);
+}
+
+TEST(LanguageManagerTest, ALanguagesTextsAreReadWhenItIsChosen)
+{
+    QTemporaryDir dir;
+    const QString english = dir.path() + QStringLiteral("/en.lng");
+    const QString french = dir.path() + QStringLiteral("/fr.lng");
+    writeFile(english, kEnglish);
+    writeFile(french, "[Language]\nId=1036\n[Constants]\nMSGCONFGRAV=Confirmer ?\n");
+    i18n::LanguageManager m(1046, base());
+    ASSERT_EQ(m.registerFolder(dir.path()), 2);
+    // Changed after registering, before being chosen: the texts chosen are the file's new ones.
+    writeFile(english, QByteArray(kEnglish).replace("Confirm saving?", "Save now?"));
+    m.setCurrentLanguage(1033);
+    EXPECT_EQ(m.constant(QStringLiteral("MSGCONFGRAV")), QStringLiteral("Save now?"));
+    // Once read they stay, also when the file changes afterwards.
+    writeFile(english, QByteArray(kEnglish).replace("Confirm saving?", "Changed again"));
+    m.setCurrentLanguage(1046);
+    m.setCurrentLanguage(1033);
+    EXPECT_EQ(m.constant(QStringLiteral("MSGCONFGRAV")), QStringLiteral("Save now?"));
+    // A file that now declares another language does not lend its texts to the one it was.
+    writeFile(french, "[Language]\nId=1031\n[Constants]\nMSGCONFGRAV=Speichern?\n");
+    m.setCurrentLanguage(1036);
+    EXPECT_EQ(m.currentLanguage(), 1036);
+    EXPECT_EQ(m.constant(QStringLiteral("MSGCONFGRAV")), QStringLiteral("Confirma a gravação dos dados?"));
+}
+
 TEST(LanguageManagerTest, BaseLanguageFirstThenTheFilesOfTheFolderButTheDatabaseScripts)
 {
     QTemporaryDir dir;
