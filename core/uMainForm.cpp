@@ -6,6 +6,7 @@
 #include "platform/i18n/LanguageManager.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ini/IniFile.h"
+#include "platform/ui/BakedStyleIcons.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/Services.h"
 
@@ -175,7 +176,7 @@ void TMainForm::createToolBar()
         b->setObjectName(str(row.name));
         b->setAutoRaise(true);
         b->setFixedSize(39, 38);
-        b->setIcon(style()->standardIcon(row.icon));
+        b->setIcon(ui::bakedStyleIcon(row.icon));
         b->setToolTip(str(row.hint));
         b->setEnabled(false);
         m_ui->ToolBar1->addWidget(b);

@@ -1,5 +1,5 @@
 // The desktop pieces every window shares: opening documents, remembering a window's place, the
-// translations of Qt's and the platform's own texts, and the detail page.
+// translations of Qt's and the platform's own texts, the detail page and the built-in icons.
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Transaction.h"
@@ -8,6 +8,7 @@
 #include "platform/ini/IniFile.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DataControls.h"
+#include "platform/ui/BakedStyleIcons.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/DetailPage.h"
 #include "platform/ui/DocumentOpening.h"
@@ -17,6 +18,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -239,4 +241,28 @@ TEST_F(DetailPageTest, TheHeaderNamesTheMasterAndADoubleClickEditsTheRowClicked)
     edit.setEnabled(false);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, second);
     EXPECT_EQ(edited.size(), 1);  // a disabled action is not run by the grid either
+}
+
+TEST(BakedStyleIconTest, TheBuiltInPicturesAreTheStylesOwn)
+{
+    // The tool bar's icons are decoded at build time; they must draw what the style's own icon
+    // draws the first time it is drawn at that size (Qt's icons choose their picture differently
+    // once other sizes have been read). The buttons start disabled: that picture is drawn first.
+    const QStyle::StandardPixmap baked[] = {QStyle::SP_FileDialogDetailedView, QStyle::SP_DriveNetIcon,
+                                            QStyle::SP_DirHomeIcon, QStyle::SP_BrowserReload, QStyle::SP_DialogApplyButton};
+    for (const QStyle::StandardPixmap which : baked)
+        for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+            for (const int size : {16, 24, 32}) {
+                const auto picture = [&](const QIcon& icon) {
+                    return icon.pixmap(QSize(size, size), 1.0, mode).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                };
+                const QImage mine = picture(ui::bakedStyleIcon(which));
+                EXPECT_FALSE(mine.isNull()) << which;
+                EXPECT_EQ(mine, picture(QApplication::style()->standardIcon(which)))
+                    << "icon " << which << " at " << size << " pixels, mode " << mode;
+            }
+    // An icon not built in is the style's.
+    const QImage other = ui::bakedStyleIcon(QStyle::SP_TrashIcon).pixmap(16).toImage();
+    EXPECT_EQ(other, QApplication::style()->standardIcon(QStyle::SP_TrashIcon).pixmap(16).toImage());
+    EXPECT_FALSE(other.isNull());
 }
