@@ -1,12 +1,14 @@
 // Start-up to the main window against a bare Qt main window, both as whole processes (offscreen):
-//  - bench_bare_window: QApplication, a QMainWindow with a menu and a status bar, shown;
+//  - bench_bare_window: QApplication, a QMainWindow with a menu and a status bar, shown; once at
+//    Qt's default size, once maximized as the program's main window is (a bigger first frame);
 //  - the program itself (korvane, copied into a program folder of its own with AP001.INI, an
 //    embedded database and the shipped language file): data module, main window with its
 //    translation controller, its windows' menu and its showing step, progress window, shown.
-// Both run with the same module preloaded (bench_quit_at_start), which ends the process as soon
-// as its event loop first runs. Compare the medians of the two; the child_cpu_ms counter (the
-// processes' own CPU time) is the steadier figure on a busy machine.
-//   build/bench/bench_startup [KORVANE_BENCH_PROGRAM=other/korvane]
+// Both run with the same module preloaded (bench_quit_after_first_frame), which ends the process
+// once its first window has been drawn. Compare the medians of the two; the child_cpu_ms counter
+// (the processes' own CPU time) is the steadier figure on a busy machine, and interleaving the
+// two at random keeps a passing load from falling on one side only.
+//   build/bench/bench_startup --benchmark_enable_random_interleaving=true [KORVANE_BENCH_PROGRAM=other/korvane]
 
 #include "core/uMainDataModule.h"
 #include "schema/PrepareDatabase.h"
@@ -50,16 +52,16 @@ double childCpuMs()
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
-void runProcess(benchmark::State& state, const QString& program)
+void runProcess(benchmark::State& state, const QString& program, const QStringList& arguments = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KORVANE_QUIT_AT_START));
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KORVANE_QUIT_AFTER_FIRST_FRAME));
     const double cpuBefore = childCpuMs();
     for (auto _ : state) {
         QProcess p;
         p.setProcessEnvironment(env);
-        p.start(program, {});
+        p.start(program, arguments);
         if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
             state.SkipWithError(("start-up failed: " + p.readAllStandardError()).constData());
             return;
@@ -73,6 +75,11 @@ void BM_BareQtMainWindow(benchmark::State& state)
     runProcess(state, QStringLiteral(KORVANE_BARE_WINDOW));
 }
 
+void BM_BareQtMainWindowMaximized(benchmark::State& state)
+{
+    runProcess(state, QStringLiteral(KORVANE_BARE_WINDOW), {QStringLiteral("--maximized")});
+}
+
 void BM_KorvaneMainWindow(benchmark::State& state)
 {
     runProcess(state, programFolder() + QStringLiteral("korvane"));
@@ -80,8 +87,9 @@ void BM_KorvaneMainWindow(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_BareQtMainWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly();
-BENCHMARK(BM_KorvaneMainWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_BareQtMainWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly();
+BENCHMARK(BM_BareQtMainWindowMaximized)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly();
+BENCHMARK(BM_KorvaneMainWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly();
 
 int main(int argc, char** argv)
 {
