@@ -4,10 +4,11 @@
 //  - the program itself (korvane, copied into a program folder of its own with AP001.INI, an
 //    embedded database and the shipped language file): data module, main window with its
 //    translation controller, its windows' menu and its showing step, progress window, shown.
-// Both run with the same module preloaded (bench_quit_after_first_frame), which ends the process
-// once its first window has been drawn. Compare the medians of the two; the child_cpu_ms counter
+// Both run with the same module preloaded (bench_end_of_startup), which ends the process once its
+// main window is shown (frame:0: built and shown, the event loop's first turn) or once its first
+// frame has been drawn (frame:1: what the user sees). Compare the medians; the child_cpu_ms counter
 // (the processes' own CPU time) is the steadier figure on a busy machine, and interleaving the
-// two at random keeps a passing load from falling on one side only.
+// runs at random keeps a passing load from falling on one side only.
 //   build/bench/bench_startup --benchmark_enable_random_interleaving=true [KORVANE_BENCH_PROGRAM=other/korvane]
 
 #include "core/uMainDataModule.h"
@@ -56,7 +57,8 @@ void runProcess(benchmark::State& state, const QString& program, const QStringLi
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KORVANE_QUIT_AFTER_FIRST_FRAME));
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KORVANE_END_OF_STARTUP));
+    env.insert(QStringLiteral("KORVANE_END_OF_STARTUP"), state.range(0) ? QStringLiteral("frame") : QStringLiteral("shown"));
     const double cpuBefore = childCpuMs();
     for (auto _ : state) {
         QProcess p;
@@ -87,9 +89,9 @@ void BM_KorvaneMainWindow(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_BareQtMainWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly();
-BENCHMARK(BM_BareQtMainWindowMaximized)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly();
-BENCHMARK(BM_KorvaneMainWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly();
+BENCHMARK(BM_BareQtMainWindow)->ArgName("frame")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly();
+BENCHMARK(BM_BareQtMainWindowMaximized)->ArgName("frame")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly();
+BENCHMARK(BM_KorvaneMainWindow)->ArgName("frame")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly();
 
 int main(int argc, char** argv)
 {
