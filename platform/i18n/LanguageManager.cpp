@@ -74,8 +74,8 @@ int LanguageManager::registerFolder(const QString& folder, const QStringList& ex
         const QString path = info.canonicalFilePath();
         if (std::any_of(m_languages.begin(), m_languages.end(), [&](const Language& l) { return l.path == path; }))
             continue;
-        // Only the identifier now: a language's texts are read when it is first chosen, so the
-        // start-up does not read the files of languages nobody uses.
+        // Only the identifier now: a language's texts are taken in when it is first chosen, so the
+        // start-up does not build the tables of languages nobody uses.
         const int id = LanguageFile::readDeclaredLanguageId(path);
         if (id <= 0 || indexOf(id) >= 0)
             continue;

@@ -181,7 +181,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         if (!sameName(kl.key, key))
             return false;
         keyIndex = i;
-        unchanged = kl.value == value;
+        unchanged = kl.value == value.trimmed();
         return true;
     });
     // The program writes back the same settings at every start: rewriting (and syncing) the

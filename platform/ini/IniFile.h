@@ -31,7 +31,9 @@ public:
     bool valueExists(const QString& section, const QString& key) const;
     QStringList readSection(const QString& section) const;
 
-    /// Writes the value at once; throws std::runtime_error when the file cannot be written.
+    /// Writes the value at once; throws std::runtime_error when the file cannot be written. A value
+    /// the key already holds (as read back: stored values are read without surrounding spaces)
+    /// leaves the file untouched.
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
     void writeBool(const QString& section, const QString& key, bool value);  // "1" or "0"

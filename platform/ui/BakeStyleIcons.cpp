@@ -76,6 +76,7 @@ int main(int argc, char** argv)
     o << "// Written by bake_style_icons from Qt's style when the program was built.\n"
       << "#include \"platform/ui/BakedStyleIcons.h\"\n\n#include <span>\n\nnamespace ui {\n\nnamespace {\n\n"
       << tables << "\nconstexpr BakedStylePicture kPictures[] = {\n" << entries << "};\n\n} // namespace\n\n"
-      << "std::span<const BakedStylePicture> bakedStylePictures() { return kPictures; }\n\n} // namespace ui\n";
+      << "std::span<const BakedStylePicture> bakedStylePictures() { return kPictures; }\n\n"
+      << "const char* bakedStyleName() { return \"" << app.style()->name() << "\"; }\n\n} // namespace ui\n";
     return out.flush() && out.error() == QFile::NoError ? 0 : fail(QStringLiteral("cannot write ") + out.fileName());
 }

@@ -15,27 +15,37 @@ namespace ui {
 
 // Written at build time by bake_style_icons (see this folder's CMakeLists.txt).
 std::span<const BakedStylePicture> bakedStylePictures();
+const char* bakedStyleName();
 
 namespace {
 
-/// An icon over pictures built into the program. It chooses a picture for a size as Qt's own
-/// icons do (the smallest made for at least that size, else the largest), so that it draws
-/// exactly what the style's icon draws; other modes (disabled, say) are made by the style.
+/// An icon over pictures built into the program for some sizes (16, 24 and 32 pixels). For those
+/// sizes it draws what the style's own icon draws the first time it is drawn at that size; any
+/// other size, a high-density screen's included, is asked of the style's icon, made on first use.
+/// Other modes (disabled, say) are made from the picture by the style, as Qt's own icons do.
 class BakedIconEngine final : public QIconEngine {
 public:
-    explicit BakedIconEngine(QList<const BakedStylePicture*> pictures) : m_pictures(std::move(pictures)) {}
+    BakedIconEngine(QStyle::StandardPixmap icon, QList<const BakedStylePicture*> pictures)
+        : m_icon(icon), m_pictures(std::move(pictures))
+    {
+    }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
-        const quint64 key = (quint64(size.width()) << 32) | (quint64(size.height()) << 8) | quint64(mode);
+        const BakedStylePicture* picture = pictureFor(size);
+        if (!picture)
+            return styleIcon().pixmap(size, mode, state);
+        // A palette change changes the disabled picture.
+        const qint64 palette = QGuiApplication::palette().cacheKey();
+        if (palette != m_palette) {
+            m_made.clear();
+            m_palette = palette;
+        }
+        const quint64 key = (quint64(picture->size) << 8) | quint64(mode);
         if (const auto it = m_made.constFind(key); it != m_made.constEnd())
             return *it;
-        const BakedStylePicture& picture = *pictureFor(size);
-        QPixmap made = QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(picture.pixels), picture.width,
-                                                 picture.height, QImage::Format_ARGB32_Premultiplied));
-        const QSize fitted = actualSize(size, mode, state);
-        if (made.size() != fitted)
-            made = made.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QPixmap made = QPixmap::fromImage(QImage(reinterpret_cast<const uchar*>(picture->pixels), picture->width,
+                                                 picture->height, QImage::Format_ARGB32_Premultiplied));
         if (mode != QIcon::Normal) {
             QStyleOption option(0);
             option.palette = QGuiApplication::palette();
@@ -47,46 +57,60 @@ public:
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
-        const QSize size = actualSize(rect.size(), mode, state);
-        const QRect target(rect.x() + (rect.width() - size.width()) / 2, rect.y() + (rect.height() - size.height()) / 2,
-                           size.width(), size.height());
-        painter->drawPixmap(target, pixmap(rect.size(), mode, state));
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : qApp->devicePixelRatio();
+        QPixmap picture = pixmap(rect.size() * ratio, mode, state);
+        picture.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect, picture);
     }
 
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
     {
-        const BakedStylePicture& picture = *pictureFor(size);
-        const QSize own(picture.width, picture.height);
-        return own.width() <= size.width() && own.height() <= size.height() ? own : own.scaled(size, Qt::KeepAspectRatio);
+        if (const BakedStylePicture* picture = pictureFor(size))
+            return QSize(picture->width, picture->height);
+        return styleIcon().actualSize(size, mode, state);
     }
 
-    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
     {
-        QList<QSize> sizes;
-        for (const BakedStylePicture* p : m_pictures)
-            sizes << QSize(p->size, p->size);
-        return sizes;
+        return styleIcon().availableSizes(mode, state);
     }
 
-    QIconEngine* clone() const override { return new BakedIconEngine(m_pictures); }
+    QIconEngine* clone() const override { return new BakedIconEngine(m_icon, m_pictures); }
     QString key() const override { return QStringLiteral("BakedIconEngine"); }
 
 private:
     const BakedStylePicture* pictureFor(const QSize& size) const
     {
-        const BakedStylePicture* best = nullptr;
-        for (const BakedStylePicture* p : m_pictures) {
-            const bool fits = p->size >= size.width() && p->size >= size.height();
-            const bool bestFits = best && best->size >= size.width() && best->size >= size.height();
-            if (!best || (fits && (!bestFits || p->size < best->size)) || (!fits && !bestFits && p->size > best->size))
-                best = p;
-        }
-        return best;
+        for (const BakedStylePicture* p : m_pictures)
+            if (p->size == size.width() && p->size == size.height())
+                return p;
+        return nullptr;
     }
 
+    const QIcon& styleIcon()
+    {
+        if (m_style.isNull())
+            m_style = QApplication::style()->standardIcon(m_icon);
+        return m_style;
+    }
+
+    QStyle::StandardPixmap m_icon;
     QList<const BakedStylePicture*> m_pictures;
+    QIcon m_style;
     QHash<quint64, QPixmap> m_made;
+    qint64 m_palette = 0;
 };
+
+/// The built-in pictures are the style's only under the style they were made with and without a
+/// desktop icon theme, where the style takes icons of the theme instead. hicolor, the fallback
+/// theme every system has, holds applications' own icons, not these.
+bool bakedPicturesApply()
+{
+    if (QApplication::style()->name().compare(QLatin1String(bakedStyleName()), Qt::CaseInsensitive) != 0)
+        return false;
+    const QString theme = QIcon::themeName();
+    return !QGuiApplication::desktopSettingsAware() || theme.isEmpty() || theme == QLatin1String("hicolor");
+}
 
 } // namespace
 
@@ -96,9 +120,9 @@ QIcon bakedStyleIcon(QStyle::StandardPixmap icon)
     for (const BakedStylePicture& picture : bakedStylePictures())
         if (picture.icon == icon)
             pictures << &picture;
-    if (pictures.isEmpty())
+    if (pictures.isEmpty() || !bakedPicturesApply())
         return QApplication::style()->standardIcon(icon);
-    return QIcon(new BakedIconEngine(std::move(pictures)));
+    return QIcon(new BakedIconEngine(icon, std::move(pictures)));
 }
 
 } // namespace ui

@@ -19,9 +19,10 @@ struct BakedStylePicture {
 };
 
 /// The style's standard icon, from the pictures decoded at build time when the program has them
-/// (those its main window shows at start-up); any other icon comes from the style itself.
-/// Qt's style reads its icons from compressed images in every size it has (up to 128 pixels)
-/// the moment one is asked for; the pictures built in cost no reading or decoding.
+/// (those its main window shows at start-up, at 16, 24 and 32 pixels) and they are the style's:
+/// the same style as at build time, no desktop icon theme. Otherwise, and for other sizes, the
+/// style's own icon. Qt's style reads its icons from compressed images in every size it has (up
+/// to 128 pixels) the moment one is asked for; the pictures built in cost no reading or decoding.
 QIcon bakedStyleIcon(QStyle::StandardPixmap icon);
 
 } // namespace ui

@@ -58,12 +58,12 @@ TEST(IniFile, WritingTheValueAlreadyStoredLeavesTheFileAlone)
     const auto before = inode();
     ini::IniFile f(path);
     f.writeInteger(QStringLiteral("idioma"), QStringLiteral("ULTIMO"), 1046);
-    f.writeString(QStringLiteral("Novidade"), QStringLiteral("Versao"), QStringLiteral("1.0"));
+    f.writeString(QStringLiteral("Novidade"), QStringLiteral("Versao"), QStringLiteral("1.0 "));  // read back as "1.0"
     EXPECT_EQ(inode(), before);
-    f.writeString(QStringLiteral("Novidade"), QStringLiteral("Versao"), QStringLiteral("1.0 "));  // not the same text
+    f.writeString(QStringLiteral("Novidade"), QStringLiteral("Versao"), QStringLiteral("1.01"));
     EXPECT_NE(inode(), before);
     f.writeInteger(QStringLiteral("Idioma"), QStringLiteral("Ultimo"), 1033);
-    EXPECT_EQ(readFile(path), QByteArray("[Idioma]\nUltimo=1033\n[Novidade]\nVersao=1.0 \n"));
+    EXPECT_EQ(readFile(path), QByteArray("[Idioma]\nUltimo=1033\n[Novidade]\nVersao=1.01\n"));
 }
 
 TEST(IniFile, BooleansAndIntegersReadAsNumbers)

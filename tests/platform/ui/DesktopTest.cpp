@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -261,8 +262,30 @@ TEST(BakedStyleIconTest, TheBuiltInPicturesAreTheStylesOwn)
                 EXPECT_EQ(mine, picture(QApplication::style()->standardIcon(which)))
                     << "icon " << which << " at " << size << " pixels, mode " << mode;
             }
+    // Sizes not built in (a high-density screen's 48, say) are the style's too.
+    EXPECT_EQ(ui::bakedStyleIcon(QStyle::SP_DirHomeIcon).pixmap(QSize(48, 48), 1.0).toImage(),
+              QApplication::style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(QSize(48, 48), 1.0).toImage());
     // An icon not built in is the style's.
     const QImage other = ui::bakedStyleIcon(QStyle::SP_TrashIcon).pixmap(16).toImage();
     EXPECT_EQ(other, QApplication::style()->standardIcon(QStyle::SP_TrashIcon).pixmap(16).toImage());
     EXPECT_FALSE(other.isNull());
+}
+
+TEST(BakedStyleIconTest, UnderADesktopIconThemeTheThemesIconsAreShown)
+{
+    // The style takes these icons from a desktop icon theme when there is one; so must the tool bar.
+    const QImage builtIn = ui::bakedStyleIcon(QStyle::SP_DirHomeIcon).pixmap(16).toImage();
+    const QString themeBefore = QIcon::themeName();
+    const QStringList pathsBefore = QIcon::themeSearchPaths();
+    QIcon::setThemeSearchPaths(pathsBefore + QStringList{QStringLiteral("/usr/share/icons")});
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
+    const auto restore = qScopeGuard([&] {
+        QIcon::setThemeName(themeBefore);
+        QIcon::setThemeSearchPaths(pathsBefore);
+    });
+    if (!QIcon::hasThemeIcon(QStringLiteral("user-home")))
+        GTEST_SKIP() << "no Adwaita icon theme on this machine";
+    const QImage themed = QApplication::style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(16).toImage();
+    ASSERT_NE(themed, builtIn);
+    EXPECT_EQ(ui::bakedStyleIcon(QStyle::SP_DirHomeIcon).pixmap(16).toImage(), themed);
 }
