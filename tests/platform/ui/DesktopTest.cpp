@@ -248,7 +248,7 @@ TEST(BakedStyleIconTest, TheBuiltInPicturesAreTheStylesOwn)
 {
     // The tool bar's icons are decoded at build time; they must draw what the style's own icon
     // draws the first time it is drawn at that size (Qt's icons choose their picture differently
-    // once other sizes have been read). The buttons start disabled: that picture is drawn first.
+    // once other sizes have been read). A button whose window is not there yet is drawn disabled.
     const QStyle::StandardPixmap baked[] = {QStyle::SP_FileDialogDetailedView, QStyle::SP_DriveNetIcon,
                                             QStyle::SP_DirHomeIcon, QStyle::SP_BrowserReload, QStyle::SP_DialogApplyButton};
     for (const QStyle::StandardPixmap which : baked)
