@@ -474,24 +474,25 @@ bool TXEmail::IncluiRegistro(const QString& table, const QString& column, const 
     }
 }
 
+QString TXEmail::cachedKey(std::map<QString, QString>& cache, const QString& table, const QString& keyField,
+                          const QString& field, const QString& value)
+{
+    if (const auto it = cache.find(value); it != cache.end())
+        return it->second;
+    const QString key = BuscaValor(table, keyField, field, value);
+    if (!key.isEmpty())
+        cache.emplace(value, key);
+    return key;
+}
+
 QString TXEmail::candidateKey(const QString& cpf)
 {
-    if (const auto it = m_candidateKeys.find(cpf); it != m_candidateKeys.end())
-        return it->second;
-    const QString key = BuscaValor(QStringLiteral("TCANDIDATO"), QStringLiteral("DWCANDIDATO"), QStringLiteral("SCPF"), cpf);
-    if (!key.isEmpty())
-        m_candidateKeys.emplace(cpf, key);
-    return key;
+    return cachedKey(m_candidateKeys, QStringLiteral("TCANDIDATO"), QStringLiteral("DWCANDIDATO"), QStringLiteral("SCPF"), cpf);
 }
 
 QString TXEmail::courseKey(const QString& name)
 {
-    if (const auto it = m_courseKeys.find(name); it != m_courseKeys.end())
-        return it->second;
-    const QString key = BuscaValor(QStringLiteral("TCURSOS"), QStringLiteral("DWCURSOS"), QStringLiteral("SNOMECURSO"), name);
-    if (!key.isEmpty())
-        m_courseKeys.emplace(name, key);
-    return key;
+    return cachedKey(m_courseKeys, QStringLiteral("TCURSOS"), QStringLiteral("DWCURSOS"), QStringLiteral("SNOMECURSO"), name);
 }
 
 QString TXEmail::categoryNumber(const QString& letters) const

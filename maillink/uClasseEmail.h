@@ -145,6 +145,9 @@ private:
     /// `column` of the first row of `table` whose `keyColumn` is `value` (bound, never written
     /// into the statement); "0" when none; empty on error.
     QString BuscaValor(const QString& table, const QString& column, const QString& keyColumn, const QString& value);
+    /// A key looked up by BuscaValor, kept until the cache is cleared (a failed look-up is asked again).
+    QString cachedKey(std::map<QString, QString>& cache, const QString& table, const QString& keyField,
+                      const QString& field, const QString& value);
     QString candidateKey(const QString& cpf);
     QString courseKey(const QString& name);
     int nextNumber(const QString& counter);
