@@ -12,14 +12,6 @@ namespace db {
 namespace {
 
 constexpr int kFirstFetch = 1;
-/// Rows kept around the current one, and the least the dataset reads again at once.
-constexpr int kRereadBlock = 128;
-/// Released rows read again at once around the one asked for: some screens each way, so that
-/// an operator going back page by page reaches the server once every several pages.
-constexpr int kRereadBatch = 1024;
-/// Rows the reading cursor reads through to reach a place ahead of it rather than asking the
-/// server to start there again.
-constexpr quint32 kRereadSkipAhead = 4096;
 
 bool isTextual(FieldType type) { return type == FieldType::String || type == FieldType::Memo || type == FieldType::Unknown; }
 
@@ -91,7 +83,9 @@ void DataSet::setConnection(Connection* c)
     m_modifyStmt.reset();
     m_deleteStmt.reset();
     m_refreshStmt.reset();
-    m_reread.reset();
+    m_keyLookup.reset();
+    m_keyLookupTried = false;
+    m_keyResolved = false;
     m_requiredKnown = false;
 }
 
@@ -114,7 +108,9 @@ void DataSet::setSelectSql(const QStringList& lines)
 {
     close();
     m_select.reset();
-    m_reread.reset();
+    m_keyLookup.reset();
+    m_keyLookupTried = false;
+    m_keyResolved = false;
     m_selectSql = lines;
     const QString text = lines.join(QLatin1Char('\n'));
     if (!m_paramCheck) {
@@ -228,10 +224,16 @@ void DataSet::close()
     m_state = State::Inactive;
     m_edit.clear();
     m_old.clear();
+    m_editExact.clear();
+    m_oldExact.clear();
     m_modified = false;
     closeCursor();
     m_rows.clear();
     m_held.clear();
+    m_heldExact.clear();
+    m_releasedKeys.clear();
+    m_writtenRows.clear();
+    m_goneRemovalScheduled = false;
     m_store->clear();
     m_viewFirst = m_viewLast = -1;
     m_survivors.clear();
@@ -247,49 +249,21 @@ void DataSet::close()
     fire(afterClose);
 }
 
-QString DataSet::identityOf(int row) const
-{
-    QString key;
-    auto add = [&](int i) {
-        const QVariant v = rowValue(row, i);
-        key += v.isNull() ? QStringLiteral("\x1e") : formatValue(v);
-        key += QLatin1Char('\x1f');
-    };
-    if (!m_keyFields.isEmpty()) {
-        for (const QString& name : m_keyFields)
-            if (Field* f = findField(name); f && f->isData())
-                add(f->index());
-        return key;
-    }
-    for (int i = 0; i < m_dataFieldCount; ++i)
-        if (m_fields[size_t(i)]->type() != FieldType::Memo && m_fields[size_t(i)]->type() != FieldType::Blob)
-            add(i);
-    return key;
-}
-
-QHash<QString, DataSet::Bookmark> DataSet::identities() const
-{
-    QHash<QString, Bookmark> out;
-    out.reserve(qsizetype(m_rows.size()));
-    // Released rows are not read again for this: they come back with new bookmarks.
-    for (int i = 0; i < recordCount(); ++i)
-        if (!isReleased(i))
-            out.insert(identityOf(i), m_rows[size_t(i)].id);  // rows with equal keys: the last one's wins
-    return out;
-}
-
 void DataSet::refresh()
 {
     checkBrowseMode();
     const int row = m_current;
     const Bookmark here = bookmark();
-    QHash<QString, Bookmark> survivors = isActive() ? identities() : QHash<QString, Bookmark>{};
+    if (isActive())
+        keyColumns();  // the rows are named by the key, worked out before they go
+    QHash<Identity, QList<Bookmark>> survivors = isActive() ? identities() : QHash<Identity, QList<Bookmark>>{};
     disableControls();
     try {
         close();
         m_survivors = std::move(survivors);
         for (auto it = m_survivors.cbegin(); it != m_survivors.cend(); ++it)
-            m_pendingIds.insert(it.value());
+            for (Bookmark b : it.value())
+                m_pendingIds.insert(b);
         open();
         const int back = here ? findBookmark(here) : -1;
         if (back >= 0) {
@@ -356,12 +330,14 @@ void DataSet::openCursor()
             d.required = false;
         setFieldDefs(defs);
         m_store->setLayout(m_select->storedColumns());
-        m_reread.reset();
+        m_keyLookup.reset();
+        m_keyLookupTried = false;
+        m_keyResolved = false;
     }
     m_rows.clear();
     m_held.clear();
+    m_heldExact.clear();
     m_store->clear();
-    m_fetched = 0;
     m_allFetched = !m_select->hasCursor();
     m_openInputs = selectInputs();
     if (m_select->hasCursor())
@@ -378,16 +354,10 @@ const unsigned char* DataSet::fetchPacked()
     return m_select->packRow(*m_store);
 }
 
-void DataSet::closeReread()
-{
-    if (m_reread)
-        m_reread->closeCursor();
-    m_rereadAt = 0;
-}
-
 void DataSet::closeCursor()
 {
-    closeReread();
+    if (m_keyLookup)
+        m_keyLookup->closeCursor();
     if (m_select)
         m_select->closeCursor();
     if (m_transaction && !m_transactionEnding)
@@ -523,296 +493,13 @@ QVariant DataSet::extraValue(int row, int column) const
     return {};
 }
 
-QVariant DataSet::rowValue(int row, int column) const
-{
-    if (isEditing() && row == m_current)
-        return m_edit.at(size_t(column));
-    const Row& r = m_rows[size_t(row)];
-    if (r.packed)
-        return m_store->value(r.packed, column);
-    if (r.ordinal == kHeldRow)
-        return m_held.at(r.id).at(size_t(column));
-    // Reading a released row again changes no value the dataset shows: a const read may do it.
-    const_cast<DataSet*>(this)->reread(row);
-    return rowValue(row, column);
-}
-
-std::vector<QVariant> DataSet::rowValues(int row) const
-{
-    std::vector<QVariant> values;
-    values.reserve(size_t(m_dataFieldCount));
-    for (int i = 0; i < m_dataFieldCount; ++i)
-        values.push_back(rowValue(row, i));
-    return values;
-}
-
-void DataSet::holdRow(int row, std::vector<QVariant> values)
-{
-    Row& r = m_rows[size_t(row)];
-    if (r.packed)
-        m_store->release(r.packed);
-    r.packed = nullptr;
-    r.ordinal = kHeldRow;
-    m_held[r.id] = std::move(values);
-}
-
-void DataSet::dropRow(int row)
-{
-    const Row& r = m_rows[size_t(row)];
-    if (r.packed)
-        m_store->release(r.packed);
-    else if (r.ordinal == kHeldRow)
-        m_held.erase(r.id);
-    m_rows.erase(m_rows.begin() + row);
-}
-
-bool DataSet::isReleased(int row) const
-{
-    const Row& r = m_rows[size_t(row)];
-    return !r.packed && r.ordinal != kHeldRow;
-}
-
-void DataSet::releaseRow(int row)
-{
-    Row& r = m_rows[size_t(row)];
-    if (!r.packed || row == m_current)
-        return;
-    r.check = detail::RowStore::checksum(r.packed, m_store->rowSize(r.packed));
-    m_store->release(r.packed);
-    r.packed = nullptr;
-}
-
-void DataSet::prepareReread(Transaction& t)
-{
-    m_reread = std::make_unique<detail::Statement>(m_connection);
-    m_rereadFromPlace = false;
-    // Far into a long result, the server skips the rows before the place far faster than
-    // the client reads through them. The select takes an OFFSET for that when the server runs
-    // it with the same plan (the same order, also without ORDER BY) and gives the same
-    // columns; a statement that cannot take one (FIRST, ROWS, FOR UPDATE, a block) is run as
-    // it is and read through.
-    if (m_select && m_select->hasCursor()) {
-        try {
-            m_reread->prepare(t, m_selectPositional + QStringLiteral("\nOFFSET ? ROWS"));
-            const auto given = m_select->storedColumns();
-            const auto taken = m_reread->storedColumns();
-            const auto sameColumn = [](const detail::StoredColumn& a, const detail::StoredColumn& b) {
-                return a.kind == b.kind && a.scale == b.scale && a.lengthBytes == b.lengthBytes;
-            };
-            m_rereadFromPlace = m_reread->inputCount() == m_select->inputCount() + 1
-                && std::equal(given.begin(), given.end(), taken.begin(), taken.end(), sameColumn)
-                && !m_select->plan().isEmpty() && m_reread->plan() == m_select->plan();
-        } catch (const DbError&) {
-            m_rereadFromPlace = false;
-        }
-    }
-    if (!m_rereadFromPlace)
-        m_reread->prepare(t, m_selectPositional);
-}
-
-void DataSet::openRereadAt(Transaction& t, quint32 place)
-{
-    if (m_rereadFromPlace) {
-        std::vector<QVariant> inputs = m_openInputs;
-        inputs.push_back(qint64(place));
-        m_reread->openCursor(t, inputs);
-        m_rereadAt = place;
-    } else {
-        m_reread->openCursor(t, m_openInputs);
-        m_rereadAt = 0;
-    }
-}
-
-void DataSet::reread(int row)
-{
-    // The released rows around the one asked for, read in one pass of a second cursor over
-    // the same select, opened with the same values: rows keep their places in its result.
-    // Half the block lies before the row; when the rows after it are in memory (the operator
-    // goes back up), all of it does.
-    int lo = row;
-    int hi = row;
-    while (lo > 0 && row - lo < kRereadBatch / 2 && isReleased(lo - 1))
-        --lo;
-    while (hi + 1 < recordCount() && hi - lo + 1 < kRereadBatch && isReleased(hi + 1))
-        ++hi;
-    while (lo > 0 && hi - lo + 1 < kRereadBatch && isReleased(lo - 1))
-        --lo;
-    Transaction& t = requireTransaction();
-    const quint32 from = m_rows[size_t(lo)].ordinal;
-    if (!m_reread || !m_reread->isPrepared())
-        prepareReread(t);
-    const bool nearAhead = m_rereadAt <= from && (!m_rereadFromPlace || from - m_rereadAt <= kRereadSkipAhead);
-    if (!m_reread->cursorOpen() || !nearAhead)
-        openRereadAt(t, from);
-    for (int i = lo; i <= hi; ++i) {
-        Row& r = m_rows[size_t(i)];
-        bool found = true;
-        while (found && m_rereadAt < r.ordinal) {
-            found = m_reread->fetchNext();
-            m_rereadAt += found ? 1 : 0;
-        }
-        found = found && m_rereadAt == r.ordinal && m_reread->fetchNext();
-        if (found) {
-            ++m_rereadAt;
-            r.packed = m_reread->packRow(*m_store);
-            if (detail::RowStore::checksum(r.packed, m_store->rowSize(r.packed)) != r.check)
-                r.id = m_nextId++;  // another row stands there now: the old bookmark is not this one
-        } else {
-            // The result ends before it: the row is no longer there.
-            r.id = m_nextId++;
-            r.ordinal = kHeldRow;
-            m_held[r.id] = std::vector<QVariant>(size_t(m_dataFieldCount));
-        }
-    }
-}
-
-void DataSet::releaseRowsOutside(int first, int last)
-{
-    for (int i = 0; i < first && i < recordCount(); ++i)
-        releaseRow(i);
-    for (int i = std::max(0, last + 1); i < recordCount(); ++i)
-        releaseRow(i);
-}
-
-void DataSet::setResidentLimit(std::size_t bytes)
-{
-    m_residentLimit = bytes;
-    enforceResidentLimit(recordCount());
-}
-
-void DataSet::setRowsInView(int first, int last)
-{
-    m_viewFirst = first;
-    m_viewLast = last;
-    enforceResidentLimit(recordCount());
-}
-
-void DataSet::enforceResidentLimit(int newestFrom)
-{
-    if (m_residentLimit == 0 || m_store->bytesUsed() <= m_residentLimit)
-        return;
-    // Kept: the rows in view with a few screens around them, the current row's neighbourhood
-    // and the rows just fetched (where a reader moving on goes next). Everything else goes, so
-    // the next pass comes only after about a limit's worth of rows more.
-    const int shown = m_viewFirst >= 0 ? std::max(1, m_viewLast - m_viewFirst + 1) : 0;
-    const int margin = std::max(kRereadBlock, 4 * shown);
-    const int viewFrom = m_viewFirst >= 0 ? m_viewFirst - margin : -1;
-    const int viewTo = m_viewFirst >= 0 ? m_viewLast + margin : -2;
-    const int currentFrom = m_current - kRereadBlock;
-    const int currentTo = m_current + kRereadBlock;
-    for (int i = 0; i < newestFrom && i < recordCount(); ++i) {
-        if ((i >= viewFrom && i <= viewTo) || (i >= currentFrom && i <= currentTo))
-            continue;
-        releaseRow(i);
-    }
-}
-
-int DataSet::residentRowCount() const
-{
-    int n = 0;
-    for (int i = 0; i < recordCount(); ++i)
-        n += isReleased(i) ? 0 : 1;
-    return n;
-}
-
-std::size_t DataSet::bufferBytes() const
-{
-    std::size_t held = 0;
-    for (const auto& [id, values] : m_held) {
-        held += sizeof(id) + values.capacity() * sizeof(QVariant);
-        for (const QVariant& v : values)
-            if (v.typeId() == QMetaType::QString)
-                held += size_t(v.toString().size()) * sizeof(QChar);
-    }
-    return m_store->bytesUsed() + held + m_rows.capacity() * sizeof(Row);
-}
-
-QVariant DataSet::fieldValue(int index) const
-{
-    if (index >= m_dataFieldCount)
-        return (m_current >= 0 && m_current < recordCount()) ? extraValue(m_current, index) : QVariant();
-    if (isEditing())
-        return m_edit.at(size_t(index));
-    if (m_current < 0 || m_current >= recordCount())
-        return {};
-    return rowValue(m_current, index);
-}
-
-QVariant DataSet::valueAt(int row, int column) const
-{
-    if (row < 0 || row >= recordCount() || column < 0 || column >= fieldCount())
-        return {};
-    if (column >= m_dataFieldCount)
-        return extraValue(row, column);
-    return rowValue(row, column);
-}
-
-QString DataSet::displayTextAt(int row, int column) const
-{
-    if (column < 0 || column >= fieldCount())
-        return {};
-    return m_fields[size_t(column)]->displayTextOf(valueAt(row, column));
-}
-
-void DataSet::setFieldValue(int index, const QVariant& value)
-{
-    if (!isEditing())
-        throw DbError(dbText("Dataset '%1' is not in edit or insert mode").arg(objectName()));
-    if (index >= m_dataFieldCount)
-        throw DbError(DbError::Kind::ReadOnlyField,
-                      dbText("Field '%1' cannot be modified").arg(m_fields.at(size_t(index))->displayLabel()),
-                      m_fields.at(size_t(index))->name());
-    m_edit.at(size_t(index)) = value;
-    m_modified = true;
-    if (onFieldChange)
-        onFieldChange(*this, *m_fields[size_t(index)]);
-    if (!m_controlsDisabled)
-        emit fieldChanged(index);
-}
-
-// ---------------------------------------------------------------- navigation
-
-int DataSet::fetchMore(int n)
-{
-    if (m_allFetched || n <= 0)
-        return 0;
-    const int before = recordCount();
-    while (recordCount() - before < n) {
-        const unsigned char* packed = fetchPacked();
-        if (!packed) {
-            m_allFetched = true;
-            break;
-        }
-        m_rows.push_back(Row{m_nextId++, packed, m_fetched++, 0});
-        if (!m_survivors.isEmpty()) {
-            // A row read before the refresh comes back: it keeps its bookmark.
-            const auto it = m_survivors.constFind(identityOf(recordCount() - 1));
-            if (it != m_survivors.cend()) {
-                m_rows.back().id = it.value();
-                m_pendingIds.remove(it.value());
-                m_survivors.erase(it);
-            }
-        }
-    }
-    if (m_allFetched) {
-        m_survivors.clear();
-        m_pendingIds.clear();
-    }
-    enforceResidentLimit(before);
-    const int got = recordCount() - before;
-    if (got > 0 && !m_controlsDisabled)
-        emit rowsFetched(before, recordCount() - 1);
-    return got;
-}
-
-void DataSet::fetchAll()
-{
-    while (!m_allFetched)
-        fetchMore(1024);
-}
-
 void DataSet::moveTo(int row)
 {
+    if (row >= 0 && row < recordCount() && m_rows[size_t(row)].state != RowState::Fetched
+        && m_rows[size_t(row)].state != RowState::Held)
+        row = settleRows(row, row, row);  // read again, or gone: the row that takes its place
+    if (row >= recordCount())
+        row = recordCount() - 1;
     if (row == m_current)
         return;
     fire(beforeScroll);
@@ -932,6 +619,8 @@ void DataSet::edit()
     fire(beforeEdit);
     m_old = rowValues(m_current);
     m_edit = m_old;
+    m_oldExact = rowExactValues(m_current);
+    m_editExact = m_oldExact;
     m_modified = false;
     setState(State::Edit);
     fire(afterEdit);
@@ -942,11 +631,13 @@ void DataSet::beginNewRow(int at)
     fire(beforeInsert);
     fire(beforeScroll);
     const Bookmark id = m_nextId++;
-    m_rows.insert(m_rows.begin() + at, Row{id, nullptr, kHeldRow, 0});
+    m_rows.insert(m_rows.begin() + at, Row::held(id));
     m_held[id] = std::vector<QVariant>(size_t(m_dataFieldCount));
     m_current = at;
     m_edit.assign(size_t(m_dataFieldCount), QVariant());
     m_old.assign(size_t(m_dataFieldCount), QVariant());
+    m_editExact.clear();
+    m_oldExact.clear();
     m_modified = false;
     m_state = State::Insert;
     m_eof = m_bof = false;
@@ -966,6 +657,10 @@ void DataSet::insert()
     checkMasterAllowsChanges();
     // A pending row is settled first: cancelling an untouched new row moves the rows under us.
     checkBrowseMode();
+    // Without a key the select's own copy of the new row could not be told from it: the rows
+    // still to come are read first, as for append().
+    if (!m_allFetched && keyColumns().empty())
+        fetchAll();
     beginNewRow(std::clamp(m_current, 0, recordCount()));
 }
 
@@ -1020,17 +715,36 @@ void DataSet::post()
     emit updatingRecord();
     fire(beforePost);
     checkRequired();
-    if (m_state == State::Insert)
+    const bool inserted = m_state == State::Insert;
+    if (inserted)
         applyInsert();
     else
         applyModify();
-    holdRow(m_current, m_edit);
+    const Bookmark id = m_rows[size_t(m_current)].id;
+    if (!inserted && !m_allFetched && !keyColumns().empty()) {
+        // The select may still deliver the row, as it was or as it is now.
+        rememberWrittenRow(identityOfValues(m_old, m_oldExact), id);
+        rememberWrittenRow(identityOfValues(m_edit, m_editExact), id);
+    }
+    holdRow(m_current, m_edit, m_editExact);
     m_edit.clear();
     m_old.clear();
+    m_editExact.clear();
+    m_oldExact.clear();
     m_modified = false;
     setState(State::Browse);
     if (m_refreshAfterPost && !m_refreshSql.isEmpty())
         refreshCurrentRow();
+    if (inserted) {
+        // A new row joins the result at its end until a refresh, the end of every row: the
+        // rows still to come are read now, and the select's own copy of it is not taken.
+        if (!m_allFetched) {
+            if (!keyColumns().empty())
+                rememberWrittenRow(identityOfRow(m_current), id);
+            fetchAll();
+        }
+        moveRow(indexOf(id), recordCount() - 1);
+    }
     if (!m_controlsDisabled)
         emit rowChanged(m_current);
     fire(afterPost);
@@ -1045,6 +759,8 @@ void DataSet::cancel()
     const int row = m_current;
     m_edit.clear();
     m_old.clear();
+    m_editExact.clear();
+    m_oldExact.clear();
     m_modified = false;
     m_state = State::Browse;
     if (wasInsert) {
@@ -1078,28 +794,25 @@ void DataSet::deleteRecord()
     fire(beforeDelete);
     m_old = rowValues(m_current);
     m_edit = m_old;
+    m_oldExact = rowExactValues(m_current);
+    m_editExact = m_oldExact;
     try {
         applyDelete();
     } catch (...) {
         m_old.clear();
         m_edit.clear();
+        m_oldExact.clear();
+        m_editExact.clear();
         throw;
     }
+    const int row = m_current;
+    if (!m_allFetched && !keyColumns().empty())
+        rememberWrittenRow(identityOfValues(m_old, m_oldExact), 0);  // never taken from the select again
     m_old.clear();
     m_edit.clear();
-    const int row = m_current;
-    const quint32 place = m_rows[size_t(row)].ordinal;
+    m_oldExact.clear();
+    m_editExact.clear();
     dropRow(row);
-    if (place != kHeldRow) {
-        // The select run again no longer gives the deleted row: the rows after it move up one
-        // place, and a cursor reading released rows again counts places that are gone.
-        for (Row& r : m_rows)
-            if (r.ordinal != kHeldRow && r.ordinal > place)
-                --r.ordinal;
-        if (m_fetched > place)
-            --m_fetched;
-        closeReread();
-    }
     // The removal is told before any row is read to take its place: a view counts rows by
     // these signals.
     if (!m_controlsDisabled)
@@ -1119,6 +832,8 @@ void DataSet::refreshCurrentRow()
 {
     m_old = rowValues(m_current);
     m_edit = m_old;
+    m_oldExact.clear();
+    m_editExact.clear();
     try {
         applyRefresh();
     } catch (...) {
@@ -1154,8 +869,13 @@ QVariant DataSet::namedValue(const QString& name) const
     // Values of the row being written: ":X" is the column as edited, ":OLD_X" as read.
     const bool old = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
     const QString column = old ? name.mid(4) : name;
-    if (Field* f = findField(column); f && f->isData())
+    if (Field* f = findField(column); f && f->isData()) {
+        // A NUMERIC or time column nobody set goes back exactly as it was read.
+        const std::vector<QVariant>& exact = old ? m_oldExact : m_editExact;
+        if (size_t(f->index()) < exact.size() && exact[size_t(f->index())].isValid())
+            return exact[size_t(f->index())];
         return (old ? m_old : m_edit).at(size_t(f->index()));
+    }
     if (m_master)
         if (Field* mf = m_master->findField(name))
             return mf->value();
@@ -1210,8 +930,11 @@ void DataSet::applyRefresh()
     }
     // The refresh statement names the row by its current values, ":X" and ":OLD_X" alike.
     const std::vector<QVariant> current = rowValues(m_current);
+    std::vector<QVariant> exact = rowExactValues(m_current);
     m_edit = current;
     m_old = current;
+    m_editExact = exact;
+    m_oldExact = exact;
     m_refreshStmt->openCursor(t, statementInputs(parsed.names, parsed.markerParams));
     std::vector<QVariant> fresh;
     const bool found = m_refreshStmt->fetch(fresh);
@@ -1221,9 +944,12 @@ void DataSet::applyRefresh()
     std::vector<QVariant> values = current;
     const auto& cols = m_refreshStmt->columns();
     for (size_t i = 0; i < cols.size(); ++i)
-        if (Field* f = findField(cols[i].name); f && f->isData())
+        if (Field* f = findField(cols[i].name); f && f->isData()) {
             values[size_t(f->index())] = fresh[i];
-    replaceCurrentRow(values);
+            if (size_t(f->index()) < exact.size())
+                exact[size_t(f->index())] = QVariant();
+        }
+    holdRow(m_current, std::move(values), std::move(exact));
 }
 
 // ---------------------------------------------------------------- bookmarks and search

@@ -38,16 +38,22 @@ class Statement;
 /// or posts: its select parameters named like the master's columns take the master's values.
 /// While the master inserts a new row the detail shows no rows and refuses changes.
 ///
-/// A bookmark names a row; it survives refresh(): the re-read rows take back the bookmarks of
-/// the rows with the same key values (the key fields, or every column but blobs).
+/// A row's identity is its key: the key fields the program declares, or else the primary key of
+/// the table the dataset writes to, or of the one table its columns come from. A bookmark names
+/// a row; it survives refresh() (the re-read rows take back the bookmarks of the rows with the
+/// same key; without a key, of the rows with the same values, in order).
 ///
 /// Fetched rows are kept packed, as the bytes the server sent (see RowStore); a value becomes a
 /// QVariant only when a control or the program reads it. Rows edited, inserted or re-read
-/// through the refresh statement are held as values. A fetched row may be released to save
-/// memory (the rows a grid no longer shows, the rows a forward-only reader has passed): reading
-/// it again re-opens the select and reads it at its place in the result. A released row found
-/// changed there (this transaction wrote meanwhile) shows what the database now holds and
-/// takes a new bookmark.
+/// through the refresh statement are held as values. A fetched row of a dataset with a key may
+/// be released to save memory (the rows a grid no longer shows, the rows a forward-only reader
+/// has passed): reading it again reads the row with its key through the select, so it shows
+/// what the database holds now under the same bookmark, and a row that has left the result
+/// meanwhile is removed (rowRemoved). Rows without a key are never released.
+///
+/// A row this dataset changes or deletes while the select is still being read is not delivered
+/// again by the select. A new row is edited where it was inserted; once posted, it joins the
+/// result at its end (the rest of the select is read first), where it stays until a refresh.
 class DataSet : public QObject, public FieldValueSource, private TransactionUser {
     Q_OBJECT
 public:
@@ -72,9 +78,12 @@ public:
     void setInsertSql(const QString& text) { resetStatement(m_insertSql, m_insertStmt, text); m_requiredKnown = false; }
     void setModifySql(const QString& text) { resetStatement(m_modifySql, m_modifyStmt, text); m_requiredKnown = false; }
     void setDeleteSql(const QString& text) { resetStatement(m_deleteSql, m_deleteStmt, text); }
-    /// The fields that name a row (its key): refresh() finds bookmarked rows again by them.
-    /// Without any, every column but blobs names the row.
-    void setKeyFields(const QStringList& names) { m_keyFields = names; }
+    /// The fields that name a row (its key). Without any, the primary key of the written table
+    /// (or of the one table the columns come from) is the key, when the result has its columns.
+    void setKeyFields(const QStringList& names);
+    /// The data fields that make the key now (empty: the rows have none). Works the key out
+    /// the first time it is asked for after the dataset opens.
+    std::vector<int> keyColumns();
     const QStringList& keyFields() const { return m_keyFields; }
     void setRefreshSql(const QString& text) { resetStatement(m_refreshSql, m_refreshStmt, text); }
     const QString& insertSql() const { return m_insertSql; }
@@ -93,13 +102,14 @@ public:
     void setUnidirectional(bool on) { m_unidirectional = on; }
     bool isUnidirectional() const { return m_unidirectional; }
     /// Releases the fetched rows outside first..last, except the current one. Released rows
-    /// are read again when asked for.
+    /// are read again when asked for. Does nothing for rows without a key.
     void releaseRowsOutside(int first, int last);
     /// Once the fetched rows take more than `bytes` (0: no limit), the rows far from the ones
     /// in view (setRowsInView) and from the current row are released, as more rows arrive or
     /// the view moves.
     void setResidentLimit(std::size_t bytes);
-    /// The rows a view shows now.
+    /// The rows a view shows now: released ones among them are read again, and rows that have
+    /// left the result are removed, before the view paints them.
     void setRowsInView(int first, int last);
     std::size_t residentLimit() const { return m_residentLimit; }
     /// Rows whose values are in memory now (not released).
@@ -257,13 +267,39 @@ protected:
     void setFieldValue(int index, const QVariant& value) override;
 
 private:
+    enum class RowState : quint8 {
+        Fetched,   // its bytes are in the row store
+        Held,      // its values are in m_held (edited, inserted or re-read one by one)
+        Released,  // given back; read again by its key when asked for
+        Gone,      // found no longer in the result when read again; removed at the next chance
+    };
     struct Row {
         Bookmark id;
-        const unsigned char* packed;  // the fetched bytes; null for a held or released row
-        quint32 ordinal;              // place in the select's result; kHeldRow: values held
-        quint32 check;                // checksum of the bytes, taken when released
+        union {
+            const unsigned char* packed;  // Fetched
+            qint64 integerKey;            // Released, when the key is one integer column
+        };
+        RowState state;
+
+        static Row fetched(Bookmark id, const unsigned char* bytes)
+        {
+            Row r;
+            r.id = id;
+            r.packed = bytes;
+            r.state = RowState::Fetched;
+            return r;
+        }
+        static Row held(Bookmark id)
+        {
+            Row r;
+            r.id = id;
+            r.packed = nullptr;
+            r.state = RowState::Held;
+            return r;
+        }
     };
-    static constexpr quint32 kHeldRow = 0xFFFFFFFFu;
+    /// A row's key (or, without one, all its values but blobs) as exact bytes, for comparing.
+    using Identity = QByteArray;
 
     struct ExtraField {
         QString keyField;
@@ -278,17 +314,40 @@ private:
     Field& addExtraField(FieldDef def, FieldKind kind, ExtraField extra);
     QVariant extraValue(int row, int column) const;
     QVariant rowValue(int row, int column) const;
-    QString identityOf(int row) const;
     std::vector<QVariant> rowValues(int row) const;
-    void holdRow(int row, std::vector<QVariant> values);
+    /// The exact forms (ExactValue) of a row's NUMERIC and time columns; empty when none.
+    std::vector<QVariant> rowExactValues(int row) const;
+    void holdRow(int row, std::vector<QVariant> values, std::vector<QVariant> exact = {});
     void dropRow(int row);
-    bool isReleased(int row) const;
+    bool isReleased(int row) const { return m_rows[size_t(row)].state == RowState::Released; }
     void releaseRow(int row);
+    void forgetReleasedKey(const Row& r);
+    void fetchMoreRows(int n);
+    bool takeWrittenRow(const unsigned char* packed);
+    void moveRow(int from, int to);
+
+    // ---- identity (DataSetIdentity.cpp)
+    void resolveKey();
+    QStringList tableKey() const;
+    QByteArray identityPart(int column, const QVariant& value) const;
+    Identity identityOf(const std::vector<int>& columns, const std::vector<QVariant>& values) const;
+    Identity identityOfRow(int row) const;
+    Identity identityOfPacked(const unsigned char* packed) const;
+    Identity identityOfValues(const std::vector<QVariant>& values, const std::vector<QVariant>& exact) const;
+    /// The key values of a row, in their exact form where there is one: what a look-up binds.
+    std::vector<QVariant> keyValuesOf(int row) const;
+    std::vector<QVariant> keyValuesOfPacked(const unsigned char* packed) const;
+    QHash<Identity, QList<Bookmark>> identities() const;
+
+    // ---- reading released rows again (DataSetIdentity.cpp)
+    bool prepareKeyLookup();
     void reread(int row);
-    void prepareReread(Transaction& t);
-    void openRereadAt(Transaction& t, quint32 place);
-    void closeReread();
-    QHash<QString, Bookmark> identities() const;
+    /// Reads the released rows of first..last again and removes the rows found gone; returns
+    /// where the row at `keep` is now (or the row after it, when it went).
+    int settleRows(int first, int last, int keep);
+    void removeGoneRows();
+    void scheduleGoneRemoval();
+
     int findBookmark(Bookmark b);
     void refreshCurrentRow();
     void learnRequiredFields();
@@ -304,6 +363,9 @@ private:
     void checkActive() const;
     void checkRequired();
     void beginNewRow(int at);
+    /// Notes a row this dataset wrote while the select is still being read (a deleted one
+    /// with bookmark 0), so that the select's copy of it is not taken as another row.
+    void rememberWrittenRow(const Identity& identity, Bookmark id);
     void masterChanged();
     Transaction& requireTransaction() const;
 
@@ -326,17 +388,27 @@ private:
     int m_dataFieldCount = 0;
     std::vector<ExtraField> m_extras;  // of the fields after the data fields, in order
     bool m_requiredKnown = false;
+
     QStringList m_keyFields;
-    QHash<QString, Bookmark> m_survivors;  // rows read before a refresh, by key values
+    bool m_keyResolved = false;
+    std::vector<int> m_keyColumns;         // the data fields of the key; empty: no key
+    bool m_integerKey = false;             // one integer column: released rows keep it in place
+    std::unique_ptr<detail::Statement> m_keyLookup;  // the select narrowed to rows by key
+    int m_lookupKeys = 0;                  // keys one run of the look-up takes
+    bool m_keyLookupTried = false;
+    std::unordered_map<Bookmark, std::vector<QVariant>> m_releasedKeys;  // other keys of released rows
+    /// Rows this dataset inserted, changed or deleted while the select was still being read,
+    /// by identity: the select's copy of them is not taken (a deleted row's bookmark is 0).
+    QHash<Identity, Bookmark> m_writtenRows;
+    bool m_goneRemovalScheduled = false;
+
+    QHash<Identity, QList<Bookmark>> m_survivors;  // rows read before a refresh
     QSet<Bookmark> m_pendingIds;
     std::vector<Row> m_rows;
     std::unique_ptr<detail::RowStore> m_store;
     std::unordered_map<Bookmark, std::vector<QVariant>> m_held;
-    quint32 m_fetched = 0;                   // rows read from the select's cursor since it opened
+    std::unordered_map<Bookmark, std::vector<QVariant>> m_heldExact;  // exact forms of held rows
     std::vector<QVariant> m_openInputs;      // what the select was opened with
-    std::unique_ptr<detail::Statement> m_reread;  // reads released rows again
-    bool m_rereadFromPlace = false;          // it takes the place to start at: the server skips
-    quint32 m_rereadAt = 0;                  // the place of the row it gives next
     bool m_unidirectional = false;
     std::size_t m_residentLimit = 0;
     int m_viewFirst = -1, m_viewLast = -1;  // the rows a view shows
@@ -348,6 +420,8 @@ private:
     bool m_allFetched = true;
     State m_state = State::Inactive;
     std::vector<QVariant> m_edit, m_old;
+    /// Exact forms of the row's NUMERIC and time columns as read; a column set since has none.
+    std::vector<QVariant> m_editExact, m_oldExact;
     bool m_modified = false;
     bool m_transactionEnding = false;
     int m_controlsDisabled = 0;

@@ -1,5 +1,7 @@
 #include "platform/db/RowStore.h"
 
+#include "platform/db/ExactValue.h"
+
 #include "platform/db/SystemMemory.h"
 
 #include <QDateTime>
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace db::detail {
@@ -216,23 +219,6 @@ std::size_t RowStore::rowSize(const unsigned char* row) const
     return size;
 }
 
-std::uint32_t RowStore::checksum(const unsigned char* row, std::size_t size)
-{
-    // Eight bytes a step, mixed by multiplication: enough to tell a row from the one that took
-    // its place, cheap enough to run on every release.
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
-    std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        h ^= load<std::uint64_t>(row + i);
-        h *= 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-    }
-    for (; i < size; ++i)
-        h = (h ^ row[i]) * 0x100000001B3ull;
-    h ^= h >> 29;
-    return std::uint32_t(h ^ (h >> 32));
-}
-
 QVariant RowStore::value(const unsigned char* row, int column) const
 {
     if (column < 0 || column >= columnCount() || isNull(row, column))
@@ -278,6 +264,77 @@ QVariant RowStore::value(const unsigned char* row, int column) const
     }
     }
     return {};
+}
+
+namespace {
+
+QByteArray decimalText(qint64 units, int scale)
+{
+    // Built from the integer itself: a double would lose the digits beyond the fifteenth.
+    const bool negative = units < 0;
+    const quint64 magnitude = negative ? quint64(0) - quint64(units) : quint64(units);
+    QByteArray digits = QByteArray::number(magnitude).rightJustified(scale + 1, '0');
+    digits.insert(digits.size() - scale, '.');
+    return negative ? '-' + digits : digits;
+}
+
+QByteArray timeText(std::uint32_t tenThousandths)
+{
+    const std::uint32_t seconds = tenThousandths / 10000;
+    char text[24];
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u.%04u", seconds / 3600, seconds / 60 % 60, seconds % 60,
+                  tenThousandths % 10000);
+    return QByteArray(text);
+}
+
+QByteArray dateText(qint32 serverDay)
+{
+    return QDate::fromJulianDay(serverDay + kServerDayZero).toString(Qt::ISODate).toLatin1();
+}
+
+} // namespace
+
+QByteArray RowStore::exactText(const StoredColumn& column, const QVariant& value)
+{
+    switch (column.kind) {
+    case Stored::Int16:
+    case Stored::Int32:
+    case Stored::Int64:
+        return column.scale > 0 ? decimalText(qint64(std::llround(value.toDouble() * std::pow(10.0, column.scale))), column.scale)
+                                : QByteArray();
+    case Stored::Time:
+        return timeText(std::uint32_t(value.toTime().msecsSinceStartOfDay()) * 10);
+    case Stored::Timestamp: {
+        const QDateTime when = value.toDateTime();
+        return dateText(qint32(when.date().toJulianDay() - kServerDayZero)) + ' '
+            + timeText(std::uint32_t(when.time().msecsSinceStartOfDay()) * 10);
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant RowStore::exactValue(const unsigned char* row, int column) const
+{
+    if (column < 0 || column >= columnCount() || isNull(row, column))
+        return {};
+    const StoredColumn& c = m_columns[size_t(column)];
+    const unsigned char* slot = row + c.fixedOffset;
+    switch (c.kind) {
+    case Stored::Int16:
+        return c.scale > 0 ? QVariant::fromValue(ExactValue{decimalText(load<qint16>(slot), c.scale)}) : QVariant();
+    case Stored::Int32:
+        return c.scale > 0 ? QVariant::fromValue(ExactValue{decimalText(load<qint32>(slot), c.scale)}) : QVariant();
+    case Stored::Int64:
+        return c.scale > 0 ? QVariant::fromValue(ExactValue{decimalText(load<qint64>(slot), c.scale)}) : QVariant();
+    case Stored::Time:
+        return QVariant::fromValue(ExactValue{timeText(load<std::uint32_t>(slot))});
+    case Stored::Timestamp:
+        return QVariant::fromValue(
+            ExactValue{dateText(load<qint32>(slot)) + ' ' + timeText(load<std::uint32_t>(slot + 4))});
+    default:
+        return {};
+    }
 }
 
 } // namespace db::detail

@@ -85,8 +85,13 @@ public:
         return (row[column >> 3] & (1u << (column & 7))) != 0;
     }
     std::size_t rowSize(const unsigned char* row) const;
-    /// A check value of a row's bytes: a row read again is the same row when it matches.
-    static std::uint32_t checksum(const unsigned char* row, std::size_t size);
+    /// The exact form (ExactValue) of a column that value() rounds: a NUMERIC, a TIME or a
+    /// TIMESTAMP; null for other columns and for nulls.
+    QVariant exactValue(const unsigned char* row, int column) const;
+
+    /// The exact text (as in ExactValue) of a value of a NUMERIC or time column given as the
+    /// program holds it (double, QTime, QDateTime); empty for other kinds.
+    static QByteArray exactText(const StoredColumn& column, const QVariant& value);
 
     /// Bytes the rows use now, and bytes the arena holds from the system.
     std::size_t bytesUsed() const { return m_used; }

@@ -95,4 +95,59 @@ ParsedSql parseNamedParams(const QString& sql)
     return out;
 }
 
+QString withoutTrailingOrderBy(const QString& sql)
+{
+    const int n = int(sql.size());
+    int depth = 0;
+    int orderAt = -1;
+    auto wordAt = [&](int i, QLatin1String word) {
+        if (i + int(word.size()) > n || (i > 0 && isNameChar(sql[i - 1])))
+            return false;
+        if (QStringView(sql).mid(i, word.size()).compare(word, Qt::CaseInsensitive) != 0)
+            return false;
+        return i + int(word.size()) == n || !isNameChar(sql[i + int(word.size())]);
+    };
+    for (int i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (const int end = alternativeLiteralEnd(sql, i); end >= 0) {
+            i = end;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            int j = i + 1;
+            while (j < n) {
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) { // doubled quote inside the literal
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            i = j + 1;
+        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+            const int j = sql.indexOf(QLatin1Char('\n'), i);
+            i = j < 0 ? n : j;
+        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+            const int j = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = j < 0 ? n : j + 2;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+            ++i;
+        } else if (c == QLatin1Char(')')) {
+            --depth;
+            ++i;
+        } else if (depth == 0 && wordAt(i, QLatin1String("order"))) {
+            int j = i + 5;
+            while (j < n && sql[j].isSpace())
+                ++j;
+            if (wordAt(j, QLatin1String("by")))
+                orderAt = i;
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return orderAt < 0 ? sql : sql.left(orderAt);
+}
+
 } // namespace db

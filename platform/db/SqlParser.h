@@ -17,4 +17,8 @@ struct ParsedSql {
 
 ParsedSql parseNamedParams(const QString& sql);
 
+/// The statement without its last ORDER BY outside parentheses, quotes and comments, and what
+/// follows it (ROWS, FOR UPDATE): the same rows in any order. The whole text when it has none.
+QString withoutTrailingOrderBy(const QString& sql);
+
 } // namespace db

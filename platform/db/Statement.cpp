@@ -2,6 +2,7 @@
 
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
+#include "platform/db/ExactValue.h"
 #include "platform/db/FbClient.h"
 #include "platform/db/Transaction.h"
 
@@ -115,6 +116,8 @@ Planned plan(const QVariant& v, unsigned target)
 {
     if (v.isNull())
         return Planned(Carrier::Null);
+    if (v.metaType() == QMetaType::fromType<ExactValue>())
+        return textPlan(v.value<ExactValue>().literal);  // the server reads it back exactly
     const int id = v.typeId();
     if (target == SQL_BLOB) {
         if (id == QMetaType::QByteArray)

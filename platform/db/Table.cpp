@@ -117,17 +117,7 @@ void Table::buildStatements()
 {
     if (m_tableName.isEmpty())
         throw DbError(dbText("Table name is missing"));
-    Query pk(connection(), transaction());
-    pk.setSql(QStringList{
-        QStringLiteral("select trim(s.RDB$FIELD_NAME) from RDB$RELATION_CONSTRAINTS c"),
-        QStringLiteral("join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = c.RDB$INDEX_NAME"),
-        QStringLiteral("where c.RDB$RELATION_NAME = :t and c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),
-        QStringLiteral("order by s.RDB$FIELD_POSITION")});
-    pk.paramByName(QStringLiteral("t")).setAsString(m_tableName);
-    m_primaryKey.clear();
-    for (pk.open(); !pk.eof(); pk.next())
-        m_primaryKey << pk.field(0).asString();
-    pk.close();
+    m_primaryKey = readPrimaryKey(connection(), transaction(), m_tableName);
 
     const TableColumns table = readTableColumns(connection(), transaction(), m_tableName);
     if (table.names.isEmpty())

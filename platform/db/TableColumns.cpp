@@ -29,6 +29,21 @@ TableColumns readTableColumns(Connection* connection, Transaction* transaction, 
     return out;
 }
 
+QStringList readPrimaryKey(Connection* connection, Transaction* transaction, const QString& table)
+{
+    Query pk(connection, transaction);
+    pk.setSql(QStringList{
+        QStringLiteral("select trim(s.RDB$FIELD_NAME) from RDB$RELATION_CONSTRAINTS c"),
+        QStringLiteral("join RDB$INDEX_SEGMENTS s on s.RDB$INDEX_NAME = c.RDB$INDEX_NAME"),
+        QStringLiteral("where c.RDB$RELATION_NAME = :t and c.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),
+        QStringLiteral("order by s.RDB$FIELD_POSITION")});
+    pk.paramByName(QStringLiteral("t")).setAsString(table);
+    QStringList key;
+    for (pk.open(); !pk.eof(); pk.next())
+        key << pk.field(0).asString();
+    return key;
+}
+
 QString tableWrittenBy(const QString& sql)
 {
     static const QRegularExpression statement(

@@ -19,6 +19,10 @@ struct TableColumns {
 /// Reads the columns of `table` (an unquoted, upper-case name) from the system tables.
 TableColumns readTableColumns(Connection* connection, Transaction* transaction, const QString& table);
 
+/// The primary key columns of `table` (an unquoted, upper-case name), in the key's order; empty
+/// when it has none.
+QStringList readPrimaryKey(Connection* connection, Transaction* transaction, const QString& table);
+
 /// The table an INSERT or UPDATE statement writes to (upper case), or empty.
 QString tableWrittenBy(const QString& sql);
 

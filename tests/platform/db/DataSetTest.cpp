@@ -460,18 +460,20 @@ TEST_F(DataSetTest, BookmarksOfASelectionComeInTheOrderOfTheRows)
         picked << ds.bookmark();
     }
     ds.first();
-    ds.insert(); // a new row before the first: bookmarks are not in reading order any more
+    ds.insert();
     ds.fieldByName(QStringLiteral("WFUNCAO")).setAsInteger(400);
     ds.fieldByName(QStringLiteral("SDESCRFUNCAO")).setAsString(QStringLiteral("Nova"));
-    ds.setRecNo(5); // moving away posts it
+    const auto added = ds.bookmark();
+    ds.setRecNo(5); // moving away posts it; every row was read, so it joins at the end
     EXPECT_EQ(functionName(400), QStringLiteral("Nova"));
-    picked << ds.bookmark() << 999999;
+    EXPECT_EQ(ds.rowOfBookmark(added), ds.recordCount() - 1);
+    picked << added << ds.bookmark() << 999999;
     const auto ordered = ds.inDataSetOrder(picked);
-    ASSERT_EQ(ordered.size(), 4);
+    ASSERT_EQ(ordered.size(), 5);
     QList<int> rows;
     for (auto b : ordered)
         rows << ds.rowOfBookmark(b);
-    EXPECT_EQ(rows, (QList<int>{3, 5, 8, 12}));
+    EXPECT_EQ(rows, (QList<int>{2, 5, 7, 11, 20}));
 }
 
 TEST_F(DataSetTest, DetailOfAnInsertingMasterShowsNoRowsAndRefusesChanges)
