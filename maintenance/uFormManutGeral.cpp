@@ -71,6 +71,10 @@ TfrmMainManut::TfrmMainManut(AppContext context, QWidget* parent)
 
 TfrmMainManut::~TfrmMainManut()
 {
+    // The derived window is gone by now: what it connected to the record's signals must not
+    // run while the record closes.
+    DSCadastro->disconnect(this);
+    QryCadastro.disconnect(this);
     try {
         QryCadastro.close();
     } catch (...) {

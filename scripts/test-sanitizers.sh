@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
-# Builds the data layer and window framework tests with AddressSanitizer and
-# UndefinedBehaviorSanitizer into ${ASAN_BUILD_DIR:-build-asan} and runs them. Any finding fails.
-# BUILD_JOBS limits the parallel compile jobs (all cores by default).
+# Builds the test programs with AddressSanitizer and UndefinedBehaviorSanitizer into
+# ${ASAN_BUILD_DIR:-build-asan} and runs them, one program after another: the data layer and window
+# framework first, then every other test program. Any finding fails. BUILD_JOBS limits the
+# parallel compile jobs (all cores by default).
+#
+# The programs named on the command line are the only ones run. SANITIZER_DEADLINE (seconds since
+# the epoch) bounds the run: a program is started (built and run) only while the longest program
+# so far would still end before it; the ones left out are named at the end. CI sets it so that the
+# run ends within its time, with a margin.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${ASAN_BUILD_DIR:-build-asan}"
-# The programs to run: those named on the command line, or all three.
-if [ "$#" -gt 0 ]; then PROGRAMS=("$@"); else PROGRAMS=(test_db test_ui test_maintenance); fi
+FIRST=(test_db test_ui test_maintenance)
+if [ "$#" -gt 0 ]; then
+    PROGRAMS=("$@")
+else
+    PROGRAMS=("${FIRST[@]}")
+    for program in $(grep -oE 'korvane_add_(gui_)?test\((test_[a-z0-9_]+)' tests/CMakeLists.txt | sed 's/.*(//'); do
+        [[ " ${PROGRAMS[*]} " == *" $program "* ]] || PROGRAMS+=("$program")
+    done
+fi
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
     cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON -DKORVANE_BUILD_BENCH=OFF
 fi
-cmake --build "$BUILD_DIR" --parallel "${BUILD_JOBS:-$(nproc)}" --target "${PROGRAMS[@]}"
 
 SUPPRESSIONS="$PWD/scripts/sanitizers"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0}"
@@ -29,8 +41,18 @@ tracer_crashed() {
 LOG="$(mktemp)"
 trap 'rm -f "$LOG"' EXIT
 status=0
+longest=0
+skipped=()
 for program in "${PROGRAMS[@]}"; do
+    started=$(date +%s)
+    # The first program builds the libraries too: reckon with ten minutes until one has run.
+    expected=$(( longest > 0 ? longest : 600 ))
+    if [ -n "${SANITIZER_DEADLINE:-}" ] && [ $(( started + expected )) -gt "$SANITIZER_DEADLINE" ]; then
+        skipped+=("$program")
+        continue
+    fi
     echo "== $program under AddressSanitizer and UndefinedBehaviorSanitizer"
+    cmake --build "$BUILD_DIR" --parallel "${BUILD_JOBS:-$(nproc)}" --target "$program"
     for attempt in 1 2 3; do
         if "$BUILD_DIR/tests/$program" --gtest_brief=1 > "$LOG" 2>&1; then
             cat "$LOG"
@@ -45,5 +67,10 @@ for program in "${PROGRAMS[@]}"; do
         status=1
         break
     done
+    took=$(( $(date +%s) - started ))
+    (( took > longest )) && longest=$took
 done
+if [ "${#skipped[@]}" -gt 0 ]; then
+    echo "== not run for lack of time: ${skipped[*]}"
+fi
 exit $status

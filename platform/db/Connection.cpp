@@ -41,6 +41,9 @@ Connection::~Connection()
     } catch (...) {
         // A destructor must not throw; the server drops a lost attachment itself.
     }
+    // Transactions may outlive the connection: they must not reach back into it.
+    for (Transaction* t : m_transactions)
+        t->m_connection = nullptr;
 }
 
 void Connection::setDatabaseName(const QString& name)

@@ -257,7 +257,6 @@ protected:
     void setFieldDefs(const std::vector<FieldDef>& defs);
     std::vector<QVariant>& editBuffer() { return m_edit; }
     const std::vector<QVariant>& oldValues() const { return m_old; }
-    void replaceCurrentRow(const std::vector<QVariant>& values);
     /// Runs an insert, modify or delete statement with the row's values; a modify or delete that
     /// touches no row is an error.
     void runUpdate(const QString& text, std::unique_ptr<detail::Statement>& stmt, const char* what);
@@ -322,7 +321,6 @@ private:
     bool isReleased(int row) const { return m_rows[size_t(row)].state == RowState::Released; }
     void releaseRow(int row);
     void forgetReleasedKey(const Row& r);
-    void fetchMoreRows(int n);
     bool takeWrittenRow(const unsigned char* packed);
     void moveRow(int from, int to);
 

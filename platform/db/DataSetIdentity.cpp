@@ -438,6 +438,7 @@ void DataSet::removeGoneRows()
     }
     m_current = std::min(m_current, recordCount() - 1);
     m_eof = m_eof || m_rows.empty();
+    // Only a move is told: a detail follows the current row's changes, not its place.
     if (m_current != current && !m_controlsDisabled)
         emit currentChanged(m_current);
 }

@@ -53,7 +53,7 @@ std::vector<QVariant> DataSet::rowValues(int row) const
 
 std::vector<QVariant> DataSet::rowExactValues(int row) const
 {
-    if (row < 0 || row >= recordCount())
+    if (row < 0 || row >= recordCount() || m_dataFieldCount == 0)
         return {};
     rowValue(row, 0);  // a released row is read again first
     const Row& r = m_rows[size_t(row)];
@@ -167,6 +167,8 @@ void DataSet::releaseRow(int row)
         return;
     const unsigned char* packed = r.packed;
     if (m_integerKey) {
+        if (m_store->isNull(packed, m_keyColumns.front()))
+            return;  // a row without its key value could not be told from another
         r.integerKey = m_store->value(packed, m_keyColumns.front()).toLongLong();
     } else {
         m_releasedKeys[r.id] = keyValuesOfPacked(packed);

@@ -436,3 +436,52 @@ TEST_F(BaseWindowTest, ThePositionIsKeptInTheFormStorageFile)
     second.show();
     EXPECT_EQ(second.pos(), QPoint(150, 70));
 }
+
+// The function catalog read only in part: a record added there is shown once, where the navigator
+// says it is, and two edits of it one after the other both reach the database.
+TEST_F(MaintenanceWindowTest, ANewRecordIsShownOnceAndItsEditsAreKept)
+{
+    show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ui::DBNavigator* nav = window->navigator();
+    auto click = [](QWidget* button) {
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    auto buttons = [&] {
+        return QList<bool>{nav->firstButton()->isEnabled(), nav->priorButton()->isEnabled(),
+                           nav->nextButton()->isEnabled(), nav->lastButton()->isEnabled()};
+    };
+    ASSERT_FALSE(ds().isAllFetched());
+
+    click(window->toolButton(QStringLiteral("actAdicionar")));
+    typeDescription(QStringLiteral("Garcom"));
+    click(window->toolButton(QStringLiteral("actConfirmar")));
+    const int added = ds().fieldByName(QStringLiteral("WFUNCAO")).asInteger();
+    EXPECT_EQ(committed(QStringLiteral("select SDESCRFUNCAO from TFUNCAO where WFUNCAO = %1").arg(added)).toString(),
+              QStringLiteral("Garcom"));
+    // Right after Confirmar the new record is the last: back is possible, forward is not.
+    EXPECT_EQ(ds().recNo(), ds().recordCount() - 1);
+    EXPECT_EQ(buttons(), (QList<bool>{true, true, false, false}));
+    click(nav->priorButton());
+    EXPECT_NE(ds().fieldByName(QStringLiteral("WFUNCAO")).asInteger(), added);
+    click(nav->lastButton());
+    EXPECT_EQ(ds().fieldByName(QStringLiteral("WFUNCAO")).asInteger(), added);
+
+    int copies = 0;
+    for (int row = 0; row < ds().recordCount(); ++row)
+        copies += ds().valueAt(row, ds().fieldByName(QStringLiteral("WFUNCAO")).index()).toInt() == added ? 1 : 0;
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(ds().recordCount(), committed(QStringLiteral("select count(*) from TFUNCAO")).toInt());
+
+    typeDescription(QStringLiteral("Garcom de salao"));
+    click(window->toolButton(QStringLiteral("actConfirmar")));
+    auto* responsibilities = window->findChild<QWidget*>(QStringLiteral("MemResponsab"));
+    ASSERT_NE(responsibilities, nullptr);
+    responsibilities->setFocus();
+    QTest::keyClicks(responsibilities, QStringLiteral("Servir as mesas"));
+    click(window->toolButton(QStringLiteral("actConfirmar")));
+    EXPECT_EQ(committed(QStringLiteral("select SDESCRFUNCAO || ' / ' || MRESPONSAB from TFUNCAO where WFUNCAO = %1").arg(added))
+                  .toString(),
+              QStringLiteral("Garcom de salao / Servir as mesas"));
+}

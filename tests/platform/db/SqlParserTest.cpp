@@ -44,3 +44,22 @@ TEST(SqlParserMarkers, RepeatedNameBindsEveryOccurrence)
     EXPECT_EQ(p.markerParams[1], 1);
     EXPECT_EQ(p.markerParams[2], 0);
 }
+
+// What a released row is read again through: the select without its own order.
+TEST(SqlParserOrder, DropsOnlyTheStatementsOwnLastOrderBy)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"select * from T order by A", "select * from T "},
+        {"select * from T\nORDER\n  BY A desc rows 10", "select * from T\n"},
+        {"select * from T", "select * from T"},
+        {"select * from (select A from T order by A) order by 1", "select * from (select A from T order by A) "},
+        {"select * from T where X = 'order by' and Y = \"ORDER BY\"", "select * from T where X = 'order by' and Y = \"ORDER BY\""},
+        {"select * from T -- order by A\nwhere B = 1", "select * from T -- order by A\nwhere B = 1"},
+        {"select * from T /* order by A */", "select * from T /* order by A */"},
+        {"select A from T union all select A from U order by 1", "select A from T union all select A from U "},
+        {"select BORDER by_x from T", "select BORDER by_x from T"},
+        {"select * from T where X = 'it''s' order by A", "select * from T where X = 'it''s' "},
+    };
+    for (const auto& [sql, without] : cases)
+        EXPECT_EQ(db::withoutTrailingOrderBy(QString::fromLatin1(sql)).toStdString(), std::string(without)) << sql;
+}

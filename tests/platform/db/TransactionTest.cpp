@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <memory>
+
 using testing_support::TestDatabase;
 
 class TransactionTest : public ::testing::Test {
@@ -169,4 +173,41 @@ TEST_F(TransactionTest, ARefusedCommitLeavesTheTransactionAndItsDatasetsOpen)
     transaction.commit();
     EXPECT_FALSE(ds.isActive());
     EXPECT_EQ(nameSeenElsewhere(2), QStringLiteral("Espera"));
+}
+
+// The connection, its transaction, an open dataset and an open query may go in any order: none
+// reaches into one already gone (the sanitizer run of the tests tells when one does).
+TEST(DestructionOrder, ConnectionTransactionAndDataSetsInAnyOrder)
+{
+    TestDatabase database{5};
+    const int functions = database.scalar(QStringLiteral("select count(*) from TFUNCAO")).toInt();
+    ASSERT_GT(functions, 0);
+    std::array<int, 4> order{0, 1, 2, 3};
+    do {
+        SCOPED_TRACE(::testing::PrintToString(order));
+        auto connection = std::make_unique<db::Connection>();
+        connection->setDatabaseName(database.path());
+        auto transaction = std::make_unique<db::Transaction>(connection.get());
+        auto ds = std::make_unique<db::DataSet>();
+        ds->setConnection(connection.get());
+        ds->setTransaction(transaction.get());
+        ds->setSelectSql(QStringLiteral("select * from TFUNCAO order by WFUNCAO"));
+        ds->open();
+        ds->edit();  // a pending edit dies with whatever goes first
+        ds->fieldByName(QStringLiteral("SDESCRFUNCAO")).setAsString(QStringLiteral("não gravado"));
+        auto query = std::make_unique<db::Query>(connection.get(), transaction.get());
+        query->setSql(QStringLiteral("select * from TBAIRRO"));
+        query->open();
+        for (int which : order) {
+            switch (which) {
+            case 0: connection.reset(); break;
+            case 1: transaction.reset(); break;
+            case 2: ds.reset(); break;
+            case 3: query.reset(); break;
+            }
+        }
+    } while (std::next_permutation(order.begin(), order.end()));
+    // No pending edit was written on the way out.
+    EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from TFUNCAO where SDESCRFUNCAO = 'não gravado'")).toInt(), 0);
+    EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from TFUNCAO")).toInt(), functions);
 }
