@@ -1,13 +1,13 @@
 // The document merge dialog on a demo database, driven with the mouse and the keyboard.
 
 #include "core/Localization.h"
-#include "core/uGauge.h"
-#include "merge/uDlgMesclaDoc.h"
+#include "core/ProgressWindow.h"
+#include "merge/DocumentMergeDialog.h"
 #include "platform/db/DataSet.h"
 #include "platform/i18n/ApplicationTranslations.h"
 #include "platform/rtf/RtfTokens.h"
-#include "platform/ui/DBGrid.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/DBGrid.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 
 #include <QApplication>
@@ -63,20 +63,20 @@ protected:
     }
     ~MergeDialog() override { FGauge = nullptr; }
 
-    std::unique_ptr<TfDlgMesclaDoc> openDialog()
+    std::unique_ptr<DocumentMergeDialog> openDialog()
     {
-        auto d = std::make_unique<TfDlgMesclaDoc>(context());
+        auto d = std::make_unique<DocumentMergeDialog>(context());
         d->dsqConsulta()->setDataSet(&candidates);
         d->show();
         return d;
     }
-    static QPushButton* button(TfDlgMesclaDoc& d, const char* name) { return d.findChild<QPushButton*>(QString::fromLatin1(name)); }
+    static QPushButton* button(DocumentMergeDialog& d, const char* name) { return d.findChild<QPushButton*>(QString::fromLatin1(name)); }
     static void type(QLineEdit* edit, const QString& text)
     {
         edit->setFocus();
         QTest::keyClicks(edit, text);
     }
-    void fillPaths(TfDlgMesclaDoc& d, const QString& templatePath)
+    void fillPaths(DocumentMergeDialog& d, const QString& templatePath)
     {
         type(d.fneArqModelo(), templatePath);
         type(d.deGravarArq(), outDir());
@@ -94,7 +94,7 @@ protected:
         q.execSql();
     }
 
-    TFGauge gauge{languages};
+    ProgressWindow gauge{languages};
     db::DataSet candidates;
 };
 
@@ -348,7 +348,7 @@ TEST_F(MergeDialog, PlaceAndPathsAreKeptUnlessSwitchedOff)
         d->close();
     }
     {
-        auto d = std::make_unique<TfDlgMesclaDoc>(context());
+        auto d = std::make_unique<DocumentMergeDialog>(context());
         d->setFormStorageActive(false);
         d->dsqConsulta()->setDataSet(&candidates);
         d->show();
