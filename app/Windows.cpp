@@ -44,10 +44,10 @@ std::unique_ptr<CodeListEditor> listEditor(AppContext& context, const char* capt
 }
 
 template <typename Window>
-void registerWindow(MainWindow& mainForm, AppContext& context, const char* entry)
+void registerWindow(MainWindow& mainWindow, AppContext& context, const char* entry)
 {
-    mainForm.setWindowOpener(QString::fromLatin1(entry),
-                             [&mainForm, &context] { mainForm.openModal(std::make_unique<Window>(context)); });
+    mainWindow.setWindowOpener(QString::fromLatin1(entry),
+                             [&mainWindow, &context] { mainWindow.openModal(std::make_unique<Window>(context)); });
 }
 
 /// How a consultation opens the candidate window and the merge dialog on its candidates.
@@ -70,58 +70,58 @@ CandidateOpeners candidateOpeners(AppContext& context)
 }
 
 template <typename Window>
-void registerConsultation(MainWindow& mainForm, AppContext& context, const char* entry)
+void registerConsultation(MainWindow& mainWindow, AppContext& context, const char* entry)
 {
-    mainForm.setWindowOpener(QString::fromLatin1(entry), [&mainForm, &context] {
-        mainForm.openModal(std::make_unique<Window>(context, candidateOpeners(context), &mainForm));
+    mainWindow.setWindowOpener(QString::fromLatin1(entry), [&mainWindow, &context] {
+        mainWindow.openModal(std::make_unique<Window>(context, candidateOpeners(context), &mainWindow));
     });
 }
 
 template <typename Listing>
-void registerListing(MainWindow& mainForm, AppContext& context, const char* entry)
+void registerListing(MainWindow& mainWindow, AppContext& context, const char* entry)
 {
-    mainForm.setWindowOpener(QString::fromLatin1(entry), [&mainForm, &context] {
+    mainWindow.setWindowOpener(QString::fromLatin1(entry), [&mainWindow, &context] {
         Listing listing(context);
-        listing.preview(&mainForm, context.services);
+        listing.preview(&mainWindow, context.services);
     });
 }
 
 } // namespace
 
-void registerWindows(MainWindow& mainForm, AppContext& context)
+void registerWindows(MainWindow& mainWindow, AppContext& context)
 {
-    registerWindow<FunctionsWindow>(mainForm, context, "ActCadFuncoes");
-    registerWindow<PreTestsWindow>(mainForm, context, "ActCadPreTeste");
-    registerWindow<ReceiptWaysWindow>(mainForm, context, "ActFormasReceb");
-    registerWindow<DocumentListsWindow>(mainForm, context, "ActListaDocumentos");
-    registerWindow<DocumentListPrintDialog>(mainForm, context, "ActListaDoc");
-    registerWindow<RebuildListsDialog>(mainForm, context, "actRecriaTabela");
-    registerWindow<CompanyWindow>(mainForm, context, "Empresas1Click");
-    registerWindow<VacancyWindow>(mainForm, context, "Vagas1Click");
-    registerWindow<CandidatesByFunctionWindow>(mainForm, context, "actGraficoFuncoes");
-    registerWindow<CandidatesByReceiptWayWindow>(mainForm, context, "ActGraficoFormaRecebe");
-    registerWindow<VacancyConsultationWindow>(mainForm, context, "actConsGeral");
-    registerWindow<SelectionProcessConsultationWindow>(mainForm, context, "actProcSelet");
-    registerWindow<DynamicInfoFieldsWindow>(mainForm, context, "CamposAdicionais1Click");
-    registerListing<FunctionsListingReport>(mainForm, context, "ActRelAP001_001");
-    registerListing<PreTestsListingReport>(mainForm, context, "ActRelAP001_004");
-    registerListing<ReceiptWaysListingReport>(mainForm, context, "ActRelAP001_006");
-    mainForm.setWindowOpener(QStringLiteral("actTipoAnuncio"), [&mainForm, &context] {
-        mainForm.openModal(listEditor(context, "TXTLSTTPANU", "TTPANUNCIO", "wTpAnuncio", "", "sTpAnuncio"));
+    registerWindow<FunctionsWindow>(mainWindow, context, "ActCadFuncoes");
+    registerWindow<PreTestsWindow>(mainWindow, context, "ActCadPreTeste");
+    registerWindow<ReceiptWaysWindow>(mainWindow, context, "ActFormasReceb");
+    registerWindow<DocumentListsWindow>(mainWindow, context, "ActListaDocumentos");
+    registerWindow<DocumentListPrintDialog>(mainWindow, context, "ActListaDoc");
+    registerWindow<RebuildListsDialog>(mainWindow, context, "actRecriaTabela");
+    registerWindow<CompanyWindow>(mainWindow, context, "Empresas1Click");
+    registerWindow<VacancyWindow>(mainWindow, context, "Vagas1Click");
+    registerWindow<CandidatesByFunctionWindow>(mainWindow, context, "actGraficoFuncoes");
+    registerWindow<CandidatesByReceiptWayWindow>(mainWindow, context, "ActGraficoFormaRecebe");
+    registerWindow<VacancyConsultationWindow>(mainWindow, context, "actConsGeral");
+    registerWindow<SelectionProcessConsultationWindow>(mainWindow, context, "actProcSelet");
+    registerWindow<DynamicInfoFieldsWindow>(mainWindow, context, "CamposAdicionais1Click");
+    registerListing<FunctionsListingReport>(mainWindow, context, "ActRelAP001_001");
+    registerListing<PreTestsListingReport>(mainWindow, context, "ActRelAP001_004");
+    registerListing<ReceiptWaysListingReport>(mainWindow, context, "ActRelAP001_006");
+    mainWindow.setWindowOpener(QStringLiteral("actTipoAnuncio"), [&mainWindow, &context] {
+        mainWindow.openModal(listEditor(context, "TXTLSTTPANU", "TTPANUNCIO", "wTpAnuncio", "", "sTpAnuncio"));
     });
-    mainForm.setWindowOpener(QStringLiteral("GruposInfdinamicas1Click"), [&mainForm, &context] {
-        mainForm.openModal(listEditor(context, "TXTLSTGIDIN", "TGRUPOINFDIN", "DWGRUPOINFDIN", "sEXIBIR", "SNOMEGRUPO"));
+    mainWindow.setWindowOpener(QStringLiteral("GruposInfdinamicas1Click"), [&mainWindow, &context] {
+        mainWindow.openModal(listEditor(context, "TXTLSTGIDIN", "TGRUPOINFDIN", "DWGRUPOINFDIN", "sEXIBIR", "SNOMEGRUPO"));
     });
-    registerWindow<CandidateWindow>(mainForm, context, "ActCadCandidatos");
-    mainForm.setWindowOpener(QStringLiteral("ConsultaSeleoCandidatos1Click"), [&mainForm, &context] {
-        mainForm.openModal(std::make_unique<CandidateFilterWindow>(context, candidateOpeners(context), &mainForm));
+    registerWindow<CandidateWindow>(mainWindow, context, "ActCadCandidatos");
+    mainWindow.setWindowOpener(QStringLiteral("ConsultaSeleoCandidatos1Click"), [&mainWindow, &context] {
+        mainWindow.openModal(std::make_unique<CandidateFilterWindow>(context, candidateOpeners(context), &mainWindow));
     });
-    registerConsultation<CvConsultationWindow>(mainForm, context, "ActConsultaCV");
-    registerConsultation<EvaluationConsultationWindow>(mainForm, context, "ActTesteEntrevista");
-    registerConsultation<CvCleanupWindow>(mainForm, context, "ActLimpezaCurriculos");
-    mainForm.setWindowOpener(QStringLiteral("ObtemCVdaweb1Click"), [&mainForm, &context] {
-        auto window = std::make_unique<MailLinkWindow>(context, QCoreApplication::arguments(), &mainForm);
+    registerConsultation<CvConsultationWindow>(mainWindow, context, "ActConsultaCV");
+    registerConsultation<EvaluationConsultationWindow>(mainWindow, context, "ActTesteEntrevista");
+    registerConsultation<CvCleanupWindow>(mainWindow, context, "ActLimpezaCurriculos");
+    mainWindow.setWindowOpener(QStringLiteral("ObtemCVdaweb1Click"), [&mainWindow, &context] {
+        auto window = std::make_unique<MailLinkWindow>(context, QCoreApplication::arguments(), &mainWindow);
         window->setVisible(false);  // designed visible; shown modally below
-        mainForm.openModal(std::move(window));
+        mainWindow.openModal(std::move(window));
     });
 }

@@ -5,4 +5,4 @@ class MainWindow;
 
 /// Makes every window that exists reachable from the main window's menu and tool bar: one
 /// opening routine per window. Entries without a window stay disabled.
-void registerWindows(MainWindow& mainForm, AppContext& context);
+void registerWindows(MainWindow& mainWindow, AppContext& context);

@@ -33,21 +33,21 @@ int main(int argc, char** argv)
     app.setServices(&services);
 
     DataModule dataModule(AppDir(), &services, &Languages());
-    DmAP001 = &dataModule;
+    g_dataModule = &dataModule;
     AppContext context{dataModule, services, Languages(), AppDir()};
     {
-        MainWindow mainForm(context);
-        MainForm = &mainForm;
-        services.setParentWindow(&mainForm);
-        registerWindows(mainForm, context);
-        ProgressWindow gauge(context.languages, &mainForm);
-        FGauge = &gauge;
-        mainForm.show();
+        MainWindow mainWindow(context);
+        g_mainWindow = &mainWindow;
+        services.setParentWindow(&mainWindow);
+        registerWindows(mainWindow, context);
+        ProgressWindow progressWindow(context.languages, &mainWindow);
+        g_progressWindow = &progressWindow;
+        mainWindow.show();
         const int rc = QApplication::exec();
-        MainForm = nullptr;
+        g_mainWindow = nullptr;
         if (rc != 0)
             return rc;
     }
-    DmAP001 = nullptr;
+    g_dataModule = nullptr;
     return 0;
 }

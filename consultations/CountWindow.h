@@ -20,7 +20,7 @@ class CountWindow;
 
 /// What tells the two count windows apart.
 struct CountWindowDefinition {
-    QString formKey;  // the window's object name: its section in the language files and its INI section
+    QString formKey;  // the window's object name: its section in the language files
     QString caption;
     QStringList sql;    // two date parameters: the first and the last day of the period
     QList<ui::DataSetModel::Column> gridColumns;

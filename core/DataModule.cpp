@@ -15,7 +15,7 @@
 
 #include <limits>
 
-DataModule* DmAP001 = nullptr;
+DataModule* g_dataModule = nullptr;
 
 namespace {
 
@@ -47,8 +47,8 @@ QString DataModule::text(const char* constant) const
 
 DataModule::~DataModule()
 {
-    if (DmAP001 == this)
-        DmAP001 = nullptr;
+    if (g_dataModule == this)
+        g_dataModule = nullptr;
     try {
         m_counterQueries.clear();
         IBDataSet1.close();

@@ -79,4 +79,4 @@ private:
 };
 
 /// The program's data module, set by start-up.
-extern DataModule* DmAP001;
+extern DataModule* g_dataModule;

@@ -19,7 +19,7 @@
 #include <QStyle>
 #include <QToolButton>
 
-MainWindow* MainForm = nullptr;
+MainWindow* g_mainWindow = nullptr;
 
 namespace {
 

@@ -65,4 +65,4 @@ private:
 };
 
 /// The program's main window, set by start-up.
-extern MainWindow* MainForm;
+extern MainWindow* g_mainWindow;

@@ -6,7 +6,7 @@
 
 #include <QScreen>
 
-ProgressWindow* FGauge = nullptr;
+ProgressWindow* g_progressWindow = nullptr;
 
 ProgressWindow::ProgressWindow(i18n::LanguageManager& languages, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint), m_ui(std::make_unique<Ui::ProgressWindow>())
@@ -17,8 +17,8 @@ ProgressWindow::ProgressWindow(i18n::LanguageManager& languages, QWidget* parent
 
 ProgressWindow::~ProgressWindow()
 {
-    if (FGauge == this)
-        FGauge = nullptr;
+    if (g_progressWindow == this)
+        g_progressWindow = nullptr;
 }
 
 QProgressBar* ProgressWindow::Bar() const { return m_ui->Bar; }

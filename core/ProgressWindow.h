@@ -29,4 +29,4 @@ private:
 };
 
 /// The program's progress window, set by start-up.
-extern ProgressWindow* FGauge;
+extern ProgressWindow* g_progressWindow;

@@ -242,10 +242,10 @@ void DocumentMergeDialog::InvScanScanBefore(rtf::ScanBlock& block)
     } else {
         block.restrictTo(rows);
     }
-    if (FGauge) {
-        FGauge->Bar()->setMaximum(count);
-        FGauge->Bar()->setValue(0);
-        FGauge->show();
+    if (g_progressWindow) {
+        g_progressWindow->Bar()->setMaximum(count);
+        g_progressWindow->Bar()->setValue(0);
+        g_progressWindow->show();
     }
 }
 
@@ -253,8 +253,8 @@ void DocumentMergeDialog::InvScanScanRecord(rtf::ScanBlock& block)
 {
     if (!isFirstBlockOverA(block))
         return;
-    if (FGauge)
-        FGauge->Bar()->setValue(FGauge->Bar()->value() + 1);
+    if (g_progressWindow)
+        g_progressWindow->Bar()->setValue(g_progressWindow->Bar()->value() + 1);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     AbreDadosCandidato(block.dataSet()->fieldByName(QStringLiteral("DWCANDIDATO")).asInteger());
 }
@@ -268,8 +268,8 @@ void DocumentMergeDialog::InvScanScanEof(rtf::ScanBlock& block)
 
 void DocumentMergeDialog::closeProgress()
 {
-    if (FGauge)
-        FGauge->close();
+    if (g_progressWindow)
+        g_progressWindow->close();
 }
 
 void DocumentMergeDialog::setMerging(bool on)

@@ -47,9 +47,9 @@ QStringList allTexts(const MainWindow& form)
 
 /// The main window on a program folder of its own: AP001.INI, the language database scripts
 /// (which count their runs in the counter table) and, when a test asks, the English file.
-class MainFormTest : public ::testing::Test {
+class MainWindowTest : public ::testing::Test {
 protected:
-    MainFormTest()
+    MainWindowTest()
     {
         writeProgramIni(appDir, database.path());
         // Portuguese counts its runs in WPROX_TCOR; English records in WPROX_TBAIRRO how many
@@ -59,7 +59,7 @@ protected:
                   "update TCONTREG set WPROX_TBAIRRO = WPROX_TBAIRRO * 100 + WPROX_TCOR * 10 + 1@");
         dm = std::make_unique<DataModule>(appDir, &services);
     }
-    ~MainFormTest() override
+    ~MainWindowTest() override
     {
         form.reset();
         dm.reset();
@@ -95,7 +95,7 @@ protected:
     std::unique_ptr<MainWindow> form;
 };
 
-TEST_F(MainFormTest, WithoutLanguageFilesOnlyTheBaseLanguageIsOffered)
+TEST_F(MainWindowTest, WithoutLanguageFilesOnlyTheBaseLanguageIsOffered)
 {
     saveLanguage(1046);
     show();
@@ -107,7 +107,7 @@ TEST_F(MainFormTest, WithoutLanguageFilesOnlyTheBaseLanguageIsOffered)
     EXPECT_TRUE(services.messages.isEmpty());
 }
 
-TEST_F(MainFormTest, SavedEnglishWithItsFileSelectsPortugueseThenEnglish)
+TEST_F(MainWindowTest, SavedEnglishWithItsFileSelectsPortugueseThenEnglish)
 {
     installEnglish();
     saveLanguage(1033);
@@ -126,7 +126,7 @@ TEST_F(MainFormTest, SavedEnglishWithItsFileSelectsPortugueseThenEnglish)
     EXPECT_EQ(languages.constant(QStringLiteral("MSGCONFGRAV")), QStringLiteral("Do you confirm saving the data?"));
 }
 
-TEST_F(MainFormTest, SwitchingBackRestoresThePortugueseTextsExactly)
+TEST_F(MainWindowTest, SwitchingBackRestoresThePortugueseTextsExactly)
 {
     installEnglish();
     saveLanguage(1046);
@@ -141,7 +141,7 @@ TEST_F(MainFormTest, SwitchingBackRestoresThePortugueseTextsExactly)
     EXPECT_TRUE(form->findAction(QStringLiteral("ObtemCVdaweb1"))->isVisible());
 }
 
-TEST_F(MainFormTest, SavedLanguageWithoutAFileFallsBackToPortuguese)
+TEST_F(MainWindowTest, SavedLanguageWithoutAFileFallsBackToPortuguese)
 {
     saveLanguage(1033);
     show();
@@ -150,7 +150,7 @@ TEST_F(MainFormTest, SavedLanguageWithoutAFileFallsBackToPortuguese)
     EXPECT_EQ(iniValue("Idioma", "Ultimo"), QStringLiteral("1046"));
 }
 
-TEST_F(MainFormTest, ANewVersionIsRecordedAndAnUnchangedOneWritesNothing)
+TEST_F(MainWindowTest, ANewVersionIsRecordedAndAnUnchangedOneWritesNothing)
 {
     ini::IniFile ini(appDir + QStringLiteral("AP001.INI"));
     ini.writeString(QStringLiteral("Novidade"), QStringLiteral("Versao"), QStringLiteral("0.9.0.0"));
@@ -164,7 +164,7 @@ TEST_F(MainFormTest, ANewVersionIsRecordedAndAnUnchangedOneWritesNothing)
     EXPECT_EQ(iniValue("Novidade", "cbExibMsg"), QStringLiteral("<none>"));
 }
 
-TEST_F(MainFormTest, MissingIniFileIsReportedAndOnlyTheBaseLanguageSelected)
+TEST_F(MainWindowTest, MissingIniFileIsReportedAndOnlyTheBaseLanguageSelected)
 {
     QFile::remove(appDir + QStringLiteral("AP001.INI"));
     installEnglish();
@@ -176,7 +176,7 @@ TEST_F(MainFormTest, MissingIniFileIsReportedAndOnlyTheBaseLanguageSelected)
     EXPECT_EQ(counter("WPROX_TCOR"), 1);
 }
 
-TEST_F(MainFormTest, MenusCarryTheirCaptionsShortcutsAndStayDisabledUntilTheirWindowsExist)
+TEST_F(MainWindowTest, MenusCarryTheirCaptionsShortcutsAndStayDisabledUntilTheirWindowsExist)
 {
     show();
     struct Item {
@@ -211,7 +211,7 @@ TEST_F(MainFormTest, MenusCarryTheirCaptionsShortcutsAndStayDisabledUntilTheirWi
     EXPECT_EQ(form->toolButton(QStringLiteral("ToolButton7"))->toolTip(), QStringLiteral("Cadastro das empresas"));
 }
 
-TEST_F(MainFormTest, AWindowOpenerMakesItsEntriesLive)
+TEST_F(MainWindowTest, AWindowOpenerMakesItsEntriesLive)
 {
     show();
     QApplication::setActiveWindow(form.get());
@@ -225,7 +225,7 @@ TEST_F(MainFormTest, AWindowOpenerMakesItsEntriesLive)
     EXPECT_EQ(opened, 3);
 }
 
-TEST_F(MainFormTest, ErrorsOfAHandlerReachTheGeneralErrorBoxAndGoNoFurther)
+TEST_F(MainWindowTest, ErrorsOfAHandlerReachTheGeneralErrorBoxAndGoNoFurther)
 {
     show();
     form->setWindowOpener(QStringLiteral("Vagas1Click"), [] {
@@ -236,7 +236,7 @@ TEST_F(MainFormTest, ErrorsOfAHandlerReachTheGeneralErrorBoxAndGoNoFurther)
     EXPECT_TRUE(form->isVisible());
 }
 
-TEST_F(MainFormTest, AboutBoxShowsTheVersionAndUpdateScriptsReport)
+TEST_F(MainWindowTest, AboutBoxShowsTheVersionAndUpdateScriptsReport)
 {
     show();
     QString shownVersion = QStringLiteral("<not shown>");
@@ -251,7 +251,7 @@ TEST_F(MainFormTest, AboutBoxShowsTheVersionAndUpdateScriptsReport)
     EXPECT_EQ(services.messages.last(), QStringLiteral("Script de atualização do BD executado com sucesso !"));
 }
 
-TEST_F(MainFormTest, SairClosesTheWindow)
+TEST_F(MainWindowTest, SairClosesTheWindow)
 {
     show();
     form->findAction(QStringLiteral("Fim1"))->trigger();

@@ -54,14 +54,14 @@ class MergeDialog : public MaintenanceFixture {
 protected:
     MergeDialog()
     {
-        FGauge = &gauge;
+        g_progressWindow = &gauge;
         candidates.setConnection(&dm->DtbAP001);
         candidates.setTransaction(&dm->IBTransactionAP001);
         candidates.setSelectSql(QStringLiteral("select DWCANDIDATO, SNOME from TCANDIDATO order by DWCANDIDATO"));
         candidates.open();
         QDir(appDir).mkpath(QStringLiteral("out"));
     }
-    ~MergeDialog() override { FGauge = nullptr; }
+    ~MergeDialog() override { g_progressWindow = nullptr; }
 
     std::unique_ptr<DocumentMergeDialog> openDialog()
     {
