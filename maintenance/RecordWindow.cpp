@@ -244,7 +244,7 @@ void RecordWindow::loadWithoutShowing() { runFirstShow(); }
 
 ui::FormPlacement* RecordWindow::keepPlacement(bool positionOnly)
 {
-    auto* placement = new ui::FormPlacement(this, m_context.formStorageIni(), objectName(),
+    auto* placement = new ui::FormPlacement(this, m_context.formStorageIni(), i18n::languageKey(this),
                                             positionOnly ? ui::FormPlacement::Keep::Position : ui::FormPlacement::Keep::PositionAndSize);
     placement->follow();
     return placement;

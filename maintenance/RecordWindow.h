@@ -79,8 +79,8 @@ public:
     /// Runs the window's showing step (FormShow: numbering switch, opening its data) without
     /// showing it, for a caller that only needs the record loaded. Runs once, like the showing.
     void loadWithoutShowing();
-    /// Keeps the window's place (FormStorage1) in the form-storage INI file, in a section named
-    /// after the window; switch it off on the object returned for one opening.
+    /// Keeps the window's place (FormStorage1) in the form-storage INI file, in the section of the
+    /// window's form key; switch it off on the object returned for one opening.
     ui::FormPlacement* keepPlacement(bool positionOnly);
 
 protected:

@@ -88,7 +88,8 @@ DocumentMergeDialog::DocumentMergeDialog(AppContext context, QWidget* parent)
     m_invScan.onScanEof = [this](rtf::ScanBlock& b) { InvScanScanEof(b); };
     m_invScan.openResult = [this](const QString& path) { return m_context.services.openWithAssociatedProgram(path); };
 
-    m_formStorage = new ui::FormPlacement(this, m_context.formStorageIni(), objectName());
+    // The section is the form key, as in the language files.
+    m_formStorage = new ui::FormPlacement(this, m_context.formStorageIni(), i18n::languageKey(this));
     // The edits themselves, not through m_ui: the dialog also hides (and keeps them) while it is
     // destroyed, after its own members are gone. The keys are the names the INI file has always
     // used, whatever the edits are called.
