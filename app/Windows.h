@@ -1,8 +1,8 @@
 #pragma once
 
 struct AppContext;
-class TMainForm;
+class MainWindow;
 
 /// Makes every window that exists reachable from the main window's menu and tool bar: one
 /// opening routine per window. Entries without a window stay disabled.
-void registerWindows(TMainForm& mainForm, AppContext& context);
+void registerWindows(MainWindow& mainWindow, AppContext& context);

@@ -3,11 +3,11 @@
 // it the connection, goes last.
 
 #include "app/Windows.h"
+#include "core/DataModule.h"
 #include "core/Localization.h"
-#include "core/uFuncoes.h"
-#include "core/uGauge.h"
-#include "core/uMainDataModule.h"
-#include "core/uMainForm.h"
+#include "core/MainWindow.h"
+#include "core/ProgramFiles.h"
+#include "core/ProgressWindow.h"
 #include "platform/i18n/ApplicationTranslations.h"
 #include "platform/ui/DesktopServices.h"
 #include "platform/ui/GuardedApplication.h"
@@ -32,22 +32,22 @@ int main(int argc, char** argv)
     services.setTitle(title);
     app.setServices(&services);
 
-    TDmAP001 dataModule(AppDir(), &services, &Languages());
-    DmAP001 = &dataModule;
+    DataModule dataModule(AppDir(), &services, &Languages());
+    g_dataModule = &dataModule;
     AppContext context{dataModule, services, Languages(), AppDir()};
     {
-        TMainForm mainForm(context);
-        MainForm = &mainForm;
-        services.setParentWindow(&mainForm);
-        registerWindows(mainForm, context);
-        TFGauge gauge(context.languages, &mainForm);
-        FGauge = &gauge;
-        mainForm.show();
+        MainWindow mainWindow(context);
+        g_mainWindow = &mainWindow;
+        services.setParentWindow(&mainWindow);
+        registerWindows(mainWindow, context);
+        ProgressWindow progressWindow(context.languages, &mainWindow);
+        g_progressWindow = &progressWindow;
+        mainWindow.show();
         const int rc = QApplication::exec();
-        MainForm = nullptr;
+        g_mainWindow = nullptr;
         if (rc != 0)
             return rc;
     }
-    DmAP001 = nullptr;
+    g_dataModule = nullptr;
     return 0;
 }

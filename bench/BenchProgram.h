@@ -4,8 +4,8 @@
 // database, the data module on it, the desktop services and the base language.
 
 #include "core/AppContext.h"
+#include "core/DataModule.h"
 #include "core/Localization.h"
-#include "core/uMainDataModule.h"
 #include "platform/i18n/LanguageManager.h"
 #include "platform/ui/DesktopServices.h"
 
@@ -25,7 +25,7 @@ struct Program {
             throw std::runtime_error("cannot write AP001.INI");
         ini.write((QStringLiteral("[DataBase]\nPathDataBase=") + database + QLatin1Char('\n')).toUtf8());
         ini.close();
-        dm = std::make_unique<TDmAP001>(appDir, &services);
+        dm = std::make_unique<DataModule>(appDir, &services);
     }
     AppContext context() { return AppContext{*dm, services, languages, appDir}; }
 
@@ -33,7 +33,7 @@ struct Program {
     QString appDir = dir.path() + QLatin1Char('/');
     ui::DesktopServices services;
     i18n::LanguageManager languages{kBaseLanguage, baseConstants()};
-    std::unique_ptr<TDmAP001> dm;
+    std::unique_ptr<DataModule> dm;
 };
 
 } // namespace bench

@@ -6,7 +6,7 @@
 
 #include "bench/BenchProgram.h"
 #include "bench/GeneratedBase.h"
-#include "candidate/uAP001_010.h"
+#include "candidate/CandidateWindow.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
@@ -33,7 +33,7 @@ void BM_OpenCandidateWindow(benchmark::State& state)
     bench::Program program(database());
     int i = 0;
     for (auto _ : state) {
-        TFrmAP001_010 window(program.context());
+        CandidateWindow window(program.context());
         window.SetCandidateKey(candidateKey(i++));
         window.OpenCandidate();
         window.loadWithoutShowing();

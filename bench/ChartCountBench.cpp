@@ -6,8 +6,8 @@
 // literals, so that isql-fb can run the very same text (with SET PLAN and SET STATS) to compare.
 
 #include "bench/GeneratedBase.h"
-#include "consultations/uAP001_012.h"
-#include "consultations/uAP001_013.h"
+#include "consultations/CandidatesByFunctionWindow.h"
+#include "consultations/CandidatesByReceiptWayWindow.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Transaction.h"
@@ -50,7 +50,7 @@ void writeIsqlScript()
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return;
     QTextStream out(&f);
-    out << "set plan on;\nset stats on;\n" << literal(TFrmAP001_012::countSql()) << literal(TFrmAP001_013::countSql());
+    out << "set plan on;\nset stats on;\n" << literal(CandidatesByFunctionWindow::countSql()) << literal(CandidatesByReceiptWayWindow::countSql());
 }
 
 void count(benchmark::State& state, const QStringList& sql)
@@ -82,8 +82,8 @@ void count(benchmark::State& state, const QStringList& sql)
     state.counters["counted"] = double(candidates);
 }
 
-void BM_CountByFunction(benchmark::State& state) { count(state, TFrmAP001_012::countSql()); }
-void BM_CountByWayOfReceipt(benchmark::State& state) { count(state, TFrmAP001_013::countSql()); }
+void BM_CountByFunction(benchmark::State& state) { count(state, CandidatesByFunctionWindow::countSql()); }
+void BM_CountByWayOfReceipt(benchmark::State& state) { count(state, CandidatesByReceiptWayWindow::countSql()); }
 
 BENCHMARK(BM_CountByFunction)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_CountByWayOfReceipt)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

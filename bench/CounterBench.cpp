@@ -11,7 +11,7 @@
 // allocation (untimed). Forced writes are off, so that 100,000 commits fit in a run: what grows
 // with the position is work, not disk waits.
 
-#include "core/uMainDataModule.h"
+#include "core/DataModule.h"
 #include "platform/db/Query.h"
 #include "schema/PrepareDatabase.h"
 
@@ -34,7 +34,7 @@ public:
     {
         IXpbBuilder* dpb = m_master->getUtilInterface()->getXpbBuilder(&m_status, IXpbBuilder::DPB, nullptr, 0);
         dpb->insertString(&m_status, isc_dpb_user_name, "SYSDBA");
-        dpb->insertString(&m_status, isc_dpb_password, TDmAP001::defaultPassword().toUtf8().constData());
+        dpb->insertString(&m_status, isc_dpb_password, DataModule::defaultPassword().toUtf8().constData());
         dpb->insertString(&m_status, isc_dpb_lc_ctype, "UTF8");
         if (forcedWritesOff)
             dpb->insertInt(&m_status, isc_dpb_force_write, 0);
@@ -86,13 +86,13 @@ struct Fixture {
     {
         appDir = dir.path() + QLatin1Char('/');
         database = appDir + QStringLiteral("ApBanco.gdb");
-        schema::prepareDatabase(database, QStringLiteral("SYSDBA"), TDmAP001::defaultPassword());
+        schema::prepareDatabase(database, QStringLiteral("SYSDBA"), DataModule::defaultPassword());
         {
             RawAttachment raw(database, true);
             raw.exec("insert into TCANDIDATO (DWCANDIDATO, SNOME) values (1, 'Ana')");
             raw.exec("create sequence BENCH_RAW_SEQUENCE");
         }
-        dm = std::make_unique<TDmAP001>(appDir, nullptr);
+        dm = std::make_unique<DataModule>(appDir, nullptr);
     }
     /// Opens a query on the default transaction and leaves it open: the transaction (and its
     /// snapshot) lives from here on, as under an operator's open windows.
@@ -104,7 +104,7 @@ struct Fixture {
     }
     QTemporaryDir dir;
     QString appDir, database;
-    std::unique_ptr<TDmAP001> dm;
+    std::unique_ptr<DataModule> dm;
     std::unique_ptr<db::Query> holder;
 };
 

@@ -1,4 +1,4 @@
-// The CV consultation "Consulta CV por Vaga" (TFrmAP001_014) on the generated base
+// The CV consultation "Consulta CV por Vaga" (CvConsultationWindow) on the generated base
 // (KORVANE_BENCH_CANDIDATES, default 1,000,000 candidates):
 //  - opening the window, which fills its lists (the distinct cities and neighbourhoods of the
 //    candidates, the posts of their past jobs, and the small lists);
@@ -10,10 +10,10 @@
 
 #include "bench/BenchProgram.h"
 #include "bench/GeneratedBase.h"
-#include "consultations/uAP001_014.h"
+#include "consultations/CvConsultationWindow.h"
 #include "platform/ui/DateEdit.h"
 
-#include "ui_uAP001_014.h"
+#include "ui_CvConsultationWindow.h"
 
 #include <QApplication>
 
@@ -37,9 +37,9 @@ void choose(QComboBox* box, const QString& text)
     box->setCurrentIndex(i);
 }
 
-void setCriteria(TFrmAP001_014& window)
+void setCriteria(CvConsultationWindow& window)
 {
-    Ui::TFrmAP001_014& f = window.form();
+    Ui::CvConsultationWindow& f = window.form();
     f.edDtInicialCad->setDate(QDate(2005, 1, 1));
     f.edDtFinalCad->setDate(QDate(2005, 12, 31));
     f.CbSexo->setCurrentIndex(2);          // Feminino
@@ -69,7 +69,7 @@ const Scripts& scripts()
 {
     static const Scripts s = [] {
         bench::Program program(database());
-        TFrmAP001_014 window(program.context(), CandidateOpeners{});
+        CvConsultationWindow window(program.context(), CandidateOpeners{});
         setCriteria(window);
         const auto sql = window.BuildStatement();
         if (!sql)
@@ -83,9 +83,9 @@ const Scripts& scripts()
 void BM_OpenWindow(benchmark::State& state)
 {
     bench::Program program(database());
-    TFrmAP001_014 first(program.context(), CandidateOpeners{});  // warms the caches, as isql-fb's first pass
+    CvConsultationWindow first(program.context(), CandidateOpeners{});  // warms the caches, as isql-fb's first pass
     for (auto _ : state) {
-        TFrmAP001_014 window(program.context(), CandidateOpeners{});
+        CvConsultationWindow window(program.context(), CandidateOpeners{});
         benchmark::DoNotOptimize(&window);
     }
 }
@@ -94,7 +94,7 @@ BENCHMARK(BM_OpenWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(
 void BM_ExecutarAndReadEveryRow(benchmark::State& state)
 {
     bench::Program program(database());
-    TFrmAP001_014 window(program.context(), CandidateOpeners{});
+    CvConsultationWindow window(program.context(), CandidateOpeners{});
     setCriteria(window);
     window.ActExecutarExecute();  // warms the caches, as isql-fb's first pass
     int rows = 0;

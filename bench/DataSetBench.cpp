@@ -10,7 +10,7 @@
 // (the largest of the iterations), buffer_per_row what the dataset counts for its rows.
 
 #include "bench/RawFirebird.h"
-#include "core/uMainDataModule.h"
+#include "core/DataModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Transaction.h"
@@ -73,7 +73,7 @@ QString generatedDatabase(int count)
         return path;
     const QString building = path + QStringLiteral(".tmp");
     QFile::remove(building);
-    schema::prepareDatabase(building, QStringLiteral("SYSDBA"), TDmAP001::defaultPassword());
+    schema::prepareDatabase(building, QStringLiteral("SYSDBA"), DataModule::defaultPassword());
     {
         db::Connection c;
         c.setDatabaseName(building);
@@ -210,7 +210,7 @@ void BM_PrepareEmptyDatabase(benchmark::State& state)
     int n = 0;
     for (auto _ : state) {
         const QString path = workFolder().path() + QStringLiteral("/empty-%1.fdb").arg(n++);
-        schema::prepareDatabase(path, QStringLiteral("SYSDBA"), TDmAP001::defaultPassword());
+        schema::prepareDatabase(path, QStringLiteral("SYSDBA"), DataModule::defaultPassword());
         state.PauseTiming();
         QFile::remove(path);
         state.ResumeTiming();

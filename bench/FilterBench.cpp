@@ -12,7 +12,7 @@
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Transaction.h"
-#include "search/uclasseFiltroCampo.h"
+#include "search/FilterModel.h"
 
 #include <QCoreApplication>
 
@@ -30,18 +30,18 @@ const QString& database()
 }
 
 struct Filter {
-    TXLCamposFiltro catalogue;
-    TXLFiltro conditions;
+    FieldCatalogue catalogue;
+    CandidateFilter conditions;
 };
 
 void addCondition(Filter& f, int fieldId, const char* op, const char* value, int code = 0)
 {
-    TXFiltro* c = f.conditions.AddNew();
+    FilterCondition* c = f.conditions.AddNew();
     c->FieldId = fieldId;
     c->Field = f.catalogue.FindById(fieldId);
     if (!c->Field)
         throw std::runtime_error("no filterable field " + std::to_string(fieldId));
-    c->Connector = TXLFiltro::ConnectorAnd;
+    c->Connector = CandidateFilter::ConnectorAnd;
     c->Operator = QString::fromLatin1(op);
     c->Value = QString::fromUtf8(value);
     c->ValueCode = code;
@@ -56,7 +56,7 @@ void setUp(Filter& f, db::Connection& connection, db::Transaction& transaction)
                                 {"SDDD1", "DDD_1"},  {"SFONE1", "Fone_1"},  {"SDDD2", "DDD_2"},
                                 {"SFONE2", "Fone_2"}, {"SPESSOARECADO", "Recado"}, {"SEMAIL", "Email"}};
     for (auto& [column, label] : columns) {
-        TXCampoExibir* c = f.conditions.Columns.AddNew();
+        DisplayColumn* c = f.conditions.Columns.AddNew();
         c->Table = QStringLiteral("TCANDIDATO");
         c->Column = QString::fromLatin1(column);
         c->Label = QString::fromLatin1(label);

@@ -1,6 +1,6 @@
 #include "bench/GeneratedBase.h"
 
-#include "core/uMainDataModule.h"
+#include "core/DataModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -148,7 +148,7 @@ void writeAsynchronously(const QString& path)
 
 void fill(const QString& path, int candidates)
 {
-    schema::prepareDatabase(path, QStringLiteral("SYSDBA"), TDmAP001::defaultPassword());
+    schema::prepareDatabase(path, QStringLiteral("SYSDBA"), DataModule::defaultPassword());
     writeAsynchronously(path);
     db::Connection c;
     c.setDatabaseName(path);
@@ -223,7 +223,7 @@ IsqlRun runIsql(const QString& database, const QString& script)
     QElapsedTimer timer;
     timer.start();
     isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
-                                           QStringLiteral("-password"), TDmAP001::defaultPassword(),
+                                           QStringLiteral("-password"), DataModule::defaultPassword(),
                                            QStringLiteral("-i"), script, database});
     if (!isql.waitForStarted(-1))
         throw std::runtime_error("isql-fb cannot be started");

@@ -15,12 +15,12 @@
 // names a base of the same rows to copy instead (it is only read).
 
 #include "bench/RawFirebird.h"
-#include "core/uMainDataModule.h"
+#include "core/DataModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Transaction.h"
-#include "platform/ui/DBGrid.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/DBGrid.h"
 #include "schema/PrepareDatabase.h"
 
 #include <QApplication>
@@ -59,7 +59,7 @@ QString candidateDatabase(int count)
         if (!QFile::copy(given, building))
             return {};
     } else {
-        schema::prepareDatabase(building, QStringLiteral("SYSDBA"), TDmAP001::defaultPassword());
+        schema::prepareDatabase(building, QStringLiteral("SYSDBA"), DataModule::defaultPassword());
         db::Connection c;
         c.setDatabaseName(building);
         for (int done = 0; done < count; done += 100000)

@@ -5,8 +5,8 @@
 // so the rate can be measured at any size. Two smaller measurements show what a counter
 // allocation and a statement prepared afresh cost.
 
-#include "core/uMainDataModule.h"
-#include "maillink/uClasseEmail.h"
+#include "core/DataModule.h"
+#include "maillink/CvMailImporter.h"
 #include "platform/db/Query.h"
 #include "schema/PrepareDatabase.h"
 
@@ -31,17 +31,17 @@ struct Fixture {
         const QString database = appDir + QStringLiteral("ApBanco.gdb");
         const QString base = qEnvironmentVariable("KORVANE_BENCH_BASE");
         if (base.isEmpty())
-            schema::prepareDatabase(database, QStringLiteral("SYSDBA"), TDmAP001::defaultPassword());
+            schema::prepareDatabase(database, QStringLiteral("SYSDBA"), DataModule::defaultPassword());
         else if (!QFile::copy(base, database))
             throw std::runtime_error("cannot copy the base database");
-        dm = std::make_unique<TDmAP001>(appDir, nullptr);
+        dm = std::make_unique<DataModule>(appDir, nullptr);
         // Attached before the clock runs, on both sides, as the mail link is while its window
         // is open: attaching a 1,000,000-candidate base costs about half a second of CPU.
         dm->DtbAP001.open();
     }
     QTemporaryDir dir;
     QString appDir;
-    std::unique_ptr<TDmAP001> dm;
+    std::unique_ptr<DataModule> dm;
 };
 
 QString cpf(int i) { return schema::cpfFromNineDigits(QStringLiteral("%1").arg(900000000 + i, 9, 10, QLatin1Char('0'))); }
@@ -70,7 +70,7 @@ void BM_ImportCVs(benchmark::State& state)
         state.ResumeTiming();
         ImportSession session(*f->dm);  // as the mail link keeps one while its window is open
         for (int i = 0; i < cvs; ++i) {
-            TXEmail message(*f->dm, {}, &session);
+            CvMessage message(*f->dm, {}, &session);
             message.Linhas = cvText(i);
             if (!message.AtualizaBD() || message.Log.Linhas.size() != 7)  // each CV commits itself
                 state.SkipWithError("a CV did not import cleanly");

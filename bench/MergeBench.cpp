@@ -3,9 +3,9 @@
 // as the merge dialog does it; then the same template over data already in memory, which shows
 // the template engine's own share.
 
+#include "core/DataModule.h"
 #include "core/Localization.h"
-#include "core/uMainDataModule.h"
-#include "merge/uDlgMesclaDoc.h"
+#include "merge/DocumentMergeDialog.h"
 #include "platform/db/DataSet.h"
 #include "platform/i18n/LanguageManager.h"
 #include "platform/rtf/RtfMerge.h"
@@ -42,15 +42,15 @@ struct Fixture {
     {
         appDir = dir.path() + QLatin1Char('/');
         const QString db = appDir + QStringLiteral("ApBanco.gdb");
-        schema::prepareDatabase(db, QStringLiteral("SYSDBA"), TDmAP001::defaultPassword());
+        schema::prepareDatabase(db, QStringLiteral("SYSDBA"), DataModule::defaultPassword());
         {
             db::Connection c;
             c.setDatabaseName(db);
-            c.setPassword(TDmAP001::defaultPassword());
+            c.setPassword(DataModule::defaultPassword());
             schema::fillDemoData(c, kCandidates);
         }
-        dm = std::make_unique<TDmAP001>(appDir, nullptr);
-        dialog = std::make_unique<TfDlgMesclaDoc>(AppContext{*dm, services, languages, appDir});
+        dm = std::make_unique<DataModule>(appDir, nullptr);
+        dialog = std::make_unique<DocumentMergeDialog>(AppContext{*dm, services, languages, appDir});
         candidates.setConnection(&dm->DtbAP001);
         candidates.setTransaction(&dm->IBTransactionAP001);
         candidates.setSelectSql(QStringLiteral("select DWCANDIDATO, SNOME from TCANDIDATO order by DWCANDIDATO"));
@@ -63,8 +63,8 @@ struct Fixture {
     QString appDir;
     NoServices services;
     i18n::LanguageManager languages{kBaseLanguage, baseConstants()};
-    std::unique_ptr<TDmAP001> dm;
-    std::unique_ptr<TfDlgMesclaDoc> dialog;
+    std::unique_ptr<DataModule> dm;
+    std::unique_ptr<DocumentMergeDialog> dialog;
     db::DataSet candidates;
     QByteArray cvTemplate;
 };

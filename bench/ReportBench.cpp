@@ -6,7 +6,7 @@
 // engine alone over an in-memory dataset.
 
 #include "bench/RawFirebird.h"
-#include "core/uMainDataModule.h"
+#include "core/DataModule.h"
 #include "platform/db/Connection.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/MemTable.h"
@@ -88,10 +88,10 @@ db::Connection& listingDatabase()
     static std::unique_ptr<db::Connection> connection;
     if (!connection) {
         const QString path = workFolder().path() + QStringLiteral("/listing.fdb");
-        schema::prepareDatabase(path, QStringLiteral("SYSDBA"), TDmAP001::defaultPassword());
+        schema::prepareDatabase(path, QStringLiteral("SYSDBA"), DataModule::defaultPassword());
         connection = std::make_unique<db::Connection>();
         connection->setDatabaseName(path);
-        connection->setPassword(TDmAP001::defaultPassword());
+        connection->setPassword(DataModule::defaultPassword());
         db::Transaction t(connection.get());
         db::Query q(connection.get(), &t);
         q.setParamCheck(false);
@@ -338,7 +338,7 @@ QString varchar(const unsigned char* data)
 void rawListing(benchmark::State& state)
 {
     using namespace Firebird;
-    bench::RawSelect select(listingDatabase().databaseName().toUtf8(), kListing, TDmAP001::defaultPassword().toUtf8());
+    bench::RawSelect select(listingDatabase().databaseName().toUtf8(), kListing, DataModule::defaultPassword().toUtf8());
     ThrowStatusWrapper& status = *select.status();
     IMessageMetadata* meta = select.meta();
     std::vector<unsigned char> buffer(meta->getMessageLength(&status));

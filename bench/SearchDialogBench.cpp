@@ -9,9 +9,9 @@
 
 #include "bench/BenchProgram.h"
 #include "bench/GeneratedBase.h"
-#include "maintenance/uFDlgProcurarEmpresa.h"
-#include "maintenance/uFDlgProcurarVaga.h"
-#include "maintenance/uFrmProcurarCandidato.h"
+#include "maintenance/CandidateSearchDialog.h"
+#include "maintenance/CompanySearchDialog.h"
+#include "maintenance/VacancySearchDialog.h"
 #include "platform/db/DataSet.h"
 
 #include <QApplication>
@@ -34,14 +34,14 @@ const QString& database()
 
 struct Case {
     const char* name;
-    std::function<std::unique_ptr<TFrmMainDlgBusca>(AppContext)> dialog;
+    std::function<std::unique_ptr<SearchDialog>(AppContext)> dialog;
     const char* text;
     bool whole;  // "Palavra inteira" and "Sensitivo" both checked, else both unchecked
 };
 
-std::unique_ptr<TFrmMainDlgBusca> candidateBy(AppContext context, const char* column)
+std::unique_ptr<SearchDialog> candidateBy(AppContext context, const char* column)
 {
-    auto d = std::make_unique<TFrmProcurarCandidato>(context);
+    auto d = std::make_unique<CandidateSearchDialog>(context);
     d->FilterField = QString::fromLatin1(column);
     return d;
 }
@@ -52,8 +52,8 @@ const std::vector<Case>& cases()
         auto byName = [](AppContext c) { return candidateBy(c, "SNOME"); };
         auto byCity = [](AppContext c) { return candidateBy(c, "SCIDADE"); };
         auto byCpf = [](AppContext c) { return candidateBy(c, "SCPF"); };
-        auto company = [](AppContext c) -> std::unique_ptr<TFrmMainDlgBusca> { return std::make_unique<TFDlgProcurarEmpresa>(c); };
-        auto vacancy = [](AppContext c) -> std::unique_ptr<TFrmMainDlgBusca> { return std::make_unique<TFDlgProcurarVaga>(c); };
+        auto company = [](AppContext c) -> std::unique_ptr<SearchDialog> { return std::make_unique<CompanySearchDialog>(c); };
+        auto vacancy = [](AppContext c) -> std::unique_ptr<SearchDialog> { return std::make_unique<VacancySearchDialog>(c); };
         return std::vector<Case>{
             {"CandidateName_Whole", byName, "Maria Santos 12", true},
             {"CandidateName_Contains", byName, "santos 12", false},
@@ -70,7 +70,7 @@ const std::vector<Case>& cases()
     return all;
 }
 
-void prepare(TFrmMainDlgBusca& dialog, const Case& c)
+void prepare(SearchDialog& dialog, const Case& c)
 {
     dialog.searchEdit()->setText(QString::fromUtf8(c.text));
     dialog.wholeWord()->setChecked(c.whole);
@@ -85,7 +85,7 @@ QString literalStatement(const Case& c)
     prepare(*dialog, c);
     dialog->ActLocalizarExecute();
     QString sql = dialog->results().selectSql().join(QLatin1Char('\n'));
-    QString value = TFrmMainDlgBusca::searchValue(QString::fromUtf8(c.text), c.whole);
+    QString value = SearchDialog::searchValue(QString::fromUtf8(c.text), c.whole);
     value.replace(QLatin1Char('\''), QStringLiteral("''"));
     sql.replace(QStringLiteral(":TEXTO"), QLatin1Char('\'') + value + QLatin1Char('\''));
     dialog.reset();

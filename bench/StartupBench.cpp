@@ -11,7 +11,7 @@
 // runs at random keeps a passing load from falling on one side only.
 //   build/bench/bench_startup --benchmark_enable_random_interleaving=true [KORVANE_BENCH_PROGRAM=other/korvane]
 
-#include "core/uMainDataModule.h"
+#include "core/DataModule.h"
 #include "schema/PrepareDatabase.h"
 
 #include <QCoreApplication>
@@ -33,7 +33,7 @@ const QString& programFolder()
     static const QString folder = [] {
         const QString f = dir.path() + QLatin1Char('/');
         const QString db = f + QStringLiteral("ApBanco.gdb");
-        schema::prepareDatabase(db, QStringLiteral("SYSDBA"), TDmAP001::defaultPassword());
+        schema::prepareDatabase(db, QStringLiteral("SYSDBA"), DataModule::defaultPassword());
         QFile ini(f + QStringLiteral("AP001.INI"));
         ini.open(QIODevice::WriteOnly);
         ini.write(("[DataBase]\nPathDataBase=" + db + "\n").toUtf8());

@@ -1,22 +1,22 @@
 #include "candidate/CandidateDetailPages.h"
 
-#include "candidate/uAP001_010.h"
-#include "candidatedetails/uAP001_010A.h"
-#include "candidatedetails/uAP001_010B.h"
-#include "candidatedetails/uAP001_010C.h"
-#include "candidatedetails/uAP001_010D.h"
-#include "core/uMainDataModule.h"
-#include "merge/uDlgMesclaDoc.h"
+#include "candidate/CandidateWindow.h"
+#include "candidatedetails/DesiredFunctionDialog.h"
+#include "candidatedetails/EmploymentDialog.h"
+#include "candidatedetails/EvaluationDialog.h"
+#include "candidatedetails/SchoolingDialog.h"
+#include "core/DataModule.h"
+#include "merge/DocumentMergeDialog.h"
 #include "platform/db/Field.h"
 #include "platform/i18n/LanguageManager.h"
-#include "platform/ui/DBGrid.h"
-#include "platform/ui/DBNavigator.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBNavigator.h"
 #include "platform/ui/DetailPage.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/Services.h"
-#include "vacancies/ucdProcessoSeletivo.h"
+#include "vacancies/SelectionProcessDialog.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -42,7 +42,7 @@ Finally(F) -> Finally<F>;
 
 /// A detail dialog begins its row with its own Adicionar, which sets the dialog's defaults; the
 /// row belongs to the candidate of the window.
-void beginNewRow(TfrmMainManut& dialog, const QVariant& candidate)
+void beginNewRow(RecordWindow& dialog, const QVariant& candidate)
 {
     dialog.dataSet().open();
     dialog.action(QStringLiteral("actAdicionar"))->trigger();
@@ -65,7 +65,7 @@ const QStringList kEvaluationKey{QStringLiteral("BYTIPO"), QStringLiteral("DTAVA
 
 } // namespace
 
-CandidateDetailPages::CandidateDetailPages(TFrmAP001_010& window, AppContext context)
+CandidateDetailPages::CandidateDetailPages(CandidateWindow& window, AppContext context)
     : QObject(&window), m_window(window), m_context(context)
 {
     setObjectName(QStringLiteral("CandidateDetailPages"));
@@ -83,7 +83,7 @@ void CandidateDetailPages::guarded(const std::function<void()>& handler)
 
 void CandidateDetailPages::addLookupFields()
 {
-    TFrmAP001_010& w = m_window;
+    CandidateWindow& w = m_window;
     w.TblEscolar.addLookupField(QStringLiteral("DescrGrau"), QStringLiteral("BYGRAUINSTRUCAO"), &w.TblMemGrau,
                                 QStringLiteral("DWGrauInstrucao"), QStringLiteral("SDescrGrau"), 15);
     w.TblEscolar.addLookupField(QStringLiteral("DescrSituacao"), QStringLiteral("BYSITUACAO"), &w.TblMemSituacao,
@@ -124,7 +124,7 @@ QAction* CandidateDetailPages::newAction(const char* name, const char* category,
 void CandidateDetailPages::buildPages()
 {
     using Column = ui::DataSetModel::Column;
-    TFrmAP001_010& w = m_window;
+    CandidateWindow& w = m_window;
     struct PageSpec {
         const char* tab;
         ui::DataSource* source;
@@ -279,7 +279,7 @@ void CandidateDetailPages::ActAddFormacaoEscolarExecute()
         m_window.qConsCurso.open();
         refreshAt(m_window.TblEscolar, {QStringLiteral("DWCONTADOR")}, {added});
     }};
-    TFrmAP001_010A dialog(m_context, candidate.toInt(), &m_window);
+    SchoolingDialog dialog(m_context, candidate.toInt(), &m_window);
     beginNewRow(dialog, candidate);
     m_context.services.runModal(dialog);
     added = dialog.savedCounter();
@@ -293,7 +293,7 @@ void CandidateDetailPages::ActEditFormacaoEscolarExecute()
         return;
     QVariant counter = t.fieldByName(QStringLiteral("DWCONTADOR")).value();
     Finally refresh{[&] { refreshAt(t, {QStringLiteral("DWCONTADOR")}, {counter}); }};
-    TFrmAP001_010A dialog(m_context, candidate.toInt(), &m_window);
+    SchoolingDialog dialog(m_context, candidate.toInt(), &m_window);
     dialog.SetRecordKey(candidate.toInt(), counter.toInt());
     dialog.dataSet().open();
     m_context.services.runModal(dialog);
@@ -312,7 +312,7 @@ void CandidateDetailPages::ActAddEspProfissionalExecute()
         return;
     QVariantList added;
     Finally refresh{[&] { refreshAt(m_window.TblProfissional, kEmploymentKey, added); }};
-    TFrmAP001_010B dialog(m_context, candidate.toInt(), &m_window);
+    EmploymentDialog dialog(m_context, candidate.toInt(), &m_window);
     beginNewRow(dialog, candidate);
     m_context.services.runModal(dialog);
     added = dialog.savedKey();
@@ -326,7 +326,7 @@ void CandidateDetailPages::ActEditEspProfissionalExecute()
         return;
     QVariantList key = currentKey(t, kEmploymentKey);
     Finally refresh{[&] { refreshAt(t, kEmploymentKey, key); }};
-    TFrmAP001_010B dialog(m_context, candidate.toInt(), &m_window);
+    EmploymentDialog dialog(m_context, candidate.toInt(), &m_window);
     dialog.SetRecordKey(candidate.toInt(), key[0].toString(), key[1].toDate());
     dialog.dataSet().open();
     m_context.services.runModal(dialog);
@@ -349,7 +349,7 @@ void CandidateDetailPages::ActAddFuncaoPretendidaExecute()
         m_window.QryFuncao.open();
         refreshAt(m_window.TblCandFuncao, {QStringLiteral("WFUNCAO")}, {added});
     }};
-    TFrmAP001_010C dialog(m_context, candidate.toInt(), &m_window);
+    DesiredFunctionDialog dialog(m_context, candidate.toInt(), &m_window);
     beginNewRow(dialog, candidate);
     m_context.services.runModal(dialog);
     added = dialog.savedFunction();
@@ -363,7 +363,7 @@ void CandidateDetailPages::ActEditFuncaoPretendidaExecute()
         return;
     QVariant function = t.fieldByName(QStringLiteral("WFUNCAO")).value();
     Finally refresh{[&] { refreshAt(t, {QStringLiteral("WFUNCAO")}, {function}); }};
-    TFrmAP001_010C dialog(m_context, candidate.toInt(), &m_window);
+    DesiredFunctionDialog dialog(m_context, candidate.toInt(), &m_window);
     dialog.SetRecordKey(candidate.toInt(), function.toInt());
     dialog.dataSet().open();
     m_context.services.runModal(dialog);
@@ -382,7 +382,7 @@ void CandidateDetailPages::ActAddTesteExecute()
         return;
     QVariantList added;
     Finally refresh{[&] { refreshAt(m_window.TblAvaliacao, kEvaluationKey, added); }};
-    TFrmAP001_010D dialog(m_context, candidate.toInt(), &m_window);
+    EvaluationDialog dialog(m_context, candidate.toInt(), &m_window);
     beginNewRow(dialog, candidate);
     m_context.services.runModal(dialog);
     added = dialog.savedKey();
@@ -396,7 +396,7 @@ void CandidateDetailPages::ActEditTesteExecute()
         return;
     QVariantList key = currentKey(t, kEvaluationKey);
     Finally refresh{[&] { refreshAt(t, kEvaluationKey, key); }};
-    TFrmAP001_010D dialog(m_context, candidate.toInt(), &m_window);
+    EvaluationDialog dialog(m_context, candidate.toInt(), &m_window);
     dialog.SetRecordKey(candidate.toInt(), key[0].toInt(), key[1].toDate());
     dialog.dataSet().open();
     m_context.services.runModal(dialog);
@@ -424,7 +424,7 @@ void CandidateDetailPages::actAddProcSeletExecute()
     if (candidate.isNull())
         return;
     Finally refresh{[&] { reopenSelectionProcesses(); }};
-    TfcdProcessoSeletivo dialog(m_context, &m_window);
+    SelectionProcessDialog dialog(m_context, &m_window);
     dialog.prepareAdd(candidate.toInt());
     m_context.services.runModal(dialog);
 }
@@ -440,7 +440,7 @@ void CandidateDetailPages::actEditProcSeletExecute()
         reopenSelectionProcesses();
         q.locate(QStringLiteral("VAGA"), {vacancy});
     }};
-    TfcdProcessoSeletivo dialog(m_context, &m_window);
+    SelectionProcessDialog dialog(m_context, &m_window);
     dialog.prepareEdit(candidate.toInt(), vacancy);
     m_context.services.runModal(dialog);
 }
@@ -453,7 +453,7 @@ void CandidateDetailPages::actDelProcSeletExecute()
         return;
     const int vacancy = q.fieldByName(QStringLiteral("VAGA")).asInteger();
     Finally refresh{[&] { reopenSelectionProcesses(); }};
-    TfcdProcessoSeletivo dialog(m_context, &m_window);
+    SelectionProcessDialog dialog(m_context, &m_window);
     dialog.deleteEntry(candidate.toInt(), vacancy);
 }
 
@@ -463,7 +463,7 @@ void CandidateDetailPages::SpeedButton13Click()
 {
     // A failure here is shown: a merge that silently does not open leaves the operator guessing.
     guarded([this] {
-        TfDlgMesclaDoc dialog(m_context, &m_window);
+        DocumentMergeDialog dialog(m_context, &m_window);
         dialog.dsqConsulta()->setDataSet(&m_window.dataSet());
         dialog.setWindowTitle(m_context.languages.constant(QStringLiteral("TXTMESCTEST")));
         dialog.lbArqModelo()->setText(m_context.languages.constant(QStringLiteral("TXTARQMODTE")));

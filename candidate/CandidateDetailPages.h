@@ -8,8 +8,8 @@
 #include <functional>
 
 class QAction;
-class TFrmAP001_010;
-class TfrmMainManut;
+class CandidateWindow;
+class RecordWindow;
 namespace db {
 class DataSet;
 class Table;
@@ -29,7 +29,7 @@ class CandidateDetailPages final : public QObject {
 public:
     /// Builds the pages into the window's tab pages 2 to 6 and adds their actions to it; called
     /// before the window opens its detail tables.
-    CandidateDetailPages(TFrmAP001_010& window, AppContext context);
+    CandidateDetailPages(CandidateWindow& window, AppContext context);
 
     ui::DetailPage* page(int index) const;  // 2 ... 6
 
@@ -63,7 +63,7 @@ private:
     /// Runs a handler inside the window's error guard.
     void guarded(const std::function<void()>& handler);
 
-    TFrmAP001_010& m_window;
+    CandidateWindow& m_window;
     AppContext m_context;
     ui::DetailPage* m_pages[5] = {};
     ui::DBMemo* DBMemo1 = nullptr;

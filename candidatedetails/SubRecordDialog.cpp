@@ -1,9 +1,9 @@
 #include "candidatedetails/SubRecordDialog.h"
 
-#include "maintenance/uFormManutGeral.h"
+#include "maintenance/RecordWindow.h"
 #include "platform/ui/DBNavigator.h"
 
-void setUpSubRecordDialog(TfrmMainManut& dialog)
+void setUpSubRecordDialog(RecordWindow& dialog)
 {
     dialog.setActionVisible(QStringLiteral("actApagar"), false);
     dialog.setActionVisible(QStringLiteral("ActLocalizar"), false);

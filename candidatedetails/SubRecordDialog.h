@@ -1,8 +1,8 @@
 #pragma once
 
-class TfrmMainManut;
+class RecordWindow;
 
 /// What the four sub-record dialogs of a candidate share: the tool bar offers Adicionar,
 /// Cancelar, Confirmar and Sair only (a row is deleted from its page, and there is nothing to
 /// locate in a dialog holding one row) and no record navigator.
-void setUpSubRecordDialog(TfrmMainManut& dialog);
+void setUpSubRecordDialog(RecordWindow& dialog);

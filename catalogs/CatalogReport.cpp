@@ -1,6 +1,6 @@
 #include "catalogs/CatalogReport.h"
 
-#include "core/uMainDataModule.h"
+#include "core/DataModule.h"
 #include "platform/ui/Services.h"
 
 using report::BandType;
@@ -40,7 +40,7 @@ constexpr qreal kA4 = 180;
 constexpr qreal kLetter = 185;
 } // namespace
 
-TQrAP001_001::TQrAP001_001(AppContext context)
+FunctionsListingReport::FunctionsListingReport(AppContext context)
     : CatalogReport(context, QStringLiteral("Relatório de Cadastro de Funções"), {QStringLiteral("select * from TFUNCAO")}, QPageSize::A4)
 {
     addFrame(kA4);
@@ -54,7 +54,7 @@ TQrAP001_001::TQrAP001_001(AppContext context)
                  << Item::memo(QStringLiteral("MREQUISITOS"), QRectF(92, 13, 88, 20)) << Item::line(0, 35, kA4);
 }
 
-TQrAP001_004::TQrAP001_004(AppContext context)
+PreTestsListingReport::PreTestsListingReport(AppContext context)
     : CatalogReport(context, QStringLiteral("Relatório de Pré-Teste"), {QStringLiteral("select * from TPRETESTE")}, QPageSize::A4)
 {
     addFrame(kA4);
@@ -67,7 +67,7 @@ TQrAP001_004::TQrAP001_004(AppContext context)
                  << Item::value(QStringLiteral("SPATHARQUIVO"), QRectF(95, 0.5, 85, 5));
 }
 
-TQrAP001_006::TQrAP001_006(AppContext context)
+ReceiptWaysListingReport::ReceiptWaysListingReport(AppContext context)
     : CatalogReport(context, QStringLiteral("Relatório Formas de Recebimento"), {QStringLiteral("select * from TFORMARECEB")}, QPageSize::Letter)
 {
     addFrame(kLetter);
@@ -78,7 +78,7 @@ TQrAP001_006::TQrAP001_006(AppContext context)
                  << Item::value(QStringLiteral("SDESCRFORMARECEB"), QRectF(27, 0.5, 150, 5));
 }
 
-TQrAp001_009::TQrAp001_009(AppContext context)
+DocumentListReport::DocumentListReport(AppContext context)
     : CatalogReport(context, QStringLiteral("Relatório Lista de Documentos"),
                     {QStringLiteral("select * from TLISTADOC"), QStringLiteral("WHERE WLISTADOC=:WLISTADOC")}, QPageSize::Letter)
 {

@@ -20,23 +20,23 @@ protected:
 };
 
 /// "Relatório de Cadastro de Funções".
-class TQrAP001_001 final : public CatalogReport {
+class FunctionsListingReport final : public CatalogReport {
 public:
-    explicit TQrAP001_001(AppContext context);
+    explicit FunctionsListingReport(AppContext context);
 };
 /// "Relatório de Pré-Teste".
-class TQrAP001_004 final : public CatalogReport {
+class PreTestsListingReport final : public CatalogReport {
 public:
-    explicit TQrAP001_004(AppContext context);
+    explicit PreTestsListingReport(AppContext context);
 };
 /// "Relatório Formas de Recebimento".
-class TQrAP001_006 final : public CatalogReport {
+class ReceiptWaysListingReport final : public CatalogReport {
 public:
-    explicit TQrAP001_006(AppContext context);
+    explicit ReceiptWaysListingReport(AppContext context);
 };
 /// "Relatório Lista de Documentos": one list, by its key.
-class TQrAp001_009 final : public CatalogReport {
+class DocumentListReport final : public CatalogReport {
 public:
-    explicit TQrAp001_009(AppContext context);
+    explicit DocumentListReport(AppContext context);
     void setListKey(qint16 key) { m_query.paramByName(QStringLiteral("WLISTADOC")).setAsSmallInt(key); }
 };

@@ -2,8 +2,8 @@
 // prepared once. Every input is checked in a dry run (rolled back), so the database stays small and
 // each run starts alike.
 
-#include "core/uMainDataModule.h"
-#include "maillink/uClasseEmail.h"
+#include "core/DataModule.h"
+#include "maillink/CvMailImporter.h"
 #include "schema/PrepareDatabase.h"
 
 #include <QTemporaryDir>
@@ -12,13 +12,13 @@
 
 namespace {
 
-TDmAP001& dataModule()
+DataModule& dataModule()
 {
     static QTemporaryDir dir;
-    static TDmAP001* dm = [] {
+    static DataModule* dm = [] {
         const QString appDir = dir.path() + QLatin1Char('/');
-        schema::prepareDatabase(appDir + QStringLiteral("ApBanco.gdb"), QStringLiteral("SYSDBA"), TDmAP001::defaultPassword());
-        return new TDmAP001(appDir, nullptr);
+        schema::prepareDatabase(appDir + QStringLiteral("ApBanco.gdb"), QStringLiteral("SYSDBA"), DataModule::defaultPassword());
+        return new DataModule(appDir, nullptr);
     }();
     return *dm;
 }
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         s->setDryRun(true);
         return s;
     }();
-    TXEmail message(dataModule(), {}, session);
+    CvMessage message(dataModule(), {}, session);
     const QString text = QString::fromLatin1(reinterpret_cast<const char*>(data), qsizetype(size));
     message.Linhas = text.split(QLatin1Char('\n'));
     message.AtualizaBD();

@@ -1,9 +1,9 @@
 // korvane-import-cv: imports CV data texts (such as the attachments the mail link keeps when an
 // import fails) into the configured database, with the same code as the mail link.
 
-#include "core/uFuncoes.h"
-#include "core/uMainDataModule.h"
-#include "maillink/uClasseEmail.h"
+#include "core/DataModule.h"
+#include "core/ProgramFiles.h"
+#include "maillink/CvMailImporter.h"
 #include "platform/services/MessageService.h"
 #include "platform/text/TextDecoding.h"
 
@@ -41,7 +41,7 @@ int main(int argc, char** argv)
         parser.showHelp(2);
 
     PrintedMessages messages;
-    TDmAP001 dm(AppDir(), &messages);
+    DataModule dm(AppDir(), &messages);
     if (parser.isSet(database))
         dm.DtbAP001.setDatabaseName(parser.value(database));
 
@@ -55,7 +55,7 @@ int main(int argc, char** argv)
             ++failed;
             continue;
         }
-        TXEmail message(dm, {}, &session);
+        CvMessage message(dm, {}, &session);
         message.IdMensagem = QFileInfo(path).fileName();
         message.Linhas = text::splitLines(text::decodeUtf8OrLatin1(f.readAll()));
         const bool ok = message.AtualizaBD();  // commits the CV, or stores none of it

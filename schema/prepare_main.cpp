@@ -1,6 +1,6 @@
 // korvane-prepare-db: creates a Korvane database, optionally filled with demo data.
 
-#include "core/uMainDataModule.h"
+#include "core/DataModule.h"
 #include "platform/db/DbError.h"
 #include "schema/PrepareDatabase.h"
 
@@ -39,7 +39,7 @@ int main(int argc, char** argv)
     }
     // The password comes from the environment, never from the command line (where `ps` shows it).
     const QByteArray env = qgetenv("KORVANE_DB_PASSWORD");
-    const QString password = env.isEmpty() ? TDmAP001::defaultPassword() : QString::fromUtf8(env);
+    const QString password = env.isEmpty() ? DataModule::defaultPassword() : QString::fromUtf8(env);
     try {
         QElapsedTimer timer;
         timer.start();

@@ -1,6 +1,6 @@
 #include "vacancies/KeyNumbering.h"
 
-#include "maintenance/uFormManutGeral.h"
+#include "maintenance/RecordWindow.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DataControls.h"
 
@@ -15,7 +15,7 @@ void showKeyEdit(ui::DBEdit* edit, bool autoCode)
     edit->setProperty("autoCode", autoCode);
 }
 
-void numberTypedRow(TfrmMainManut& window)
+void numberTypedRow(RecordWindow& window)
 {
     db::DataSet& ds = window.dataSet();
     if (!window.AutoCode || ds.state() != db::DataSet::State::Insert || window.KeyField.isEmpty())

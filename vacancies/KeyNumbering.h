@@ -1,6 +1,6 @@
 #pragma once
 
-class TfrmMainManut;
+class RecordWindow;
 namespace ui {
 class DBEdit;
 }
@@ -11,4 +11,4 @@ void showKeyEdit(ui::DBEdit* edit, bool autoCode);
 
 /// A row begun by typing into an empty table (not by Adicionar) has no key yet. With numbering
 /// on, it takes the next number of the window's counter before it is saved, as an added row does.
-void numberTypedRow(TfrmMainManut& window);
+void numberTypedRow(RecordWindow& window);

@@ -72,6 +72,17 @@ const std::vector<ExclusionPattern>& defaultPatterns()
 
 void registerTextAdapter(TextAdapter adapter) { adapters().push_back(std::move(adapter)); }
 
+QString languageKey(const QObject* object)
+{
+    const QVariant key = object->property(kLanguageKeyProperty);
+    if (key.isValid()) {
+        const QString text = key.toString();
+        if (!text.isEmpty())
+            return text;
+    }
+    return object->objectName();
+}
+
 QStringList Translator::defaultExclusions()
 {
     return {QStringLiteral("*.CommandText"),  QStringLiteral("*.DataField"),       QStringLiteral("*.DeleteSQL"),
@@ -82,8 +93,8 @@ QStringList Translator::defaultExclusions()
             QStringLiteral("*.SelectSQL"),    QStringLiteral("*.SQL"),             QStringLiteral("*.TableName")};
 }
 
-Translator::Translator(QObject* window, QString context, LanguageManager& languages)
-    : QObject(window), m_window(window), m_context(std::move(context)), m_languages(languages), m_excluded(defaultPatterns())
+Translator::Translator(QObject* window, LanguageManager& languages)
+    : QObject(window), m_window(window), m_languages(languages), m_excluded(defaultPatterns())
 {
     connect(&languages, &LanguageManager::languageChanged, this, [this] { retranslate(); });
     retranslate();
@@ -105,19 +116,12 @@ bool Translator::excluded(const QString& key) const
     return std::any_of(m_excluded.begin(), m_excluded.end(), [&](const ExclusionPattern& p) { return p.matches(key); });
 }
 
-void Translator::collect(QObject* o)
+namespace {
+
+/// Calls f(property, text) for every text of an object that a language file may translate.
+template <typename F>
+void forEachText(const QObject* o, F&& f)
 {
-    const QString name = o->objectName();
-    if (name.isEmpty() || name.startsWith(QLatin1String("qt_")))
-        return;
-    auto remember = [&](const QString& property, const QString& text) {
-        const QString key = name + QLatin1Char('.') + property;
-        // Objects of one name (the buttons of several navigators) all take that name's text.
-        const QString entry = key + QLatin1Char('@') + QString::number(quintptr(o), 16);
-        if (const auto it = m_entries.constFind(entry); (it != m_entries.constEnd() && it->object) || excluded(key))
-            return;
-        m_entries.insert(entry, Entry{o, name, property, text, text});
-    };
     const QMetaObject* meta = o->metaObject();
     for (const char* p : kTextProperties) {
         const int index = meta->indexOfProperty(p);
@@ -125,14 +129,41 @@ void Translator::collect(QObject* o)
             continue;
         if (qstrcmp(p, "text") == 0 && textIsData(o))
             continue;
-        remember(QString::fromLatin1(p), o->property(p).toString());
+        f(QString::fromLatin1(p), o->property(p).toString());
     }
     // A read-only text editor shows a fixed text of the window (an about box's lines).
     if (o->property("readOnly").toBool() && meta->indexOfProperty("plainText") >= 0)
-        remember(QStringLiteral("plainText"), o->property("plainText").toString());
+        f(QStringLiteral("plainText"), o->property("plainText").toString());
     for (const TextAdapter& a : adapters())
         if (o->inherits(a.className))
-            remember(a.property, a.read(o));
+            f(a.property, a.read(o));
+}
+
+} // namespace
+
+std::optional<QString> translatableText(const QObject* object, const QString& property)
+{
+    std::optional<QString> found;
+    forEachText(object, [&](const QString& p, const QString& text) {
+        if (!found && p.compare(property, Qt::CaseInsensitive) == 0)
+            found = text;
+    });
+    return found;
+}
+
+void Translator::collect(QObject* o)
+{
+    const QString name = languageKey(o);
+    if (name.isEmpty() || name.startsWith(QLatin1String("qt_")))
+        return;
+    forEachText(o, [&](const QString& property, const QString& text) {
+        const QString key = name + QLatin1Char('.') + property;
+        // Objects of one name (the buttons of several navigators) all take that name's text.
+        const QString entry = key + QLatin1Char('@') + QString::number(quintptr(o), 16);
+        if (const auto it = m_entries.constFind(entry); (it != m_entries.constEnd() && it->object) || excluded(key))
+            return;
+        m_entries.insert(entry, Entry{o, name, property, text, text});
+    });
 }
 
 void Translator::retranslate()
@@ -141,6 +172,7 @@ void Translator::retranslate()
         return;
     for (auto it = m_entries.begin(); it != m_entries.end();)
         it = it->object ? std::next(it) : m_entries.erase(it);
+    const QString formKey = languageKey(m_window);
     collect(m_window);
     const QList<QObject*> children = m_window->findChildren<QObject*>();
     for (QObject* child : children)
@@ -157,7 +189,7 @@ void Translator::retranslate()
             // The program changed this text itself (a version label, a status line): its text now.
             e.base = now;
         }
-        const QString text = m_languages.windowText(m_context, e.objectName, e.property).value_or(e.base);
+        const QString text = m_languages.windowText(formKey, e.key, e.property).value_or(e.base);
         if (text != now) {
             if (adapter)
                 adapter->write(e.object, text);

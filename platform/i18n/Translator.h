@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace i18n {
@@ -31,15 +32,32 @@ struct ExclusionPattern {
     bool matches(const QString& key) const;
 };
 
-/// The translation controller of one window: translates the window's texts by object name and
-/// property when it is created and whenever the language changes. The texts the window had when
-/// first seen are its base-language texts: switching back to the base language restores them
-/// exactly. A text the program changed since the last translation is left as the program set it.
+/// The dynamic property that gives an object its name in language files when that name is not
+/// its object name: in a `.ui` file,
+/// `<property name="languageKey" stdset="0"><string>SpeedButton1</string></property>`.
+inline constexpr char kLanguageKeyProperty[] = "languageKey";
+
+/// An object's name in language files: its `languageKey` property when set, else its object
+/// name. A window's name is its form key, the section of its texts.
+QString languageKey(const QObject* object);
+
+/// The text an object shows under `property` (a name of the language files: "text", "items",
+/// "titles", ...) when that property is one a translator translates; nullopt otherwise (the
+/// object has no such text, or it is the operator's data, like an editor's text).
+std::optional<QString> translatableText(const QObject* object, const QString& property);
+
+/// The translation controller of one window: translates the window's texts by language key and
+/// property when it is created and whenever the language changes. The window's section in the
+/// language files is its own language key (its form key); each control's entries are keyed by the
+/// control's language key. The texts the window had when first seen are its base-language texts:
+/// switching back to the base language restores them exactly. A text the program changed since the
+/// last translation is left as the program set it.
 class Translator final : public QObject {
     Q_OBJECT
 public:
-    /// `context` names the window in language files (its class name, such as "TMainForm").
-    Translator(QObject* window, QString context, LanguageManager& languages);
+    /// The window's form key is read from it at each translation, so that a window may name
+    /// itself after the translator is made (a derived window of a shared design does).
+    Translator(QObject* window, LanguageManager& languages);
 
     /// Patterns ("*.Font.Name") of object.property keys never translated.
     void setExcluded(const QStringList& patterns);
@@ -51,7 +69,7 @@ public:
 private:
     struct Entry {
         QPointer<QObject> object;
-        QString objectName;
+        QString key;  // the object's language key
         QString property;
         QString base;
         QString applied;
@@ -60,10 +78,9 @@ private:
     bool excluded(const QString& key) const;
 
     QPointer<QObject> m_window;
-    QString m_context;
     LanguageManager& m_languages;
     std::vector<ExclusionPattern> m_excluded;  // the patterns, prepared once
-    QHash<QString, Entry> m_entries;  // key: object name + "." + property + "@" + object address
+    QHash<QString, Entry> m_entries;  // key: language key + "." + property + "@" + object address
 };
 
 } // namespace i18n

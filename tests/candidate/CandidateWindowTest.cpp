@@ -1,10 +1,10 @@
-#include "candidate/uAP001_010.h"
-#include "candidate/uQrAP001_015.h"
-#include "duplicates/ucsClienteDuplicidade.h"
-#include "dynamicinfo/ucdCandidatoInfDin.h"
-#include "maintenance/uFrmProcurarCandidato.h"
-#include "maintenance/ucdDiversos.h"
-#include "merge/uDlgMesclaDoc.h"
+#include "candidate/CandidateCardReport.h"
+#include "candidate/CandidateWindow.h"
+#include "duplicates/DuplicateSearchWindow.h"
+#include "dynamicinfo/CandidateDynamicInfoWindow.h"
+#include "maintenance/CandidateSearchDialog.h"
+#include "maintenance/CodeListEditor.h"
+#include "merge/DocumentMergeDialog.h"
 #include "platform/db/Query.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ChoiceControls.h"
@@ -43,18 +43,18 @@ QString str(const char* s) { return QString::fromUtf8(s); }
 class CandidateWindowTest : public MaintenanceFixture {
 protected:
     /// Opened as the main window opens it: no candidate loaded.
-    TFrmAP001_010& show()
+    CandidateWindow& show()
     {
-        window = std::make_unique<TFrmAP001_010>(context());
+        window = std::make_unique<CandidateWindow>(context());
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         return *window;
     }
     /// Opened as another window opens it on one candidate.
-    TFrmAP001_010& showCandidate(int key)
+    CandidateWindow& showCandidate(int key)
     {
-        window = std::make_unique<TFrmAP001_010>(context());
+        window = std::make_unique<CandidateWindow>(context());
         window->SetCandidateKey(key);
         window->OpenCandidate();
         window->show();
@@ -85,7 +85,7 @@ protected:
     void chooseInSearch(const QString& text, QString* filterField = nullptr)
     {
         services.onModal = [this, text, filterField](QDialog& d) {
-            auto& search = dynamic_cast<TFrmProcurarCandidato&>(d);
+            auto& search = dynamic_cast<CandidateSearchDialog&>(d);
             if (filterField)
                 *filterField = search.FilterField;
             d.show();
@@ -100,7 +100,7 @@ protected:
         ini::IniFile(appDir + QStringLiteral("AP001.INI")).writeString(QString::fromLatin1(section), QString::fromLatin1(key), value);
     }
 
-    std::unique_ptr<TFrmAP001_010> window;
+    std::unique_ptr<CandidateWindow> window;
 };
 
 TEST_F(CandidateWindowTest, AddTypeAndConfirmCommitsTheCandidateWithItsDynamicRowsOnce)
@@ -109,7 +109,7 @@ TEST_F(CandidateWindowTest, AddTypeAndConfirmCommitsTheCandidateWithItsDynamicRo
     database.exec(QStringLiteral("insert into TGRUPOINFDIN (WGRUPO, SNOMEGRUPO, SEXIBIR) values (3, 'Oculto', 'N')"));
     database.exec(QStringLiteral("insert into TCONFIGINFDIN (DWCAMPOINFDIN, BYGRUPOINFDIN, SNOMECAMPO, BYTIPOCAMPO, SEXIBIR) values (5, 3, 'Interno', 1, 'S')"));
     database.exec(QStringLiteral("insert into TCONFIGINFDIN (DWCAMPOINFDIN, BYGRUPOINFDIN, SNOMECAMPO, BYTIPOCAMPO, SEXIBIR) values (6, 1, 'Antigo', 1, 'N')"));
-    TFrmAP001_010& w = show();
+    CandidateWindow& w = show();
     EXPECT_FALSE(ds().isActive());
     const int next = counter() + 1;
 
@@ -188,7 +188,7 @@ TEST_F(CandidateWindowTest, NumberingOffLeavesTheCodeToTheOperator)
 
 TEST_F(CandidateWindowTest, AFailedSaveOnAPageChangeStaysOnThePageWithTheRecordPending)
 {
-    TFrmAP001_010& w = show();
+    CandidateWindow& w = show();
     press(Qt::Key_F5);
     const int key = ds().fieldByName(QStringLiteral("DWCANDIDATO")).asInteger();
     type("EdCidade", QStringLiteral("Campinas"));  // no name: the database refuses the row
@@ -321,7 +321,7 @@ TEST_F(CandidateWindowTest, TheRightButtonOnCityAndCpfSearchesByThatColumn)
     EXPECT_EQ(ds().fieldByName(QStringLiteral("SCIDADE")).asString(), city);
 
     services.onModal = [&filter](QDialog& d) {
-        filter = dynamic_cast<TFrmProcurarCandidato&>(d).FilterField;
+        filter = dynamic_cast<CandidateSearchDialog&>(d).FilterField;
         return int(QDialog::Rejected);
     };
     click(ctl("EdCPF"), Qt::RightButton);
@@ -393,7 +393,7 @@ TEST_F(CandidateWindowTest, AListButtonEditsTheListAndRefillsItsBox)
     showCandidate(3);
     QString caption;
     services.onModal = [&caption](QDialog& d) {
-        auto& editor = dynamic_cast<TfcdDiversos&>(d);
+        auto& editor = dynamic_cast<CodeListEditor&>(d);
         caption = d.windowTitle();
         editor.ToolButton1Click();
         editor.table().fieldByName(QStringLiteral("SINDICADOPOR")).setValue(QStringLiteral("Zeca Novo"));
@@ -413,7 +413,7 @@ TEST_F(CandidateWindowTest, ImprimirMergesTheLoadedCandidateAndCtrlF9PreviewsIts
     showCandidate(3);
     db::DataSet* merged = nullptr;
     services.onModal = [&merged](QDialog& d) {
-        if (auto* merge = qobject_cast<TfDlgMesclaDoc*>(&d))
+        if (auto* merge = qobject_cast<DocumentMergeDialog*>(&d))
             merged = merge->dsqConsulta()->dataSet();
         return int(QDialog::Rejected);
     };
@@ -480,7 +480,7 @@ TEST_F(CandidateWindowTest, TheRecordCardPrintsTheCandidateWithItsCodesAsNumbers
 {
     database.exec(str("update TCANDIDATO set SNOME = 'José da Silva', BYESTCIVIL = 4, BYCATEGHABILIT = 17, SUF = 'MG', "
                       "SCPF = '529.982.247-25', SCARTPROF = '12345' where DWCANDIDATO = 3"));
-    TQrAP001_015 card(context());
+    CandidateCardReport card(context());
     card.setCandidateKey(3);
     const QString pdf = dir.filePath(QStringLiteral("ficha.pdf"));
     ASSERT_TRUE(card.writePdf(pdf));
@@ -538,7 +538,7 @@ TEST_F(CandidateWindowTest, DuplicidadeSearchesWithTheTextsShownByCpfOrElseByNam
     };
     QList<Seen> seen;
     services.onModal = [&seen](QDialog& d) {
-        auto& search = dynamic_cast<TfcsClienteDuplicidade&>(d);
+        auto& search = dynamic_cast<DuplicateSearchWindow&>(d);
         search.result().fetchAll();
         seen << Seen{search.edNome->text(), search.edCPF->text(), search.edDataNasc->text(), search.ckbCPF->isChecked(),
                      search.ckbNome->isChecked(), search.result().recordCount()};
@@ -588,7 +588,7 @@ TEST_F(CandidateWindowTest, InformAdicionaisSavesAPendingCandidateFirstAndDoesNo
     int key = 0;
     QString stored;
     services.onModal = [&](QDialog& d) {
-        key = dynamic_cast<TfcdCandidatoInfDin&>(d).CandidateKey;
+        key = dynamic_cast<CandidateDynamicInfoWindow&>(d).CandidateKey;
         stored = committed(QStringLiteral("select SINFCOMPL from TCANDIDATO where DWCANDIDATO = 3")).toString();
         return int(QDialog::Rejected);
     };

@@ -1,8 +1,8 @@
 #include "app/Windows.h"
-#include "candidate/uAP001_010.h"
-#include "core/uMainForm.h"
-#include "merge/uDlgMesclaDoc.h"
-#include "search/ufcsCandidatoFiltroSQL.h"
+#include "candidate/CandidateWindow.h"
+#include "core/MainWindow.h"
+#include "merge/DocumentMergeDialog.h"
+#include "search/CandidateFilterWindow.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 
 #include <QApplication>
@@ -20,7 +20,7 @@ class CandidateMenuEntry : public MaintenanceFixture {
 protected:
     CandidateMenuEntry()
     {
-        form = std::make_unique<TMainForm>(appContext);
+        form = std::make_unique<MainWindow>(appContext);
         registerWindows(*form, appContext);
         form->show();
         QApplication::setActiveWindow(form.get());
@@ -28,14 +28,14 @@ protected:
     ~CandidateMenuEntry() override { form.reset(); }
 
     AppContext appContext = context();
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 TEST_F(CandidateMenuEntry, F2TheMenuAndTheToolButtonOpenTheWindowWithNoCandidate)
 {
     QStringList states;
     services.onModal = [&states](QDialog& d) {
-        auto& window = dynamic_cast<TFrmAP001_010&>(d);
+        auto& window = dynamic_cast<CandidateWindow&>(d);
         states << (window.dataSet().isActive() ? QStringLiteral("loaded") : QStringLiteral("empty"));
         return int(QDialog::Rejected);
     };
@@ -58,14 +58,14 @@ TEST_F(CandidateMenuEntry, TheFilterOpensTheCandidateWindowAndTheMergeDialogOnIt
     int firstFound = 0, shown = 0;
     services.onModal = [&](QDialog& d) {
         d.show();  // as a modal run shows it
-        if (auto* filter = dynamic_cast<TfcsCandidatoFiltroSQL*>(&d)) {
+        if (auto* filter = dynamic_cast<CandidateFilterWindow*>(&d)) {
             QTest::mouseClick(filter->findChild<QToolButton*>(QStringLiteral("ToolButton1")), Qt::LeftButton);  // Executar
             firstFound = filter->result().fieldByName(QStringLiteral("DWCANDIDATO")).asInteger();
             QTest::mouseClick(filter->findChild<QToolButton*>(QStringLiteral("ToolButton2")), Qt::LeftButton);  // Visualizar CV
             QTest::mouseClick(filter->findChild<QToolButton*>(QStringLiteral("ToolButton6")), Qt::LeftButton);  // Imprimir CV
-        } else if (auto* candidate = dynamic_cast<TFrmAP001_010*>(&d)) {
+        } else if (auto* candidate = dynamic_cast<CandidateWindow*>(&d)) {
             shown = candidate->dataSet().fieldByName(QStringLiteral("DWCANDIDATO")).asInteger();
-        } else if (auto* merge = dynamic_cast<TfDlgMesclaDoc*>(&d)) {
+        } else if (auto* merge = dynamic_cast<DocumentMergeDialog*>(&d)) {
             for (auto [edit, text] : {std::pair{merge->fneArqModelo(), QStringLiteral(KORVANE_SOURCE_DIR "/merge/templates/curriculo.rtf")},
                                       std::pair{merge->deGravarArq(), out.path()}}) {
                 edit->setFocus();

@@ -1,19 +1,19 @@
 #include "candidate/CandidateDetailPages.h"
-#include "candidate/uAP001_010.h"
-#include "candidatedetails/uAP001_010A.h"
-#include "candidatedetails/uAP001_010B.h"
-#include "candidatedetails/uAP001_010C.h"
-#include "candidatedetails/uAP001_010D.h"
-#include "catalogs/uAP001_001.h"
-#include "maintenance/ucdDiversos.h"
-#include "merge/uDlgMesclaDoc.h"
+#include "candidate/CandidateWindow.h"
+#include "candidatedetails/DesiredFunctionDialog.h"
+#include "candidatedetails/EmploymentDialog.h"
+#include "candidatedetails/EvaluationDialog.h"
+#include "candidatedetails/SchoolingDialog.h"
+#include "catalogs/FunctionsWindow.h"
+#include "maintenance/CodeListEditor.h"
+#include "merge/DocumentMergeDialog.h"
 #include "platform/db/Field.h"
+#include "platform/ui/DataControls.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBNavigator.h"
-#include "platform/ui/DataControls.h"
 #include "platform/ui/DetailPage.h"
 #include "tests/maintenance/MaintenanceFixture.h"
-#include "vacancies/ucdProcessoSeletivo.h"
+#include "vacancies/SelectionProcessDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,9 +70,9 @@ protected:
             database.exec(str(sql));
     }
 
-    TFrmAP001_010& showCandidate(int key)
+    CandidateWindow& showCandidate(int key)
     {
-        window = std::make_unique<TFrmAP001_010>(context());
+        window = std::make_unique<CandidateWindow>(context());
         if (key) {
             window->SetCandidateKey(key);
             window->OpenCandidate();
@@ -91,7 +91,7 @@ protected:
     }
     ui::DetailPage* page(int index) { return window->detailPages()->page(index); }
     static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
-    static void clickTool(TfrmMainManut& d, const char* action) { click(d.toolButton(QString::fromLatin1(action))); }
+    static void clickTool(RecordWindow& d, const char* action) { click(d.toolButton(QString::fromLatin1(action))); }
     /// What a double click on a grid row sends: a press and a release, then the double click.
     static void doubleClick(ui::DBGrid* grid, int row)
     {
@@ -146,14 +146,14 @@ protected:
     }
     int count(const char* sql) { return committed(str(sql)).toInt(); }
 
-    std::unique_ptr<TFrmAP001_010> window;
+    std::unique_ptr<CandidateWindow> window;
 };
 
 // ---------------------------------------------------------------- the dialogs
 
 TEST_F(CandidateDetailsTest, SchoolingChecksInOrderAndASecondEditInTheSameOpeningUpdatesTheStoredRow)
 {
-    TFrmAP001_010A d(context(), 900);
+    SchoolingDialog d(context(), 900);
     d.dataSet().open();
     d.show();
     clickTool(d, "actAdicionar");
@@ -199,7 +199,7 @@ TEST_F(CandidateDetailsTest, SchoolingChecksInOrderAndASecondEditInTheSameOpenin
 TEST_F(CandidateDetailsTest, EmploymentChecksStoresNotMentionedAsNullAndANewEntryDateMovesTheRow)
 {
     {
-        TFrmAP001_010B d(context(), 900);
+        EmploymentDialog d(context(), 900);
         d.dataSet().open();
         d.show();
         clickTool(d, "actAdicionar");
@@ -216,7 +216,7 @@ TEST_F(CandidateDetailsTest, EmploymentChecksStoresNotMentionedAsNullAndANewEntr
                   1);
     }
     // A stored null reason shows "Não Mencionado"; a new entry date moves the stored row.
-    TFrmAP001_010B d(context(), 900);
+    EmploymentDialog d(context(), 900);
     d.SetRecordKey(900, str("Metalúrgica Sul"), QDate(2010, 3, 1));
     d.dataSet().open();
     d.show();
@@ -231,7 +231,7 @@ TEST_F(CandidateDetailsTest, EmploymentChecksStoresNotMentionedAsNullAndANewEntr
 
 TEST_F(CandidateDetailsTest, FunctionIsStoredAndAFunctionTheCandidateHasIsRefusedByTheDatabase)
 {
-    TFrmAP001_010C d(context(), 900);
+    DesiredFunctionDialog d(context(), 900);
     d.dataSet().open();
     d.show();
     clickTool(d, "actAdicionar");
@@ -248,7 +248,7 @@ TEST_F(CandidateDetailsTest, FunctionIsStoredAndAFunctionTheCandidateHasIsRefuse
 
 TEST_F(CandidateDetailsTest, EvaluationChecksInOrderAndStoresEmployeeOneWithoutResult)
 {
-    TFrmAP001_010D d(context(), 900);
+    EvaluationDialog d(context(), 900);
     d.dataSet().open();
     d.show();
     clickTool(d, "actAdicionar");
@@ -282,24 +282,24 @@ void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.dialog; }
 /// Each dialog on a stored row of candidate 900, or on a new row, with one change typed or chosen.
 class CandidateDialogCloseTest : public CandidateDetailsTest, public ::testing::WithParamInterface<DialogCase> {
 protected:
-    std::unique_ptr<TfrmMainManut> openDialog(bool storedRow)
+    std::unique_ptr<RecordWindow> openDialog(bool storedRow)
     {
         const QByteArray which = GetParam().dialog;
-        std::unique_ptr<TfrmMainManut> d;
+        std::unique_ptr<RecordWindow> d;
         if (which == "TFrmAP001_010A") {
-            auto a = std::make_unique<TFrmAP001_010A>(context(), 900);
+            auto a = std::make_unique<SchoolingDialog>(context(), 900);
             a->SetRecordKey(900, 90001);
             d = std::move(a);
         } else if (which == "TFrmAP001_010B") {
-            auto b = std::make_unique<TFrmAP001_010B>(context(), 900);
+            auto b = std::make_unique<EmploymentDialog>(context(), 900);
             b->SetRecordKey(900, str("Metalúrgica Sul"), QDate(2010, 3, 1));
             d = std::move(b);
         } else if (which == "TFrmAP001_010C") {
-            auto c = std::make_unique<TFrmAP001_010C>(context(), 900);
+            auto c = std::make_unique<DesiredFunctionDialog>(context(), 900);
             c->SetRecordKey(900, 900);
             d = std::move(c);
         } else {
-            auto e = std::make_unique<TFrmAP001_010D>(context(), 900);
+            auto e = std::make_unique<EvaluationDialog>(context(), 900);
             e->SetRecordKey(900, 2, QDate(2026, 1, 10));
             d = std::move(e);
         }
@@ -311,7 +311,7 @@ protected:
             clickTool(*d, "actAdicionar");
         return d;
     }
-    void change(TfrmMainManut& d)
+    void change(RecordWindow& d)
     {
         const QByteArray which = GetParam().dialog;
         const QString after = str(GetParam().after);
@@ -329,14 +329,14 @@ protected:
         }
     }
     QString stored() { return committed(str(GetParam().valueSql)).toString(); }
-    QString buffered(TfrmMainManut& d) { return d.dataSet().fieldByName(QString::fromLatin1(GetParam().field)).asString(); }
+    QString buffered(RecordWindow& d) { return d.dataSet().fieldByName(QString::fromLatin1(GetParam().field)).asString(); }
 };
 
 TEST_P(CandidateDialogCloseTest, CancelarDiscardsAndClosingWithAChangeAsksWhatToDoWithIt)
 {
     const DialogCase& c = GetParam();
     const int rows = count(c.countSql);
-    std::unique_ptr<TfrmMainManut> d = openDialog(true);
+    std::unique_ptr<RecordWindow> d = openDialog(true);
 
     // Cancelar drops the change without a question; the row shows its stored values again.
     change(*d);
@@ -395,14 +395,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CandidateDetailsTest, TheCourseButtonEditsTheCourseListAndTheNewCourseCanBeChosenAtOnce)
 {
-    TFrmAP001_010A d(context(), 900);
+    SchoolingDialog d(context(), 900);
     d.dataSet().open();
     d.show();
     clickTool(d, "actAdicionar");
     type(child(&d, "dbEntidade"), QStringLiteral("Senai"));
     QString caption;
     services.onModal = [&](QDialog& dlg) {
-        auto& editor = dynamic_cast<TfcdDiversos&>(dlg);
+        auto& editor = dynamic_cast<CodeListEditor&>(dlg);
         caption = editor.windowTitle();
         editor.show();
         click(child(&editor, "ToolButton1"));  // Adicionar
@@ -434,12 +434,12 @@ TEST_F(CandidateDetailsTest, TheCourseButtonEditsTheCourseListAndTheNewCourseCan
 
 TEST_F(CandidateDetailsTest, TheFunctionButtonOpensTheFunctionWindowAndTheNewFunctionCanBeChosenAtOnce)
 {
-    TFrmAP001_010C d(context(), 900);
+    DesiredFunctionDialog d(context(), 900);
     d.dataSet().open();
     d.show();
     clickTool(d, "actAdicionar");
     services.onModal = [&](QDialog& dlg) {
-        auto& functions = dynamic_cast<TFrmAP001_001&>(dlg);
+        auto& functions = dynamic_cast<FunctionsWindow&>(dlg);
         functions.show();
         functions.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&functions));
@@ -501,7 +501,7 @@ TEST_F(CandidateDetailsTest, SchoolingPageAddsEditsAndReturnsToTheEditedRow)
     showCandidate(900);
     clickTab(2);
     services.onModal = [this](QDialog& dlg) {
-        auto& d = dynamic_cast<TFrmAP001_010A&>(dlg);
+        auto& d = dynamic_cast<SchoolingDialog&>(dlg);
         d.show();
         EXPECT_EQ(d.dataSet().state(), State::Insert);
         type(child(&d, "dbEntidade"), QStringLiteral("Anhembi"));
@@ -517,7 +517,7 @@ TEST_F(CandidateDetailsTest, SchoolingPageAddsEditsAndReturnsToTheEditedRow)
     // Edit the second row; the grid comes back to it.
     window->TblEscolar.locate(QStringLiteral("DWCONTADOR"), {90002});
     services.onModal = [this](QDialog& dlg) {
-        auto& d = dynamic_cast<TFrmAP001_010A&>(dlg);
+        auto& d = dynamic_cast<SchoolingDialog&>(dlg);
         d.show();
         EXPECT_EQ(child<QLineEdit>(&d, "dbEntidade")->text(), QStringLiteral("Senac"));
         type(child(&d, "dbEntidade"), QStringLiteral("Senac Centro"));
@@ -541,7 +541,7 @@ TEST_F(CandidateDetailsTest, ADoubleClickOnAGridRowEditsThatRowAndOnlyPagesTwoTo
     ASSERT_EQ(gridRows(3).size(), 2);
     QString company;
     services.onModal = [&](QDialog& dlg) {
-        auto& d = dynamic_cast<TFrmAP001_010B&>(dlg);
+        auto& d = dynamic_cast<EmploymentDialog&>(dlg);
         d.show();
         company = child<QLineEdit>(&d, "dbEmpresa")->text();
         type(child(&d, "DBEdit2"), QStringLiteral("Gerente"));
@@ -599,7 +599,7 @@ TEST_F(CandidateDetailsTest, EmploymentFunctionAndEvaluationPagesAddAndEditThrou
     showCandidate(900);
     clickTab(3);
     services.onModal = [this](QDialog& dlg) {
-        auto& d = dynamic_cast<TFrmAP001_010B&>(dlg);
+        auto& d = dynamic_cast<EmploymentDialog&>(dlg);
         d.show();
         type(child(&d, "dbEmpresa"), QStringLiteral("Forja Leste"));
         type(child(&d, "DBDataAdmissao"), QStringLiteral("01032020"));
@@ -610,7 +610,7 @@ TEST_F(CandidateDetailsTest, EmploymentFunctionAndEvaluationPagesAddAndEditThrou
     EXPECT_EQ(count("select count(*) from TCANDIDATOEMPREGO where DWCANDIDATO = 900"), 3);
     EXPECT_EQ(window->TblProfissional.fieldByName(QStringLiteral("SNOMEEMPRESA")).asString(), QStringLiteral("Forja Leste"));
     services.onModal = [this](QDialog& dlg) {
-        auto& d = dynamic_cast<TFrmAP001_010B&>(dlg);
+        auto& d = dynamic_cast<EmploymentDialog&>(dlg);
         d.show();
         type(child(&d, "DBEdit2"), QStringLiteral("Caldeireira"));
         clickTool(d, "actConfirmar");
@@ -621,7 +621,7 @@ TEST_F(CandidateDetailsTest, EmploymentFunctionAndEvaluationPagesAddAndEditThrou
 
     clickTab(4);
     services.onModal = [this](QDialog& dlg) {
-        auto& d = dynamic_cast<TFrmAP001_010C&>(dlg);
+        auto& d = dynamic_cast<DesiredFunctionDialog&>(dlg);
         d.show();
         choose(child<QComboBox>(&d, "RxDBLookupCombo1"), QStringLiteral("Torneiro"));
         clickTool(d, "actConfirmar");
@@ -633,7 +633,7 @@ TEST_F(CandidateDetailsTest, EmploymentFunctionAndEvaluationPagesAddAndEditThrou
 
     clickTab(5);
     services.onModal = [this](QDialog& dlg) {
-        auto& d = dynamic_cast<TFrmAP001_010D&>(dlg);
+        auto& d = dynamic_cast<EvaluationDialog&>(dlg);
         d.show();
         choose(child<QComboBox>(&d, "RxDBComboBox2"), QStringLiteral("Reanalisar"));
         clickTool(d, "actConfirmar");
@@ -649,7 +649,7 @@ TEST_F(CandidateDetailsTest, SelectionProcessPageAddsEditsAndDeletesEntriesWitho
     clickTab(6);
     // The entry without a status is the current (first) row.
     services.onModal = [this](QDialog& dlg) {
-        auto& d = dynamic_cast<TfcdProcessoSeletivo&>(dlg);
+        auto& d = dynamic_cast<SelectionProcessDialog&>(dlg);
         d.show();
         EXPECT_EQ(child<QComboBox>(&d, "RxDBLookupCombo1")->currentText(), QStringLiteral("Montador"));
         choose(child<QComboBox>(&d, "RxDBLookupCombo2"), QStringLiteral("Entrevistado"));
@@ -666,7 +666,7 @@ TEST_F(CandidateDetailsTest, SelectionProcessPageAddsEditsAndDeletesEntriesWitho
     EXPECT_EQ(gridRows(6), QStringList{QStringLiteral("900|Soldador MIG|01/02/2026|Entrevistado")});
 
     services.onModal = [this](QDialog& dlg) {
-        auto& d = dynamic_cast<TfcdProcessoSeletivo&>(dlg);
+        auto& d = dynamic_cast<SelectionProcessDialog&>(dlg);
         d.show();
         choose(child<QComboBox>(&d, "RxDBLookupCombo1"), QStringLiteral("Montador"));
         choose(child<QComboBox>(&d, "RxDBLookupCombo2"), QStringLiteral("Entrevistado"));
@@ -683,7 +683,7 @@ TEST_F(CandidateDetailsTest, TestMergeOpensWithThePreTestFileAndShowsItsErrors)
     clickTab(5);
     QString title, label, file;
     services.onModal = [&](QDialog& dlg) {
-        auto& d = dynamic_cast<TfDlgMesclaDoc&>(dlg);
+        auto& d = dynamic_cast<DocumentMergeDialog&>(dlg);
         title = d.windowTitle();
         label = d.lbArqModelo()->text();
         file = d.fneArqModelo()->text();
@@ -716,17 +716,17 @@ TEST_F(CandidateDetailsTest, InEnglishThePagesAndDialogsSpeakEnglishWhileTheCode
     EXPECT_EQ(page(2)->addButton()->toolTip(), QStringLiteral("Insert a new record"));
     window.reset();
 
-    TFrmAP001_010A a(context(), 900);
+    SchoolingDialog a(context(), 900);
     a.show();
     EXPECT_EQ(a.windowTitle(), QStringLiteral("Schooling"));
     EXPECT_EQ(child<QComboBox>(&a, "RxDBcbGrau")->itemText(1), QStringLiteral("Secondary school"));
-    TFrmAP001_010B b(context(), 900);
+    EmploymentDialog b(context(), 900);
     b.show();
     EXPECT_EQ(b.windowTitle(), QStringLiteral("Work Experience"));
-    TFrmAP001_010C c(context(), 900);
+    DesiredFunctionDialog c(context(), 900);
     c.show();
     EXPECT_EQ(c.windowTitle(), QStringLiteral("Desired Function"));
-    TFrmAP001_010D d(context(), 900);
+    EvaluationDialog d(context(), 900);
     d.show();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Tests/Interviews"));
     EXPECT_EQ(child<QComboBox>(&d, "RxDBComboBox2")->itemText(2), QStringLiteral("Reconsider"));
@@ -752,22 +752,22 @@ TEST_F(CandidateDetailsTest, Screenshots)
             window->grab().save(folder + QStringLiteral("/page%1_%2.png").arg(p).arg(suffix));
         }
         window.reset();
-        const auto shoot = [&](TfrmMainManut& d, const char* name) {
+        const auto shoot = [&](RecordWindow& d, const char* name) {
             d.dataSet().open();
             d.show();
             QTest::qWait(50);
             d.grab().save(folder + QLatin1Char('/') + QString::fromLatin1(name) + QLatin1Char('_') + suffix + QStringLiteral(".png"));
         };
-        TFrmAP001_010A a(context(), 900);
+        SchoolingDialog a(context(), 900);
         a.SetRecordKey(900, 90001);
         shoot(a, "dialogA");
-        TFrmAP001_010B b(context(), 900);
+        EmploymentDialog b(context(), 900);
         b.SetRecordKey(900, str("Aços Norte"), QDate(2015, 6, 1));
         shoot(b, "dialogB");
-        TFrmAP001_010C c(context(), 900);
+        DesiredFunctionDialog c(context(), 900);
         c.SetRecordKey(900, 900);
         shoot(c, "dialogC");
-        TFrmAP001_010D e(context(), 900);
+        EvaluationDialog e(context(), 900);
         e.SetRecordKey(900, 2, QDate(2026, 1, 10));
         shoot(e, "dialogD");
     }

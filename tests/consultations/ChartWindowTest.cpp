@@ -1,13 +1,13 @@
-#include "consultations/uAP001_012.h"
-#include "consultations/uAP001_013.h"
+#include "consultations/CandidatesByFunctionWindow.h"
+#include "consultations/CandidatesByReceiptWayWindow.h"
 #include "platform/chart/PieChartView.h"
 #include "platform/db/DataSet.h"
-#include "platform/ui/DBGrid.h"
 #include "platform/ui/DateEdit.h"
+#include "platform/ui/DBGrid.h"
 #include "tests/consultations/ConsultationFixture.h"
 #include "tests/platform/chart/PiePicture.h"
 
-#include "ui_uFrmGrafico.h"
+#include "ui_CountWindow.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -92,7 +92,7 @@ protected:
                         "values (200 + :n, case when :n <= 10 then 20 else 21 + (:n - 11) / 5 end); end end"));
     }
 
-    Ui::TFrmGrafico* f = nullptr;
+    Ui::CountWindow* f = nullptr;
 };
 
 QStringList sorted(QStringList l)
@@ -103,7 +103,7 @@ QStringList sorted(QStringList l)
 
 TEST_F(ChartFixture, ByFunctionCountsThePeriodAndKeepsASliceOfExactlyFourPercent)
 {
-    auto w = open<TFrmAP001_012>();
+    auto w = open<CandidatesByFunctionWindow>();
     EXPECT_EQ(w->windowTitle(), u("Gráfico por Funções"));
     EXPECT_EQ(f->PageControl1->currentWidget(), f->TabSheet2);  // "Dados" first
     EXPECT_TRUE(f->GroupBox2->isHidden());
@@ -119,12 +119,12 @@ TEST_F(ChartFixture, ByFunctionCountsThePeriodAndKeepsASliceOfExactlyFourPercent
     EXPECT_EQ(w->countedFirst(), QDate(2003, 9, 1));
     EXPECT_EQ(w->countedLast(), QDate(2003, 9, 30));
     f->PageControl1->setCurrentWidget(f->TabSheet1);
-    keepPicture(w.get(), u("TFrmAP001_012"));
+    keepPicture(w.get(), u("CandidatesByFunctionWindow"));
 }
 
 TEST_F(ChartFixture, ByWayOfReceiptHidesTheCodeAndKeepsASliceOfExactlySixPercent)
 {
-    auto w = open<TFrmAP001_013>();
+    auto w = open<CandidatesByReceiptWayWindow>();
     EXPECT_EQ(w->windowTitle(), u("Consulta/Relatório CV por Forma de Recebimento"));
     period("01092003", "30092003");
     run();
@@ -133,12 +133,12 @@ TEST_F(ChartFixture, ByWayOfReceiptHidesTheCodeAndKeepsASliceOfExactlySixPercent
     EXPECT_EQ(legend(), (QStringList{u("Korvane Web"), u("E-mail"), u("Indicação"), u("Outras Funções")}));
     EXPECT_EQ(marks(), (QStringList{u("60,0%"), u("29,0%"), u("6,0%"), u("5,0%")}));
     f->PageControl1->setCurrentWidget(f->TabSheet1);
-    keepPicture(w.get(), u("TFrmAP001_013"));
+    keepPicture(w.get(), u("CandidatesByReceiptWayWindow"));
 }
 
 TEST_F(ChartFixture, TheLastDayCountsAndTheDaysAroundThePeriodDoNot)
 {
-    auto w = open<TFrmAP001_013>();
+    auto w = open<CandidatesByReceiptWayWindow>();
     period("30092003", "01102003");  // candidates 29, 59, 89 on the 30th and "Depois"
     run();
     EXPECT_EQ(sorted(rowsOf(f->DBGrid1)), (QStringList{u("E-mail|2"), u("Korvane Web|2")}));
@@ -157,7 +157,7 @@ class ChartPeriod : public ChartFixture, public ::testing::WithParamInterface<Pe
 
 TEST_P(ChartPeriod, ChecksRunInOrderAndEachShowsItsMessage)
 {
-    auto w = open<TFrmAP001_012>();
+    auto w = open<CandidatesByFunctionWindow>();
     period(GetParam().first, GetParam().last);
     f->edDtFinal->setFocus();
     run();
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ChartFixture, ChangingADateEmptiesTheGridAndTheChart)
 {
-    auto w = open<TFrmAP001_012>();
+    auto w = open<CandidatesByFunctionWindow>();
     period("01092003", "30092003");
     run();
     ASSERT_EQ(rowsOf(f->DBGrid1).size(), 6);
@@ -194,7 +194,7 @@ TEST_F(ChartFixture, ChangingADateEmptiesTheGridAndTheChart)
 
 TEST_F(ChartFixture, AnEmptyPeriodGivesAnEmptyGridAndChartAndAReportWithItsHeadersOnly)
 {
-    auto w = open<TFrmAP001_012>();
+    auto w = open<CandidatesByFunctionWindow>();
     period("01012010", "31122010");
     run();
     EXPECT_TRUE(w->CdsGrafico().isActive());
@@ -211,7 +211,7 @@ TEST_F(ChartFixture, AnEmptyPeriodGivesAnEmptyGridAndChartAndAReportWithItsHeade
 
 TEST_F(ChartFixture, TheReportShowsTitlePeriodRowsAndPieAndSavingAfterPreviewDoesNotDoubleTheSlices)
 {
-    auto w = open<TFrmAP001_012>();
+    auto w = open<CandidatesByFunctionWindow>();
     period("01092003", "30092003");
     run();
     savePreviewsAsPdf();
@@ -241,7 +241,7 @@ TEST_F(ChartFixture, TheReportShowsTitlePeriodRowsAndPieAndSavingAfterPreviewDoe
 TEST_F(ChartFixture, NineteenSlicesEachHaveTheirColourAndTheirTextInTheWindowsLegendAndInTheReport)
 {
     addNineteenFunctions();
-    auto w = open<TFrmAP001_012>();
+    auto w = open<CandidatesByFunctionWindow>();
     period("01012004", "31122004");
     run();
     ASSERT_EQ(legend(), nineteenFunctions());
@@ -260,7 +260,7 @@ TEST_F(ChartFixture, NineteenSlicesEachHaveTheirColourAndTheirTextInTheWindowsLe
     const QImage picture = previewedPicture();
     for (int k = 0; k < 19; ++k)
         EXPECT_TRUE(shows(picture, QColor(QRgb(chart::sliceColor(k))))) << "slice " << k;
-    keepPicture(w.get(), u("TFrmAP001_012_19"));
+    keepPicture(w.get(), u("CandidatesByFunctionWindow_19"));
 }
 
 /// The shares in the window and on paper are written as the operator's language writes numbers,
@@ -271,7 +271,7 @@ TEST_F(ChartFixture, PercentagesFollowTheLanguage)
         ~Restore() { Languages().setCurrentLanguage(kBaseLanguage); }
     } restore;
     Languages().registerFolder(QStringLiteral(KORVANE_SOURCE_DIR "/lang"));
-    auto w = open<TFrmAP001_013>();
+    auto w = open<CandidatesByReceiptWayWindow>();
     period("01092003", "30092003");
     run();
     savePreviewsAsPdf();
@@ -294,7 +294,7 @@ TEST_F(ChartFixture, PercentagesFollowTheLanguage)
 
 TEST_F(ChartFixture, PrintingAfterADateChangedCountsTheNewPeriodAndNamesIt)
 {
-    auto w = open<TFrmAP001_013>();
+    auto w = open<CandidatesByReceiptWayWindow>();
     period("01092003", "30092003");
     run();
     period("31082003", "31082003");
@@ -311,7 +311,7 @@ TEST_F(ChartFixture, PrintingAfterADateChangedCountsTheNewPeriodAndNamesIt)
 
 TEST_F(ChartFixture, PrintingBeforeAnyRunChecksThePeriodFirst)
 {
-    auto w = open<TFrmAP001_012>();
+    auto w = open<CandidatesByFunctionWindow>();
     savePreviewsAsPdf();
     print();
     EXPECT_EQ(services.errors, QStringList{ConstantText(u("MSGINFPERIO"))});
@@ -324,7 +324,7 @@ TEST_F(ChartFixture, PrintingBeforeAnyRunChecksThePeriodFirst)
 
 TEST_F(ChartFixture, AFailureWhilePrintingIsShown)
 {
-    auto w = open<TFrmAP001_012>();
+    auto w = open<CandidatesByFunctionWindow>();
     period("01092003", "30092003");
     run();
     services.onModal = [](QDialog&) -> int { throw std::runtime_error("A impressora não respondeu"); };
@@ -337,7 +337,7 @@ TEST_F(ChartFixture, AFailureWhilePrintingIsShown)
 
 TEST_F(ChartFixture, TheKeysOfTheToolBarRunPrintAndClose)
 {
-    auto w = open<TFrmAP001_012>();
+    auto w = open<CandidatesByFunctionWindow>();
     QApplication::setActiveWindow(w.get());
     period("01092003", "30092003");
     QTest::keyClick(w.get(), Qt::Key_X, Qt::AltModifier);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/DataModule.h"
 #include "core/Localization.h"
-#include "core/uMainDataModule.h"
 #include "platform/i18n/LanguageManager.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/TestDatabase.h"
@@ -29,7 +29,7 @@ protected:
     explicit ConsultationFixture(int demoCandidates = 0) : database(demoCandidates)
     {
         testing_support::writeProgramIni(appDir, database.path());
-        dm = std::make_unique<TDmAP001>(appDir, &services);
+        dm = std::make_unique<DataModule>(appDir, &services);
     }
     ~ConsultationFixture() override { dm.reset(); }
     AppContext context() { return AppContext{*dm, services, Languages(), appDir}; }
@@ -154,7 +154,7 @@ protected:
     QTemporaryDir dir;
     QString appDir = dir.path() + QLatin1Char('/');
     testing_support::FakeServices services;
-    std::unique_ptr<TDmAP001> dm;
+    std::unique_ptr<DataModule> dm;
     QString lastPdf;
     int previews = 0;
 };

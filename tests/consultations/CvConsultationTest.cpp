@@ -1,11 +1,11 @@
-#include "consultations/uAP001_014.h"
-#include "maintenance/uFDlgProcurarVaga.h"
+#include "consultations/CvConsultationWindow.h"
+#include "maintenance/VacancySearchDialog.h"
 #include "platform/db/DataSet.h"
-#include "platform/ui/DBGrid.h"
 #include "platform/ui/DateEdit.h"
+#include "platform/ui/DBGrid.h"
 #include "tests/consultations/ConsultationFixture.h"
 
-#include "ui_uAP001_014.h"
+#include "ui_CvConsultationWindow.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -69,7 +69,7 @@ protected:
             mergedRows = grid.selectedRowNumbers().size();
             mergedFrom = &candidates;
         };
-        window = std::make_unique<TFrmAP001_014>(context(), openers);
+        window = std::make_unique<CvConsultationWindow>(context(), openers);
         window->show();
         f = &window->form();
     }
@@ -104,8 +104,8 @@ protected:
         return result;
     }
 
-    std::unique_ptr<TFrmAP001_014> window;
-    Ui::TFrmAP001_014* f = nullptr;
+    std::unique_ptr<CvConsultationWindow> window;
+    Ui::CvConsultationWindow* f = nullptr;
     QList<int> openedCandidates;
     qsizetype mergedRows = -1;
     db::DataSet* mergedFrom = nullptr;
@@ -125,7 +125,7 @@ TEST_F(CvConsultation, NothingChosenListsEveryCandidateOncePerFunctionAndCountsI
     EXPECT_EQ(titlesOf(f->dbgResultado),
               (QStringList{u("Codigo"), u("Nome"), u("Cidade"), u("UF"), u("Area"), u("DDD"), u("Fone"), u("Email"), u("Funcao")}));
     EXPECT_EQ(window->statusText(), u("1 / 5"));
-    keepPicture(window.get(), u("TFrmAP001_014"));
+    keepPicture(window.get(), u("CvConsultationWindow"));
 
     click(f->cbExibFuncao);  // without the function column: one row per candidate
     run();
@@ -135,7 +135,7 @@ TEST_F(CvConsultation, NothingChosenListsEveryCandidateOncePerFunctionAndCountsI
 
 struct CriteriaCase {
     const char* name;
-    std::function<void(CvConsultation&, Ui::TFrmAP001_014&)> choose;
+    std::function<void(CvConsultation&, Ui::CvConsultationWindow&)> choose;
     QStringList expected;
 };
 
@@ -262,7 +262,7 @@ TEST_F(CvConsultation, LinksTheWholeResultSkippingOnlyTheAlreadyLinked)
     click(f->cbExibFuncao);
     run();
     services.onModal = [this](QDialog& d) {
-        auto& dialog = dynamic_cast<TFrmMainDlgBusca&>(d);
+        auto& dialog = dynamic_cast<SearchDialog&>(d);
         QTest::keyClicks(dialog.searchEdit(), u("Programador"));
         QTest::keyClick(dialog.searchEdit(), Qt::Key_Return);
         click(dialog.findChild<QPushButton*>(u("BitBtn3")));

@@ -1,12 +1,12 @@
-#include "consultations/uAP001_016.h"
-#include "consultations/uAP001_017.h"
+#include "consultations/CvCleanupWindow.h"
+#include "consultations/EvaluationConsultationWindow.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/Query.h"
-#include "platform/ui/DBGrid.h"
 #include "platform/ui/DateEdit.h"
+#include "platform/ui/DBGrid.h"
 #include "tests/consultations/ConsultationFixture.h"
 
-#include "ui_uFrmAvaliacao.h"
+#include "ui_EvaluationListingWindow.h"
 
 #include <QComboBox>
 #include <QStatusBar>
@@ -87,12 +87,12 @@ protected:
     int count(const char* sql) { return database.scalar(QString::fromLatin1(sql)).toInt(); }
 
     std::unique_ptr<Window> window;
-    Ui::TFrmAvaliacao* f = nullptr;
+    Ui::EvaluationListingWindow* f = nullptr;
     QList<int> openedCandidates;
 };
 
-using EvaluationConsultation = EvaluationFixture<TFrmAP001_016>;
-using CvCleanUp = EvaluationFixture<TFrmAP001_017>;
+using EvaluationConsultation = EvaluationFixture<EvaluationConsultationWindow>;
+using CvCleanUp = EvaluationFixture<CvCleanupWindow>;
 
 TEST_F(EvaluationConsultation, ListsEveryEvaluationWithOrWithoutAPreTestByName)
 {
@@ -105,7 +105,7 @@ TEST_F(EvaluationConsultation, ListsEveryEvaluationWithOrWithoutAPreTestByName)
                                    u("3|CARLA|05/10/2003|Entrevista|Reanalisar|Inglês"), u("4|DANI|15/09/2003|Teste|Aprovado|Lógica 100% <b>"),
                                    u("5|EVA|12/09/2003|Entrevista|Aprovado|")}));
     EXPECT_EQ(window->statusText(), u("1 / 5"));
-    keepPicture(window.get(), u("TFrmAP001_016"));
+    keepPicture(window.get(), u("EvaluationConsultationWindow"));
     click(f->ToolButton2);
     EXPECT_EQ(openedCandidates, QList<int>{1});
 }
@@ -172,7 +172,7 @@ TEST_F(CvCleanUp, ListsEvaluationsWithAPreTestOfCandidatesWithAFunctionOncePerFu
                                    u("1|ANA|10/09/2003|Lógica 100% <b>|Teste|Aprovado|O'Brien & <b>"),
                                    u("2|BRUNO|20/09/2003|Inglês|Entrevista|Reprovado|Analista"),
                                    u("3|CARLA|05/10/2003|Inglês|Entrevista|Reanalisar|Analista")}));
-    keepPicture(window.get(), u("TFrmAP001_017"));
+    keepPicture(window.get(), u("CvCleanupWindow"));
 }
 
 TEST_F(CvCleanUp, TheReportPrintsTheCriteriaTheRowsAndTheirCount)

@@ -1,5 +1,5 @@
 #include "app/Windows.h"
-#include "core/uMainForm.h"
+#include "core/MainWindow.h"
 #include "tests/consultations/ConsultationFixture.h"
 
 #include <QApplication>
@@ -12,7 +12,7 @@ class MenuEntries : public ConsultationFixture {
 protected:
     MenuEntries()
     {
-        form = std::make_unique<TMainForm>(appContext);
+        form = std::make_unique<MainWindow>(appContext);
         registerWindows(*form, appContext);
         form->show();
         QApplication::setActiveWindow(form.get());
@@ -20,7 +20,7 @@ protected:
     ~MenuEntries() override { form.reset(); }
 
     AppContext appContext = context();
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<MainWindow> form;
 };
 
 TEST_F(MenuEntries, TheKeysMenuItemsAndToolButtonsOpenTheConsultations)

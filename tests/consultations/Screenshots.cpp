@@ -1,16 +1,16 @@
 // Not a test: grabs the four windows of the management consultations on the demo agency, in
 // Portuguese and in English, to PNG files in KORVANE_SCREENSHOTS (default: the current folder),
 // with their reports as PDF beside them, for a person to look at. Run it under xvfb-run.
-#include "consultations/uAP001_012.h"
-#include "consultations/uAP001_013.h"
-#include "consultations/ufcsGeral.h"
-#include "consultations/ufcsProcessoSeletivo.h"
+#include "consultations/CandidatesByFunctionWindow.h"
+#include "consultations/CandidatesByReceiptWayWindow.h"
+#include "consultations/SelectionProcessConsultationWindow.h"
+#include "consultations/VacancyConsultationWindow.h"
 #include "platform/ui/DateEdit.h"
 #include "tests/consultations/ConsultationFixture.h"
 
-#include "ui_uFrmGrafico.h"
-#include "ui_ufcsGeral.h"
-#include "ui_ufcsProcessoSeletivo.h"
+#include "ui_CountWindow.h"
+#include "ui_VacancyConsultationWindow.h"
+#include "ui_SelectionProcessConsultationWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -59,7 +59,7 @@ protected:
         Window w(context());
         w.show();
         QApplication::setActiveWindow(&w);
-        Ui::TFrmGrafico& f = w.form();
+        Ui::CountWindow& f = w.form();
         typeInto(f.edDtInicial, QStringLiteral("01012000"));
         typeInto(f.edDtFinal, QStringLiteral("31122026"));
         clickAction(f.ToolBar1, f.actExecute);
@@ -72,13 +72,13 @@ protected:
 
     void vacancyWindow()
     {
-        TfcsGeral w(context());
+        VacancyConsultationWindow w(context());
         w.show();
         QApplication::setActiveWindow(&w);
-        Ui::TfcsGeral& f = w.form();
-        save(&w, QStringLiteral("TfcsGeral_criterios"));
+        Ui::VacancyConsultationWindow& f = w.form();
+        save(&w, QStringLiteral("VacancyConsultationWindow_criterios"));
         click(f.bbFiltrar);
-        save(&w, QStringLiteral("TfcsGeral_listagem"));
+        save(&w, QStringLiteral("VacancyConsultationWindow_listagem"));
         f.PageControl1->setCurrentWidget(f.TabSheet1);
         choose(f.rbResumo);
         for (auto [radio, name] : {std::pair{f.rbEmpresa, "empresa"}, std::pair{f.rbSegmento, "segmento"},
@@ -87,22 +87,22 @@ protected:
             choose(radio);
             click(f.bbFiltrar);
             f.PageControl1->setCurrentWidget(f.tsGrafico);
-            save(&w, QStringLiteral("TfcsGeral_grafico_") + QString::fromLatin1(name));
+            save(&w, QStringLiteral("VacancyConsultationWindow_grafico_") + QString::fromLatin1(name));
         }
         f.PageControl1->setCurrentWidget(f.TabSheet1);
         choose(f.rbEmpresa);
-        keepReport(QStringLiteral("TfcsGeral_resumo_report"));
+        keepReport(QStringLiteral("VacancyConsultationWindow_resumo_report"));
         click(f.BitBtn1);
     }
 
     void selectionWindow()
     {
-        TfcsProcessoSeletivo w(context());
+        SelectionProcessConsultationWindow w(context());
         w.show();
         QApplication::setActiveWindow(&w);
         click(w.form().bbFiltrar);
-        save(&w, QStringLiteral("TfcsProcessoSeletivo"));
-        keepReport(QStringLiteral("TfcsProcessoSeletivo_report"));
+        save(&w, QStringLiteral("SelectionProcessConsultationWindow"));
+        keepReport(QStringLiteral("SelectionProcessConsultationWindow_report"));
         click(w.form().BitBtn1);
     }
 
@@ -114,8 +114,8 @@ TEST_F(Screenshots, Windows)
     for (const int language : {1046, 1033}) {
         Languages().setCurrentLanguage(language);
         suffix = language == 1033 ? QStringLiteral("_en") : QString();
-        countWindow<TFrmAP001_012>(QStringLiteral("TFrmAP001_012"));
-        countWindow<TFrmAP001_013>(QStringLiteral("TFrmAP001_013"));
+        countWindow<CandidatesByFunctionWindow>(QStringLiteral("CandidatesByFunctionWindow"));
+        countWindow<CandidatesByReceiptWayWindow>(QStringLiteral("CandidatesByReceiptWayWindow"));
         vacancyWindow();
         selectionWindow();
     }

@@ -1,14 +1,14 @@
-#include "consultations/ufcsProcessoSeletivo.h"
-#include "maintenance/uFDlgProcurarEmpresa.h"
-#include "maintenance/uFDlgProcurarVaga.h"
-#include "maintenance/uFrmProcurarCandidato.h"
+#include "consultations/SelectionProcessConsultationWindow.h"
+#include "maintenance/CandidateSearchDialog.h"
+#include "maintenance/CompanySearchDialog.h"
+#include "maintenance/VacancySearchDialog.h"
 #include "platform/db/DataSet.h"
 #include "platform/i18n/LanguageManager.h"
 #include "platform/ui/DBGrid.h"
 #include "tests/consultations/ConsultationFixture.h"
 #include "tests/consultations/VacancyData.h"
 
-#include "ui_ufcsProcessoSeletivo.h"
+#include "ui_SelectionProcessConsultationWindow.h"
 
 #include <QPushButton>
 #include <QRegularExpression>
@@ -20,7 +20,7 @@ protected:
     SelectionProcess()
     {
         fillVacancyData(database);
-        window = std::make_unique<TfcsProcessoSeletivo>(context());
+        window = std::make_unique<SelectionProcessConsultationWindow>(context());
         window->show();
         f = &window->form();
     }
@@ -31,8 +31,8 @@ protected:
     void searchFor(const QString& text)
     {
         services.onModal = [this, text](QDialog& d) {
-            auto& dialog = dynamic_cast<TFrmMainDlgBusca&>(d);
-            if (auto* candidates = dynamic_cast<TFrmProcurarCandidato*>(&d))
+            auto& dialog = dynamic_cast<SearchDialog&>(d);
+            if (auto* candidates = dynamic_cast<CandidateSearchDialog*>(&d))
                 searchedColumn = candidates->FilterField;
             QTest::keyClicks(dialog.searchEdit(), text);
             QTest::keyClick(dialog.searchEdit(), Qt::Key_Return);
@@ -54,8 +54,8 @@ protected:
         return counts;
     }
 
-    std::unique_ptr<TfcsProcessoSeletivo> window;
-    Ui::TfcsProcessoSeletivo* f = nullptr;
+    std::unique_ptr<SelectionProcessConsultationWindow> window;
+    Ui::SelectionProcessConsultationWindow* f = nullptr;
     QString searchedColumn;
 };
 
@@ -71,7 +71,7 @@ TEST_F(SelectionProcess, WithNothingChosenListsEveryProcessInOrderEvenWithoutASt
     EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(u("; ")).toStdString();
     EXPECT_EQ(titlesOf(f->DBGrid1), (QStringList{u("NOMEFANTASIA"), u("VAGA"), u("SITUACAO"), u("CANDIDATO"), u("SITUACAO_CANDIDATO")}));
     EXPECT_EQ(rows(), kAll);
-    keepPicture(window.get(), u("TfcsProcessoSeletivo"));
+    keepPicture(window.get(), u("SelectionProcessConsultationWindow"));
 }
 
 TEST_F(SelectionProcess, TheChoicesCombineAndTheClearButtonsDropThem)
@@ -79,7 +79,7 @@ TEST_F(SelectionProcess, TheChoicesCombineAndTheClearButtonsDropThem)
     searchFor(u("Alfa"));
     click(f->SpeedButton1);
     EXPECT_EQ(f->ceEmpresa->text(), u("Alfa & <Cia>"));
-    EXPECT_EQ(TfcsProcessoSeletivo::keyOf(f->ceEmpresa), 1);
+    EXPECT_EQ(SelectionProcessConsultationWindow::keyOf(f->ceEmpresa), 1);
     filter();
     EXPECT_EQ(rows(), kAll.mid(0, 3));
 
@@ -92,19 +92,19 @@ TEST_F(SelectionProcess, TheChoicesCombineAndTheClearButtonsDropThem)
 
     // A vacancy of the other company: both conditions apply, nothing is left.
     click(f->sbLimpaCandidato);
-    EXPECT_EQ(TfcsProcessoSeletivo::keyOf(f->ceCandidato), 0);
+    EXPECT_EQ(SelectionProcessConsultationWindow::keyOf(f->ceCandidato), 0);
     searchFor(u("Beta"));
     click(f->SpeedButton1);
     searchFor(u("Analista"));
     click(f->SpeedButton2);
     EXPECT_EQ(f->ceVaga->text(), u("Analista"));
-    EXPECT_EQ(TfcsProcessoSeletivo::keyOf(f->ceVaga), 11);
+    EXPECT_EQ(SelectionProcessConsultationWindow::keyOf(f->ceVaga), 11);
     filter();
     EXPECT_TRUE(rows().isEmpty());
 
     click(f->sbLimpaEmpresa);
     EXPECT_TRUE(f->ceEmpresa->text().isEmpty());
-    EXPECT_EQ(TfcsProcessoSeletivo::keyOf(f->ceEmpresa), 0);
+    EXPECT_EQ(SelectionProcessConsultationWindow::keyOf(f->ceEmpresa), 0);
     filter();
     EXPECT_EQ(rows(), kAll.mid(0, 1));
     click(f->sbLimpaVaga);
@@ -119,7 +119,7 @@ TEST_F(SelectionProcess, CancellingASearchLeavesTheChoiceAsItWas)
     services.onModal = [](QDialog&) { return int(QDialog::Rejected); };
     click(f->SpeedButton1);
     EXPECT_EQ(f->ceEmpresa->text(), u("Beta 'B'"));
-    EXPECT_EQ(TfcsProcessoSeletivo::keyOf(f->ceEmpresa), 2);
+    EXPECT_EQ(SelectionProcessConsultationWindow::keyOf(f->ceEmpresa), 2);
     EXPECT_EQ(services.modalWindows, (QStringList{u("TFDlgProcurarEmpresa"), u("TFDlgProcurarEmpresa")}));
 }
 

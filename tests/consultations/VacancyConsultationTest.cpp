@@ -1,15 +1,15 @@
-#include "consultations/ufcsGeral.h"
-#include "maintenance/uFDlgProcurarEmpresa.h"
+#include "consultations/VacancyConsultationWindow.h"
+#include "maintenance/CompanySearchDialog.h"
 #include "platform/chart/PieChartView.h"
 #include "platform/db/DataSet.h"
 #include "platform/i18n/LanguageManager.h"
-#include "platform/ui/DBGrid.h"
 #include "platform/ui/DateEdit.h"
+#include "platform/ui/DBGrid.h"
 #include "tests/consultations/ConsultationFixture.h"
 #include "tests/consultations/VacancyData.h"
 #include "tests/platform/chart/PiePicture.h"
 
-#include "ui_ufcsGeral.h"
+#include "ui_VacancyConsultationWindow.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -26,7 +26,7 @@ protected:
     VacancyConsultation()
     {
         fillVacancyData(database);
-        window = std::make_unique<TfcsGeral>(context());
+        window = std::make_unique<VacancyConsultationWindow>(context());
         window->show();
         f = &window->form();
     }
@@ -53,7 +53,7 @@ protected:
     {
         onCriteria();
         services.onModal = [this, text](QDialog& d) {
-            auto& dialog = dynamic_cast<TFDlgProcurarEmpresa&>(d);
+            auto& dialog = dynamic_cast<CompanySearchDialog&>(d);
             QTest::keyClicks(dialog.searchEdit(), text);
             QTest::keyClick(dialog.searchEdit(), Qt::Key_Return);
             click(dialog.findChild<QPushButton*>(u("BitBtn3")));
@@ -76,8 +76,8 @@ protected:
     }
     bool chartTabShown() const { return f->PageControl1->isTabVisible(f->PageControl1->indexOf(f->tsGrafico)); }
 
-    std::unique_ptr<TfcsGeral> window;
-    Ui::TfcsGeral* f = nullptr;
+    std::unique_ptr<VacancyConsultationWindow> window;
+    Ui::VacancyConsultationWindow* f = nullptr;
 };
 
 TEST_F(VacancyConsultation, OpensOnTheListingWithTheSituationsOfTheVacancies)
@@ -202,7 +202,7 @@ TEST_F(VacancyConsultation, SummaryCountsPerGroupAndDrawsOneSlicePerRow)
     EXPECT_EQ(sortedRows(), (QStringList{u("Aberta|2"), u("Fechada|1"), u("O'Brien & <b>|1"), u("|1")}));
     EXPECT_EQ(f->dbchtGrafico->legendTexts().size(), 4);
     f->PageControl1->setCurrentWidget(f->tsGrafico);
-    keepPicture(window.get(), u("TfcsGeral"));
+    keepPicture(window.get(), u("VacancyConsultationWindow"));
 
     // Back to the listing: the chart shows no slices of a listing.
     pick(f->rbListagem);
@@ -294,7 +294,7 @@ TEST_F(VacancyConsultation, ASummaryOfTwentyCompaniesNamesEachInTheLegendOfTheWi
         EXPECT_EQ(m.text.section(u(" "), -1), m.fullText.section(u(" "), -1)) << m.text.toStdString();
         EXPECT_EQ(f->dbchtGrafico->toolTipAt(m.box.center().toPoint()), m.fullText);
     }
-    keepPicture(window.get(), u("TfcsGeral_20"));
+    keepPicture(window.get(), u("VacancyConsultationWindow_20"));
 
     savePreviewsAsPdf();
     click(f->BitBtn1);
@@ -335,7 +335,7 @@ TEST_F(VacancyConsultation, TheSituationsThatCannotBeReadAreNamedAndAllRemains)
     // Without the column, reading the situations fails.
     database.exec(u("drop index IX_TVAGA_SITUACAO"));
     database.exec(u("alter table TVAGA drop SSITUACAO"));
-    window = std::make_unique<TfcsGeral>(context());
+    window = std::make_unique<VacancyConsultationWindow>(context());
     window->show();
     f = &window->form();
     EXPECT_EQ(services.errors, QStringList{ConstantText(u("ERRCARCAMPO")) + u(": SSITUACAO")});

@@ -1,7 +1,7 @@
 // Record counters: the sequences behind TCONTREG, as the data module and the schooling trigger
 // take numbers from them, and the update that brings a database with a counter table to them.
 
-#include "core/uMainDataModule.h"
+#include "core/DataModule.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "tests/support/TestDatabase.h"
@@ -85,7 +85,7 @@ protected:
         previousFolder = QDir::currentPath();
         QDir::setCurrent(dir.path());
         database.exec(QStringLiteral("insert into TCANDIDATO (DWCANDIDATO, SNOME) values (1, 'Ana')"));
-        dm = std::make_unique<TDmAP001>(appDir, &messages);
+        dm = std::make_unique<DataModule>(appDir, &messages);
     }
     ~CounterTest() override
     {
@@ -118,7 +118,7 @@ protected:
     QString appDir = dir.path() + QLatin1Char('/');
     QString previousFolder;
     RecordingMessages messages;
-    std::unique_ptr<TDmAP001> dm;
+    std::unique_ptr<DataModule> dm;
 };
 
 TEST_F(CounterTest, TwoConnectionsTakingNumbersAtOnceNeverShareOne)
@@ -126,10 +126,10 @@ TEST_F(CounterTest, TwoConnectionsTakingNumbersAtOnceNeverShareOne)
     QTemporaryDir otherDir;
     const QString otherAppDir = otherDir.path() + QLatin1Char('/');
     writeProgramIni(otherAppDir, database.path());
-    TDmAP001 other(otherAppDir, nullptr);
+    DataModule other(otherAppDir, nullptr);
     constexpr int kEach = 300;
     std::vector<int> mine, theirs;
-    auto take = [](TDmAP001& module, std::vector<int>& numbers) {
+    auto take = [](DataModule& module, std::vector<int>& numbers) {
         for (int i = 0; i < kEach; ++i)
             numbers.push_back(module.NextCounter(QStringLiteral("TCANDIDATO")));
     };
@@ -147,7 +147,7 @@ TEST_F(CounterTest, TwoConnectionsTakingNumbersAtOnceNeverShareOne)
     EXPECT_EQ(counter(QStringLiteral("TCANDIDATO")), 2 * (kEach + 1));
 
     // The schooling trigger numbers rows of two connections at once, next to the data module.
-    auto insertRows = [&](TDmAP001& module) {
+    auto insertRows = [&](DataModule& module) {
         auto q = module.NewQuery();
         q->setSql(kInsertSchooling.arg(0));
         for (int i = 0; i < 100; ++i) {
@@ -159,7 +159,7 @@ TEST_F(CounterTest, TwoConnectionsTakingNumbersAtOnceNeverShareOne)
     QTemporaryDir thirdDir;
     const QString thirdAppDir = thirdDir.path() + QLatin1Char('/');
     writeProgramIni(thirdAppDir, database.path());
-    TDmAP001 third(thirdAppDir, nullptr);
+    DataModule third(thirdAppDir, nullptr);
     std::thread c([&] { insertRows(*dm); });
     std::thread d([&] { insertRows(other); });
     for (int i = 0; i < 50; ++i)  // as the web import numbers its rows

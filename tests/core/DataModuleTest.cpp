@@ -1,4 +1,4 @@
-#include "core/uMainDataModule.h"
+#include "core/DataModule.h"
 #include "platform/db/DbError.h"
 #include "platform/ini/IniFile.h"
 #include "tests/support/TestDatabase.h"
@@ -23,7 +23,7 @@ TEST(DataModuleCreateTest, MissingIniIsCreatedWithTheDefaultDatabaseBesideThePro
     QTemporaryDir dir;
     const QString appDir = dir.path() + QLatin1Char('/');
     RecordingMessages messages;
-    TDmAP001 dm(appDir, &messages);
+    DataModule dm(appDir, &messages);
     EXPECT_EQ(dm.DtbAP001.databaseName(), appDir + QStringLiteral("ApBanco.gdb"));
     EXPECT_FALSE(dm.DtbAP001.isOpen()); // the connection opens on first use only
     EXPECT_EQ(readFile(appDir + QStringLiteral("AP001.INI")),
@@ -35,7 +35,7 @@ TEST(DataModuleCreateTest, ConfiguredDatabaseIsKeptAndThePasswordNeverWritten)
     QTemporaryDir dir;
     const QString appDir = dir.path() + QLatin1Char('/');
     writeFile(appDir + QStringLiteral("AP001.INI"), "[DataBase]\nPathDataBase=server:/srv/korvane.fdb\n");
-    TDmAP001 dm(appDir, nullptr);
+    DataModule dm(appDir, nullptr);
     EXPECT_EQ(dm.DtbAP001.databaseName(), QStringLiteral("server:/srv/korvane.fdb"));
     EXPECT_FALSE(readFile(appDir + QStringLiteral("AP001.INI")).contains("stonegate"));
     EXPECT_FALSE(readFile(appDir + QStringLiteral("AP001.INI")).contains("Password"));
@@ -50,7 +50,7 @@ protected:
         writeProgramIni(appDir, database.path());
         previousFolder = QDir::currentPath();
         QDir::setCurrent(dir.path());
-        dm = std::make_unique<TDmAP001>(appDir, &messages);
+        dm = std::make_unique<DataModule>(appDir, &messages);
     }
     ~DataModuleTest() override
     {
@@ -65,7 +65,7 @@ protected:
     QString appDir = dir.path() + QLatin1Char('/');
     QString previousFolder;
     RecordingMessages messages;
-    std::unique_ptr<TDmAP001> dm;
+    std::unique_ptr<DataModule> dm;
 };
 
 TEST_F(DataModuleTest, NewQueryUsesTheConnectionAndTheDefaultTransaction)

@@ -1,4 +1,4 @@
-#include "duplicates/ucsClienteDuplicidade.h"
+#include "duplicates/DuplicateSearchWindow.h"
 #include "platform/ui/DBGrid.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 
@@ -26,7 +26,7 @@ protected:
         for (const char* r : rows)
             database.exec(QStringLiteral("insert into TCANDIDATO (DWCANDIDATO, SNOME, SENDERECO, SCIDADE, SCEP, SCPF, SRG, DTDATANASC) values (%1)")
                               .arg(u(r)));
-        window = std::make_unique<TfcsClienteDuplicidade>(context());
+        window = std::make_unique<DuplicateSearchWindow>(context());
         window->show();
     }
     void type(QLineEdit* edit, const QString& text)
@@ -49,14 +49,14 @@ protected:
             found << r.valueAt(row, column).toInt();
         return found;
     }
-    std::unique_ptr<TfcsClienteDuplicidade> window;
+    std::unique_ptr<DuplicateSearchWindow> window;
 };
 
 TEST_F(DuplicateSearchTest, TheCandidateWindowsCallFindsEveryCandidateWithThatCpfOrderedByName)
 {
     window->setCriteria({u("JOSÉ DA SILVA"), u("Rua A, 10"), u("Campinas"), u("13000-000"), u("111.444.777-35"), u("12.345.678-9"),
                          u("10/05/1980")});
-    window->checkComparison(TfcsClienteDuplicidade::Comparison::Cpf);
+    window->checkComparison(DuplicateSearchWindow::Comparison::Cpf);
     EXPECT_TRUE(window->RunSearch(1));
     EXPECT_EQ(keys(), (QList<int>{903, 901}));  // ANA before JOSÉ
     EXPECT_EQ(window->result().selectSql(),

@@ -1,5 +1,5 @@
 #include "core/AppContext.h"
-#include "core/uMainDataModule.h"
+#include "core/DataModule.h"
 #include "dynamicinfo/CreateDynamicInfoRows.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"

@@ -1,10 +1,10 @@
-#include "dynamicinfo/ucdInfDin.h"
-#include "maintenance/ucdDiversos.h"
+#include "dynamicinfo/DynamicInfoFieldsWindow.h"
+#include "maintenance/CodeListEditor.h"
 #include "platform/ini/IniFile.h"
-#include "platform/ui/DBGrid.h"
-#include "platform/ui/DBNavigator.h"
 #include "platform/ui/ChoiceControls.h"
 #include "platform/ui/DataControls.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBNavigator.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 
 #include <QAbstractItemView>
@@ -22,9 +22,9 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 /// viagens (list), 3 Pretensão salarial (number), 4 Hobbies (text); groups 1 and 2.
 class DefinitionWindowTest : public MaintenanceFixture {
 protected:
-    TfcdInfDin& open()
+    DynamicInfoFieldsWindow& open()
     {
-        window = std::make_unique<TfcdInfDin>(context());
+        window = std::make_unique<DynamicInfoFieldsWindow>(context());
         window->show();
         QApplication::setActiveWindow(window.get());
         return *window;
@@ -49,13 +49,13 @@ protected:
     {
         return committed(QStringLiteral("select %1 from TCONFIGINFDIN where DWCAMPOINFDIN = %2").arg(QLatin1String(column)).arg(field));
     }
-    std::unique_ptr<TfcdInfDin> window;
+    std::unique_ptr<DynamicInfoFieldsWindow> window;
 };
 
 TEST_F(DefinitionWindowTest, ShowsTheTypesInOrderAndOnlyTheShownGroups)
 {
     database.exec(u("insert into TGRUPOINFDIN (WGRUPO, SNOMEGRUPO, SEXIBIR) values (3, 'Oculto', 'N')"));
-    TfcdInfDin& w = open();
+    DynamicInfoFieldsWindow& w = open();
     EXPECT_EQ(w.windowTitle(), u("Cadastro de Informações Adicionais"));
     QStringList types;
     QList<int> codes;
@@ -77,7 +77,7 @@ TEST_F(DefinitionWindowTest, ShowsTheTypesInOrderAndOnlyTheShownGroups)
 
 TEST_F(DefinitionWindowTest, AddNumbersTheFieldAndConfirmarStoresTheChosenTypeAndGroup)
 {
-    TfcdInfDin& w = open();
+    DynamicInfoFieldsWindow& w = open();
     clickButton("actAdicionar");
     EXPECT_EQ(ds().fieldByName(u("DWCAMPOINFDIN")).asInteger(), 5);
     EXPECT_TRUE(w.EdtDescricao->hasFocus());
@@ -98,7 +98,7 @@ TEST_F(DefinitionWindowTest, AddNumbersTheFieldAndConfirmarStoresTheChosenTypeAn
 
 TEST_F(DefinitionWindowTest, ChangingOnlyTheTypeIsSaved)
 {
-    TfcdInfDin& w = open();
+    DynamicInfoFieldsWindow& w = open();
     ASSERT_EQ(ds().fieldByName(u("DWCAMPOINFDIN")).asInteger(), 1);
     choose(w.cbTipoInfDin, u("Texto"));
     EXPECT_EQ(ds().state(), db::DataSet::State::Edit);
@@ -113,7 +113,7 @@ TEST_F(DefinitionWindowTest, ChangingOnlyTheTypeIsSaved)
 TEST_F(DefinitionWindowTest, ANewFieldStartsWithTheTypeLastShownAndWithoutAnyTypeKeepsNone)
 {
     database.exec(u("delete from TCONFIGINFDIN"));
-    TfcdInfDin& w = open();
+    DynamicInfoFieldsWindow& w = open();
     EXPECT_EQ(w.cbTipoInfDin->currentIndex(), -1);  // nothing shown yet: no type
     clickButton("actAdicionar");
     QTest::keyClicks(w.EdtDescricao, u("Sem tipo"));
@@ -144,12 +144,12 @@ TEST_F(DefinitionWindowTest, DeletingAFieldDeletesEveryCandidatesValueOfIt)
 
 TEST_F(DefinitionWindowTest, TheGroupsButtonOpensTheListEditorAndReloadsTheGroups)
 {
-    TfcdInfDin& w = open();
+    DynamicInfoFieldsWindow& w = open();
     QString caption;
     int columns = 0;
     services.onModal = [&](QDialog& d) {
         caption = d.windowTitle();
-        auto& editor = dynamic_cast<TfcdDiversos&>(d);
+        auto& editor = dynamic_cast<CodeListEditor&>(d);
         columns = editor.grid()->model()->columnCount();
         // The operator adds a shown group and closes the editor.
         editor.show();
@@ -172,7 +172,7 @@ TEST_F(DefinitionWindowTest, TheGroupsButtonOpensTheListEditorAndReloadsTheGroup
 TEST_F(DefinitionWindowTest, ATypeNoItemCarriesIsKeptWhenAnotherColumnChanges)
 {
     database.exec(u("update TCONFIGINFDIN set BYTIPOCAMPO = 9 where DWCAMPOINFDIN = 1"));
-    TfcdInfDin& w = open();
+    DynamicInfoFieldsWindow& w = open();
     EXPECT_EQ(w.cbTipoInfDin->currentIndex(), -1);
     w.EdtDescricao->selectAll();
     QTest::keyClicks(w.EdtDescricao, u("Turno de trabalho"));

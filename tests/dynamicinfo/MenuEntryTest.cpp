@@ -1,7 +1,7 @@
 #include "app/Windows.h"
 #include "core/AppContext.h"
-#include "core/uMainForm.h"
-#include "dynamicinfo/ucdInfDin.h"
+#include "core/MainWindow.h"
+#include "dynamicinfo/DynamicInfoFieldsWindow.h"
 #include "platform/ui/DataControls.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 
@@ -13,14 +13,14 @@ class MenuEntryTest : public MaintenanceFixture {};
 TEST_F(MenuEntryTest, CamposInfDinamicasOpensTheDefinitionWindowOnItsFirstField)
 {
     AppContext appContext = context();
-    TMainForm form(appContext);
+    MainWindow form(appContext);
     registerWindows(form, appContext);
     form.show();
     QString shown;
     bool typingInName = false;
     services.onModal = [&](QDialog& d) {
         d.show();
-        auto& window = dynamic_cast<TfcdInfDin&>(d);
+        auto& window = dynamic_cast<DynamicInfoFieldsWindow&>(d);
         shown = window.windowTitle() + QLatin1Char(' ') + window.EdtDescricao->text();
         typingInName = window.focusWidget() == window.EdtDescricao;
         d.close();

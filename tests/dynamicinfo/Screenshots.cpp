@@ -1,9 +1,9 @@
 // Not a test: grabs the three windows to PNG files in KORVANE_SCREENSHOTS (default: the current
 // folder) for a person to look at. Run it under xvfb-run for a real window system.
-#include "duplicates/ucsClienteDuplicidade.h"
+#include "duplicates/DuplicateSearchWindow.h"
+#include "dynamicinfo/CandidateDynamicInfoWindow.h"
+#include "dynamicinfo/DynamicInfoFieldsWindow.h"
 #include "dynamicinfo/ValueGrid.h"
-#include "dynamicinfo/ucdCandidatoInfDin.h"
-#include "dynamicinfo/ucdInfDin.h"
 #include "platform/ui/ChoiceControls.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 
@@ -45,32 +45,32 @@ TEST_F(Screenshots, Windows)
         languages.setCurrentLanguage(1033);
     }
     {
-        TfcdInfDin w(context());
+        DynamicInfoFieldsWindow w(context());
         w.show();
         QApplication::setActiveWindow(&w);
         QTest::mouseClick(w.RxDBLookupCombo1, Qt::LeftButton);
-        withPopup(&w, w.RxDBLookupCombo1).save(target("TfcdInfDin.png"));
+        withPopup(&w, w.RxDBLookupCombo1).save(target("DynamicInfoFieldsWindow.png"));
         w.RxDBLookupCombo1->hidePopup();
     }
     {
         database.exec(QStringLiteral("update TCONFIGINFDIN set STIPOCAMPOCOMPL = 'básico;Intermediário;Avançado' where DWCAMPOINFDIN = 1"));
-        TfcdCandidatoInfDin w(context());
+        CandidateDynamicInfoWindow w(context());
         w.LoadCandidate(1);
         w.show();
         QApplication::setActiveWindow(&w);
         w.sgTabela->grab();  // lays the grid out
         const QRect cell = w.sgTabela->visualRect(w.sgTabela->model()->index(0, 1));
         QTest::mouseClick(w.sgTabela->viewport(), Qt::LeftButton, {}, cell.center());
-        withPopup(&w, w.ComboBox1).save(target("TfcdCandidatoInfDin.png"));
+        withPopup(&w, w.ComboBox1).save(target("CandidateDynamicInfoWindow.png"));
         w.ComboBox1->hidePopup();
     }
     {
-        TfcsClienteDuplicidade w(context());
+        DuplicateSearchWindow w(context());
         w.setCriteria({QStringLiteral("Silva"), {}, {}, {}, {}, {}, {}});
-        w.checkComparison(TfcsClienteDuplicidade::Comparison::Name);
+        w.checkComparison(DuplicateSearchWindow::Comparison::Name);
         w.RunSearch(1);
         w.show();
         QApplication::setActiveWindow(&w);
-        w.grab().save(target("TfcsClienteDuplicidade.png"));
+        w.grab().save(target("DuplicateSearchWindow.png"));
     }
 }

@@ -1,5 +1,5 @@
+#include "dynamicinfo/CandidateDynamicInfoWindow.h"
 #include "dynamicinfo/ValueGrid.h"
-#include "dynamicinfo/ucdCandidatoInfDin.h"
 #include "platform/ui/DBNavigator.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 
@@ -21,9 +21,9 @@ QString u(const char* s) { return QString::fromUtf8(s); }
 /// number, and Hobbies, a text).
 class ValuesWindowTest : public MaintenanceFixture {
 protected:
-    TfcdCandidatoInfDin& open(int candidate)
+    CandidateDynamicInfoWindow& open(int candidate)
     {
-        window = std::make_unique<TfcdCandidatoInfDin>(context());
+        window = std::make_unique<CandidateDynamicInfoWindow>(context());
         window->LoadCandidate(candidate);
         window->show();
         QApplication::setActiveWindow(window.get());
@@ -69,12 +69,12 @@ protected:
                              .arg(field))
             .toString();
     }
-    std::unique_ptr<TfcdCandidatoInfDin> window;
+    std::unique_ptr<CandidateDynamicInfoWindow> window;
 };
 
 TEST_F(ValuesWindowTest, ShowsTheGroupsAndTheValuesOfTheFirstGroupByName)
 {
-    TfcdCandidatoInfDin& w = open(1);
+    CandidateDynamicInfoWindow& w = open(1);
     EXPECT_EQ(w.windowTitle(), u("Informações Adicionais do Candidato"));
     ASSERT_EQ(w.dblcbGrupo->count(), 2);
     EXPECT_EQ(w.dblcbGrupo->item(0)->text(), u("Disponibilidade"));

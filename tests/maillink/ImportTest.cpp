@@ -1,5 +1,5 @@
-#include "core/uMainDataModule.h"
-#include "maillink/uClasseEmail.h"
+#include "core/DataModule.h"
+#include "maillink/CvMailImporter.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QDir>
@@ -23,15 +23,15 @@ protected:
     ImportTest()
     {
         writeProgramIni(appDir, database.path());
-        dm = std::make_unique<TDmAP001>(appDir, nullptr);
+        dm = std::make_unique<DataModule>(appDir, nullptr);
     }
     ~ImportTest() override { dm.reset(); }
 
     /// Imports one text and commits, as the mail link does after each message.
-    TXEmail& import(const QStringList& lines, bool expected = true)
+    CvMessage& import(const QStringList& lines, bool expected = true)
     {
-        messages.push_back(std::make_unique<TXEmail>(*dm, [] { return QDateTime(QDate(2026, 12, 13), QTime(9, 30)); }));
-        TXEmail& m = *messages.back();
+        messages.push_back(std::make_unique<CvMessage>(*dm, [] { return QDateTime(QDate(2026, 12, 13), QTime(9, 30)); }));
+        CvMessage& m = *messages.back();
         m.Linhas = lines;
         EXPECT_EQ(m.AtualizaBD(), expected);
         if (dm->IBTransactionAP001.isActive())
@@ -40,7 +40,7 @@ protected:
     }
     QVariant value(const QString& sql) { return database.scalar(sql); }
     int count(const QString& table) { return value(QStringLiteral("select count(*) from ") + table).toInt(); }
-    static QString errorsOf(const TXEmail& m)
+    static QString errorsOf(const CvMessage& m)
     {
         QStringList errors;
         for (const QString& l : m.Log.Linhas)
@@ -52,8 +52,8 @@ protected:
     TestDatabase database;
     QTemporaryDir dir;
     QString appDir = dir.path() + QLatin1Char('/');
-    std::unique_ptr<TDmAP001> dm;
-    std::vector<std::unique_ptr<TXEmail>> messages;
+    std::unique_ptr<DataModule> dm;
+    std::vector<std::unique_ptr<CvMessage>> messages;
 };
 
 const QString kHeader = QStringLiteral("A0#SCPF#SNOME#DTDATANASC");
@@ -65,7 +65,7 @@ TEST_F(ImportTest, ATextWithoutDataLinesFailsWithOneLogLine)
     const QStringList noData = {QStringLiteral("13/12 09:30: Ocorreu erro 002 : O texto do CV não tem nenhuma linha de dados")};
     for (const QStringList& text : {QStringList{}, QStringList{QString(), QStringLiteral("ZZ#x#y"), QStringLiteral("a1#lower case code")},
                                     QStringList{kHeader}}) {
-        const TXEmail& m = import(text, false);
+        const CvMessage& m = import(text, false);
         EXPECT_EQ(m.Log.Linhas, noData);
         EXPECT_FALSE(m.databaseFailed());
     }
@@ -81,7 +81,7 @@ TEST_F(ImportTest, LinesEndAtCrLfLfOrCrAlone)
     }
     EXPECT_EQ(value(QStringLiteral("select list(SNOME, '|') from (select SNOME from TCANDIDATO order by SNOME)")).toString(),
               QStringLiteral("Linha 1|Linha 11|Linha 2"));
-    EXPECT_EQ(TXEmail::textLines({QStringLiteral("a\rb\r\nc\nd")}), (QStringList{QStringLiteral("a"), QStringLiteral("b"),
+    EXPECT_EQ(CvMessage::textLines({QStringLiteral("a\rb\r\nc\nd")}), (QStringList{QStringLiteral("a"), QStringLiteral("b"),
                                                                                  QStringLiteral("c"), QStringLiteral("d")}));
 }
 
@@ -89,13 +89,13 @@ TEST_F(ImportTest, LinesEndAtCrLfLfOrCrAlone)
 TEST_F(ImportTest, ACvIsCommittedOnceAtItsEnd)
 {
     QList<int> seenDuring;
-    messages.push_back(std::make_unique<TXEmail>(*dm, [&] {
+    messages.push_back(std::make_unique<CvMessage>(*dm, [&] {
         // Called for the log line of the failing middle line: what do other connections see now?
         seenDuring << value(QStringLiteral("select count(*) from TCANDIDATO")).toInt()
                    << value(QStringLiteral("select count(*) from TCANDIDATOCURSO")).toInt();
         return QDateTime(QDate(2026, 12, 13), QTime(9, 30));
     }));
-    TXEmail& m = *messages.back();
+    CvMessage& m = *messages.back();
     m.Linhas = QStringList{kHeader, QStringLiteral("A1#1#Ana#01/01/1990"), QStringLiteral("D0#SCPF#SENTIDADE#SNOMECURSO"),
                            QStringLiteral("D1#1#Escola#Curso A"), QStringLiteral("A0#XCPF"), QStringLiteral("A1#9"),
                            QStringLiteral("D0#SCPF#SENTIDADE#SNOMECURSO"), QStringLiteral("D1#1#Escola#Curso B")};
@@ -113,7 +113,7 @@ TEST_F(ImportTest, ALockConflictFailsTheWholeCv)
 {
     import({kHeader, QStringLiteral("A1#1#Ana#01/01/1990")});
     ImportSession session(*dm);
-    TXEmail m(*dm, {}, &session);
+    CvMessage m(*dm, {}, &session);
     m.Linhas = QStringList{kHeader, QStringLiteral("A1#2#Bia#01/01/1990"), QStringLiteral("A1#1#Ana Souza#01/01/1990")};
     session.transaction().start();  // the CV's transaction has begun ...
     database.exec(QStringLiteral("update TCANDIDATO set SNOME = 'Outro operador' where SCPF = '1'"));  // ... when another commits
@@ -132,7 +132,7 @@ TEST_F(ImportTest, ASessionTakesEachCounterOncePerCv)
 {
     ImportSession session(*dm);
     for (int i = 0; i < 3; ++i) {
-        TXEmail m(*dm, {}, &session);
+        CvMessage m(*dm, {}, &session);
         m.Linhas = QStringList{kHeader, QStringLiteral("A1#%1#Candidato %1#01/01/1990").arg(i), QStringLiteral("D0#SCPF#SENTIDADE#SNOMECURSO")};
         for (int k = 0; k < 3; ++k)
             m.Linhas << QStringLiteral("D1#%1#Escola#Curso %2").arg(i).arg(k);
@@ -150,14 +150,14 @@ TEST_F(ImportTest, ASessionTakesEachCounterOncePerCv)
 TEST_F(ImportTest, NewCandidateTakesTheNextNumberAndAKnownOneIsUpdated)
 {
     database.exec(QStringLiteral("update TCONTREG set WPROX_TCANDIDATO = 41"));
-    const TXEmail& first = import({kHeader, QStringLiteral("A1#123.456.789-09#Ana Vivev#10/05/1980")});
+    const CvMessage& first = import({kHeader, QStringLiteral("A1#123.456.789-09#Ana Vivev#10/05/1980")});
     EXPECT_EQ(first.Log.Linhas,
               QStringList{QStringLiteral("INSERT into TCANDIDATO (dwCandidato, SCPF , SNOME , DTDATANASC, WFORMARECEB) values "
                                          "(42,  '123.456.789-09' ,  'Ana Vivev' ,  '10/05/1980', 1)")});
     EXPECT_EQ(value(QStringLiteral("select SNOME from TCANDIDATO where DWCANDIDATO = 42")).toString(), QStringLiteral("Ana Vivev"));
     EXPECT_EQ(value(QStringLiteral("select DTDATANASC from TCANDIDATO where DWCANDIDATO = 42")).toDate(), QDate(1980, 5, 10));
 
-    const TXEmail& again = import({kHeader, QStringLiteral("A1#123.456.789-09#Ana Vivev Souza#11/05/1980")});
+    const CvMessage& again = import({kHeader, QStringLiteral("A1#123.456.789-09#Ana Vivev Souza#11/05/1980")});
     EXPECT_EQ(again.Log.Linhas,
               QStringList{QStringLiteral("UPDATE TCANDIDATO SET SCPF='123.456.789-09' , SNOME='Ana Vivev Souza' , "
                                          "DTDATANASC='11/05/1980' Where SCPF= '123.456.789-09'")});
@@ -184,10 +184,10 @@ TEST_F(ImportTest, HeadersWithoutRealColumns)
 {
     import({kHeader, QStringLiteral("A1#555#Existente#01/01/2000")});
     // The row exists: only the real columns are updated.
-    const TXEmail& known = import({QStringLiteral("A0#SCPF#NAOEXISTE"), QStringLiteral("A1#555#x")});
+    const CvMessage& known = import({QStringLiteral("A0#SCPF#NAOEXISTE"), QStringLiteral("A1#555#x")});
     EXPECT_EQ(known.Log.Linhas, QStringList{QStringLiteral("UPDATE TCANDIDATO SET SCPF='555' Where SCPF= '555'")});
     // A new row: the INSERT has an empty place and fails, logged with its text first.
-    const TXEmail& unknown = import({QStringLiteral("A0#XCPF#NAOEXISTE"), QStringLiteral("A1#556#x")});
+    const CvMessage& unknown = import({QStringLiteral("A0#XCPF#NAOEXISTE"), QStringLiteral("A1#556#x")});
     ASSERT_EQ(unknown.Log.Linhas.size(), 3);
     EXPECT_EQ(unknown.Log.Linhas[0], QStringLiteral("13/12 09:30: Ocorreu erro 003 : Column unknown XCPF"));
     EXPECT_TRUE(unknown.Log.Linhas[1].startsWith(QStringLiteral("INSERT into TCANDIDATO (dwCandidato, ")));
@@ -223,7 +223,7 @@ TEST_F(ImportTest, CourseLinesAddTheirCourseAndTheirDefaults)
 
 TEST_F(ImportTest, CourseOfAnUnknownCpfGoesUnderCandidateZeroAsFarAsTheDatabaseAllows)
 {
-    const TXEmail& m = import({QStringLiteral("D0#SCPF#SENTIDADE#SNOMECURSO"), QStringLiteral("D1#000.000.000-00#Escola#Inglês")});
+    const CvMessage& m = import({QStringLiteral("D0#SCPF#SENTIDADE#SNOMECURSO"), QStringLiteral("D1#000.000.000-00#Escola#Inglês")});
     EXPECT_TRUE(m.Log.Linhas.join(QLatin1Char('\n')).contains(QStringLiteral("values (1, 0,  'Escola', 1")));
     EXPECT_TRUE(errorsOf(m).contains(QStringLiteral("Ocorreu erro 001 : violation of FOREIGN KEY constraint")));
     EXPECT_EQ(count(QStringLiteral("TCURSOS")), 1);  // the course itself was added
@@ -233,7 +233,7 @@ TEST_F(ImportTest, CourseOfAnUnknownCpfGoesUnderCandidateZeroAsFarAsTheDatabaseA
 // line may add the candidate or give it another CPF, and the lines after it follow the change.
 TEST_F(ImportTest, KeysFoundInACvFollowItsOwnCandidateLines)
 {
-    const TXEmail& m = import({QStringLiteral("D0#SCPF#SENTIDADE#SNOMECURSO"), QStringLiteral("D1#5#Escola#Inglês"),  // no candidate 5 yet
+    const CvMessage& m = import({QStringLiteral("D0#SCPF#SENTIDADE#SNOMECURSO"), QStringLiteral("D1#5#Escola#Inglês"),  // no candidate 5 yet
                                QStringLiteral("A0#SCPF#SNOME"), QStringLiteral("A1#5#Eva"),
                                QStringLiteral("D0#SCPF#SENTIDADE#SNOMECURSO"), QStringLiteral("D1#5#Escola#Inglês"),
                                QStringLiteral("B0#SNOME#SCPF"), QStringLiteral("B1#Eva#6"),  // Eva's CPF is 6 from here on
@@ -255,7 +255,7 @@ TEST_F(ImportTest, EmploymentLinesAndEmptyValues)
     EXPECT_EQ(value(QStringLiteral("select SINFCOMPL from TCANDIDATO")), QVariant(QString()));  // empty, not null
     EXPECT_EQ(value(QStringLiteral("select SNOMEEMPRESA || ' ' || DTENTRADA || ' ' || SCARGO from TCANDIDATOEMPREGO")).toString(),
               QStringLiteral("Transportadora Rápida 1900-01-01 Motorista"));
-    const TXEmail& update = import({QStringLiteral("F0#SCPF#SCARGO#SNOMEEMPRESA"), QStringLiteral("F1#9#Gerente#Transportadora Rápida")});
+    const CvMessage& update = import({QStringLiteral("F0#SCPF#SCARGO#SNOMEEMPRESA"), QStringLiteral("F1#9#Gerente#Transportadora Rápida")});
     EXPECT_EQ(update.Log.Linhas.first(),
               QStringLiteral("UPDATE TCANDIDATOEMPREGO SET SCARGO='Gerente' , SNOMEEMPRESA='Transportadora Rápida' "
                              "Where dwCandidato = 1 and SNOMEEMPRESA = 'Transportadora Rápida'"));
@@ -264,7 +264,7 @@ TEST_F(ImportTest, EmploymentLinesAndEmptyValues)
 
 TEST_F(ImportTest, AFailedLineLeavesTheOthersAndItsNumberIsSpent)
 {
-    const TXEmail& m = import({QStringLiteral("A0#SCPF#SNOME#DTDATANASC"), QStringLiteral("A1#1#Primeira#01/01/1990"),
+    const CvMessage& m = import({QStringLiteral("A0#SCPF#SNOME#DTDATANASC"), QStringLiteral("A1#1#Primeira#01/01/1990"),
                                QStringLiteral("A1#2#Data ruim#31/02/1990"), QStringLiteral("A1#3#Terceira#03/03/1990")});
     EXPECT_EQ(count(QStringLiteral("TCANDIDATO")), 2);
     EXPECT_EQ(value(QStringLiteral("select list(DWCANDIDATO) from TCANDIDATO")).toString(), QStringLiteral("1,3"));
@@ -274,7 +274,7 @@ TEST_F(ImportTest, AFailedLineLeavesTheOthersAndItsNumberIsSpent)
 // Values from the text never change what a statement does: quotes are stored as sent.
 TEST_F(ImportTest, ApostrophesAreStoredAsSent)
 {
-    const TXEmail& m = import({QStringLiteral("A0#SCPF#SNOME"), QStringLiteral("A1#12'3#Joana D'Ávila"),
+    const CvMessage& m = import({QStringLiteral("A0#SCPF#SNOME"), QStringLiteral("A1#12'3#Joana D'Ávila"),
                                QStringLiteral("D0#SCPF#SENTIDADE#SNOMECURSO"), QStringLiteral("D1#12'3#Escola d'Artes#Inglês d'Oxford"),
                                QStringLiteral("F0#SCPF#SCARGO#SNOMEEMPRESA"), QStringLiteral("F1#12'3#Atendente#McDonald's"),
                                QStringLiteral("A0#SCPF#SNOME"), QStringLiteral("A1#12'3#Joana D'Ávila Souza")});
@@ -289,7 +289,7 @@ TEST_F(ImportTest, ApostrophesAreStoredAsSent)
 TEST_F(ImportTest, HostileHeadersAndAreasChangeNothing)
 {
     import({kHeader, QStringLiteral("A1#1#Vítima#01/01/1990")});
-    const TXEmail& m = import({QStringLiteral("A0#SCPF#SNOME=1 OR 1#SINFCOMPL;DELETE FROM TCANDIDATO#SNOME"),
+    const CvMessage& m = import({QStringLiteral("A0#SCPF#SNOME=1 OR 1#SINFCOMPL;DELETE FROM TCANDIDATO#SNOME"),
                                QStringLiteral("A1#1#x#y#Nome Novo"),
                                QStringLiteral("A0#SCPF = SCPF OR 1=1 --#SNOME"), QStringLiteral("A1#1#Todos"),
                                QStringLiteral("A0#SCPF#SNOME#DWAREAPRETEND"), QStringLiteral("A1#7#Área#0 OR 1=1"),
@@ -309,7 +309,7 @@ TEST_F(ImportTest, AHeaderOfMoreThanFiftyColumnsIsCutAndLogged)
         header += QStringLiteral("#EXTRA%1").arg(i);
         data += QStringLiteral("#v%1").arg(i);
     }
-    const TXEmail& m = import({header, data});
+    const CvMessage& m = import({header, data});
     EXPECT_TRUE(m.Log.Linhas.contains(QStringLiteral("13/12 09:30: Cabeçalho com mais de 50 colunas: 10 coluna(s) ignorada(s)")));
     EXPECT_EQ(value(QStringLiteral("select SNOME from TCANDIDATO")).toString(), QStringLiteral("Muitas Colunas"));
 }
@@ -323,7 +323,7 @@ TEST_F(ImportTest, HostileTextsNeverCrash)
     for (int i = 0; i < garbage.size(); ++i)
         garbage[i] = char((i * 7919) % 256);
     lines << QString::fromLatin1(garbage) << QStringLiteral("A1#2#Depois do lixo#02/02/1990");
-    const TXEmail& m = import(lines);
+    const CvMessage& m = import(lines);
     EXPECT_TRUE(errorsOf(m).contains(QStringLiteral("string right truncation")));
     EXPECT_EQ(value(QStringLiteral("select SNOME from TCANDIDATO")).toString(), QStringLiteral("Depois do lixo"));
 }
@@ -332,7 +332,7 @@ TEST_F(ImportTest, LogFileGetsEveryLineWithCrLfAndAnEmptyLine)
 {
     const QString before = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    TLogEmail log;
+    ImportLog log;
     log.Linhas << QStringLiteral("INSERT ...") << QStringLiteral("13/12 09:30: Ocorreu erro 001 : x");
     log.GravaArquivo();
     log.GravaArquivo();
@@ -344,9 +344,9 @@ TEST_F(ImportTest, LogFileGetsEveryLineWithCrLfAndAnEmptyLine)
 TEST(MessageListTest, OwnsItsMessagesAndEmptiesOnDemand)
 {
     QTemporaryDir dir;
-    TDmAP001 dm(dir.path() + QLatin1Char('/'), nullptr);
-    TXLEmail list(dm);
-    TXEmail* a = list.Novo();
+    DataModule dm(dir.path() + QLatin1Char('/'), nullptr);
+    CvMessageList list(dm);
+    CvMessage* a = list.Novo();
     a->IdMensagem = QStringLiteral("<a@web>");
     list.Novo();
     EXPECT_EQ(list.Quantidade(), 2);
@@ -434,13 +434,13 @@ TEST(DiskFullTest, AFullDiskFailsTheWholeCv)
     QTemporaryDir dir;
     writeProgramIni(dir.path() + QLatin1Char('/'), path);
     {
-        TDmAP001 dm(dir.path() + QLatin1Char('/'), nullptr);
+        DataModule dm(dir.path() + QLatin1Char('/'), nullptr);
         dm.DtbAP001.open();
         disk.fill();
         QStringList cv{QStringLiteral("A0#SCPF#SNOME#SINFCOMPL")};
         for (int i = 0; i < 12000; ++i)  // about 3 MB of rows: more than the disk has left
             cv << QStringLiteral("A1#%1#Candidato %1#").arg(i) + QString(250, QLatin1Char('a' + i % 26));
-        TXEmail m(dm);
+        CvMessage m(dm);
         m.Linhas = cv;
         EXPECT_FALSE(m.AtualizaBD());
         EXPECT_TRUE(m.databaseFailed());
@@ -452,7 +452,7 @@ TEST(DiskFullTest, AFullDiskFailsTheWholeCv)
     }
     db::Connection check;
     check.setDatabaseName(path);
-    check.setPassword(TDmAP001::defaultPassword());
+    check.setPassword(DataModule::defaultPassword());
     db::Transaction t(&check);
     db::Query q(&check, &t);
     q.setSql(QStringLiteral("select count(*) from TCANDIDATO"));

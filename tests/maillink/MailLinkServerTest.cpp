@@ -1,9 +1,9 @@
 // The mail link over a Firebird server of the test's own, for the failures of the database
 // itself: the server killed in the middle of a scan, a read-only database, a lock conflict.
 
+#include "core/DataModule.h"
 #include "core/Localization.h"
-#include "core/uMainDataModule.h"
-#include "maillink/uMenu.h"
+#include "maillink/MailLinkWindow.h"
 #include "platform/i18n/LanguageManager.h"
 #include "schema/PrepareDatabase.h"
 #include "tests/support/DovecotServer.h"
@@ -47,8 +47,8 @@ protected:
                   QStringLiteral("[Pop3]\nServerName=127.0.0.1\nServerPort=%1\nServerUser=seu_login\n").arg(dovecot.port()).toUtf8());
         previousFolder = QDir::currentPath();
         QDir::setCurrent(dir.path());
-        dm = std::make_unique<TDmAP001>(appDir, &services);
-        window = std::make_unique<TfMenu>(AppContext{*dm, services, languages, appDir}, QStringList{QStringLiteral("korvane")});
+        dm = std::make_unique<DataModule>(appDir, &services);
+        window = std::make_unique<MailLinkWindow>(AppContext{*dm, services, languages, appDir}, QStringList{QStringLiteral("korvane")});
     }
     void TearDown() override
     {
@@ -90,8 +90,8 @@ protected:
     DovecotServer dovecot;
     FakeServices services;
     i18n::LanguageManager languages{kBaseLanguage, baseConstants()};
-    std::unique_ptr<TDmAP001> dm;
-    std::unique_ptr<TfMenu> window;
+    std::unique_ptr<DataModule> dm;
+    std::unique_ptr<MailLinkWindow> window;
 };
 
 // The server is killed in the middle of a scan of 20 messages: the message being imported and
@@ -102,7 +102,7 @@ TEST_F(MailLinkServerTest, ServerKilledMidScanLosesAndDoublesNothing)
     constexpr int kSent = 20;
     for (int i = 0; i < kSent; ++i)
         dovecot.deliver(cvMessage(QStringLiteral("<%1@web>").arg(i), cvText(i)));
-    QObject::connect(window.get(), &TfMenu::progressShown, [&](const QString& t) {
+    QObject::connect(window.get(), &MailLinkWindow::progressShown, [&](const QString& t) {
         if (t == QLatin1String("Atualizando 10 / 20"))
             killServer();
     });

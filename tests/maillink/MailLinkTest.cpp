@@ -1,6 +1,6 @@
+#include "core/DataModule.h"
 #include "core/Localization.h"
-#include "core/uMainDataModule.h"
-#include "maillink/uMenu.h"
+#include "maillink/MailLinkWindow.h"
 #include "platform/i18n/LanguageManager.h"
 #include "platform/ini/IniFile.h"
 #include "schema/PrepareDatabase.h"
@@ -63,7 +63,7 @@ protected:
         writeProgramIni(appDir, database.path());
         previousFolder = QDir::currentPath();
         QDir::setCurrent(dir.path());
-        dm = std::make_unique<TDmAP001>(appDir, &services);
+        dm = std::make_unique<DataModule>(appDir, &services);
         if (!server.start())
             ADD_FAILURE() << server.error().toStdString();
         configure(server.port());
@@ -80,9 +80,9 @@ protected:
                   (QStringLiteral("[Pop3]\nServerName=127.0.0.1\nServerPort=%1\nServerUser=seu_login\n%2[Timer]\nVarredura=5\n")
                        .arg(port).arg(extra)).toUtf8());
     }
-    TfMenu& open(const QStringList& arguments = {QStringLiteral("korvane")})
+    MailLinkWindow& open(const QStringList& arguments = {QStringLiteral("korvane")})
     {
-        window = std::make_unique<TfMenu>(AppContext{*dm, services, languages, appDir}, arguments, &mainWindow);
+        window = std::make_unique<MailLinkWindow>(AppContext{*dm, services, languages, appDir}, arguments, &mainWindow);
         return *window;
     }
     QString label(const char* name) { return window->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
@@ -95,15 +95,15 @@ protected:
     QString previousFolder;
     FakeServices services;
     i18n::LanguageManager languages{kBaseLanguage, baseConstants()};
-    std::unique_ptr<TDmAP001> dm;
+    std::unique_ptr<DataModule> dm;
     DovecotServer server;
     QMainWindow mainWindow;
-    std::unique_ptr<TfMenu> window;
+    std::unique_ptr<MailLinkWindow> window;
 };
 
 TEST_F(MailLinkTest, AnEmptyMailboxIsScannedAndTheLinkStaysActive)
 {
-    TfMenu& w = open();
+    MailLinkWindow& w = open();
     w.SpeedButton1Click();
     EXPECT_EQ(label("lbQtdeCV"), QStringLiteral("0"));
     EXPECT_EQ(label("lbUltVarredura"), QStringLiteral("13/12 09:30:00"));
@@ -119,9 +119,9 @@ TEST_F(MailLinkTest, ThreeMessagesAreHandledLastFirstImportedAndDeleted)
     server.deliver(cvMessage(QStringLiteral("<1@web>"), cvText(1, QStringLiteral("Ana"))));
     server.deliver(cvMessage(QStringLiteral("<2@web>"), cvText(2, QStringLiteral("Bruno"))));
     server.deliver(cvMessage(QStringLiteral("<3@web>"), cvText(3, QStringLiteral("Carla"))));
-    TfMenu& w = open();
+    MailLinkWindow& w = open();
     QStringList progress;
-    QObject::connect(&w, &TfMenu::progressShown, [&](const QString& t) { progress << t; });
+    QObject::connect(&w, &MailLinkWindow::progressShown, [&](const QString& t) { progress << t; });
     w.findChild<QCheckBox*>(QStringLiteral("cbxExibirLog"))->setChecked(true);
     w.SpeedButton1Click();
     EXPECT_EQ(progress, (QStringList{QStringLiteral("Atualizando 3 / 3"), QStringLiteral("Atualizando 2 / 3"),
@@ -152,7 +152,7 @@ TEST_F(MailLinkTest, MessagesWithoutAttachmentOrInLatin1)
 TEST_F(MailLinkTest, ConversationLogHoldsTheDialogueButNeverThePassword)
 {
     server.deliver(cvMessage(QStringLiteral("<1@web>"), cvText(1, QStringLiteral("Ana"))));
-    TfMenu& w = open();
+    MailLinkWindow& w = open();
     w.show();
     auto* box = w.findChild<QCheckBox*>(QStringLiteral("cbxGravarLog"));
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
@@ -170,7 +170,7 @@ TEST_F(MailLinkTest, AnImportFailingAsAWholeKeepsTheAttachmentAndDeletes)
 {
     const QByteArray cv = "A0#SCPF#SNOME\n";  // a header and no data: nothing can be stored
     server.deliver(cvMessage(QStringLiteral("<../../etc/x@web>"), cv));
-    TfMenu& w = open();
+    MailLinkWindow& w = open();
     w.SpeedButton1Click();
     const QString kept = appDir + QStringLiteral("KorvaneWeb______etc_x@web_");
     EXPECT_EQ(w.keptAttachmentPath(QStringLiteral("<../../etc/x@web>")), kept);
@@ -204,8 +204,8 @@ TEST_F(MailLinkTest, AKeptCopyThatCannotBeWrittenLeavesTheMessageOnTheServer)
 {
     server.deliver(cvMessage(QStringLiteral("<falha@web>"), "A0#SCPF#SNOME\n"));
     server.deliver(cvMessage(QStringLiteral("<ok@web>"), cvText(9, QStringLiteral("Vai"))));
-    TfMenu& w = open();
-    QObject::connect(&w, &TfMenu::progressShown, [&](const QString& t) {
+    MailLinkWindow& w = open();
+    QObject::connect(&w, &MailLinkWindow::progressShown, [&](const QString& t) {
         if (t == QLatin1String("Atualizando 1 / 2"))  // <falha@web> is next: its folder goes away
             QDir(appDir).removeRecursively();
     });
@@ -225,8 +225,8 @@ TEST_F(MailLinkTest, ADatabaseFailureLeavesTheMessagesForTheNextPeriod)
 {
     for (int i = 1; i <= 3; ++i)
         server.deliver(cvMessage(QStringLiteral("<%1@web>").arg(i), cvText(i, QStringLiteral("N%1").arg(i))));
-    TfMenu& w = open();
-    QObject::connect(&w, &TfMenu::progressShown, [&](const QString& t) {
+    MailLinkWindow& w = open();
+    QObject::connect(&w, &MailLinkWindow::progressShown, [&](const QString& t) {
         if (t == QLatin1String("Atualizando 2 / 3")) {  // the database cannot be reached any more
             dm->DtbAP001.close();
             dm->DtbAP001.setDatabaseName(dir.path() + QStringLiteral("/no-such-database.fdb"));
@@ -267,7 +267,7 @@ TEST_F(MailLinkTest, EveryCvAttachmentIsFoundAndImported)
                                {cvAttachment(cvText(24, QStringLiteral("Antes da Foto"))),
                                 {"Content-Type: image/png\r\nContent-Disposition: attachment; filename=\"foto.png\"\r\n", png},
                                 cvAttachment(cvText(25, QStringLiteral("Depois da Foto")))}));
-    TfMenu& w = open();
+    MailLinkWindow& w = open();
     w.SpeedButton1Click();
     EXPECT_EQ(names(), QStringLiteral("Antes da Foto|Com CR|Depois da Foto|Inline|So Nome"));
     EXPECT_EQ(server.messageCount(), 0);
@@ -282,7 +282,7 @@ TEST_F(MailLinkTest, EveryCvAttachmentIsFoundAndImported)
 // writes them too.
 TEST_F(MailLinkTest, TheLogFileChoiceIsRememberedForUnattendedRuns)
 {
-    TfMenu& first = open();
+    MailLinkWindow& first = open();
     first.show();
     auto* box = first.findChild<QCheckBox*>(QStringLiteral("cbxGravarLog"));
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
@@ -291,7 +291,7 @@ TEST_F(MailLinkTest, TheLogFileChoiceIsRememberedForUnattendedRuns)
               QStringLiteral("1"));
 
     server.deliver(cvMessage(QStringLiteral("<auto@web>"), cvText(41, QStringLiteral("Sem Operador"))));
-    TfMenu& automatic = open({QStringLiteral("korvane"), QStringLiteral("-AUTO")});
+    MailLinkWindow& automatic = open({QStringLiteral("korvane"), QStringLiteral("-AUTO")});
     EXPECT_TRUE(automatic.findChild<QCheckBox*>(QStringLiteral("cbxGravarLog"))->isChecked());
     EXPECT_TRUE(readFile(dir.path() + QStringLiteral("/KRVLinkDB.txt")).contains("'Sem Operador'"));
     EXPECT_TRUE(readFile(dir.path() + QStringLiteral("/KRVLink.txt")).contains("Sent: RETR 1"));
@@ -300,7 +300,7 @@ TEST_F(MailLinkTest, TheLogFileChoiceIsRememberedForUnattendedRuns)
 TEST_F(MailLinkTest, ServerDownOrWrongPasswordLeaveTheLinkInactive)
 {
     configure(server.port() == 1 ? 2 : 1);  // nothing listens on port 1
-    TfMenu& down = open();
+    MailLinkWindow& down = open();
     down.SpeedButton1Click();
     EXPECT_EQ(down.memoLines(), (QStringList{QStringLiteral("13/12 09:30:00"),
                                              QStringLiteral("Não foi possível estabelecer conexão com o servidor. Verifique se sua conexão "
@@ -310,7 +310,7 @@ TEST_F(MailLinkTest, ServerDownOrWrongPasswordLeaveTheLinkInactive)
     EXPECT_FALSE(down.timer().isActive());
 
     configure(server.port(), QStringLiteral("ServerPassword=errada\n"));
-    TfMenu& wrong = open();
+    MailLinkWindow& wrong = open();
     wrong.SpeedButton1Click();
     EXPECT_EQ(wrong.memoLines().size(), 2);
     EXPECT_FALSE(wrong.timer().isActive());
@@ -319,7 +319,7 @@ TEST_F(MailLinkTest, ServerDownOrWrongPasswordLeaveTheLinkInactive)
 TEST_F(MailLinkTest, ADatabaseThatCannotBeOpenedIsReported)
 {
     dm->DtbAP001.setDatabaseName(dir.path() + QStringLiteral("/no-such-database.fdb"));
-    TfMenu& w = open();
+    MailLinkWindow& w = open();
     w.SpeedButton1Click();
     EXPECT_EQ(w.memoLines(), QStringList{QStringLiteral("Erro: 13/12 09:30:00: Não foi possível estabelecer conexão com o BD. ")});
     EXPECT_FALSE(w.timer().isActive());
@@ -354,7 +354,7 @@ TEST_F(MailLinkTest, AConnectionDroppedDuringARetrievalEndsTheScanAndDeletesNoth
         });
     });
     configure(fake.serverPort());
-    TfMenu& w = open();
+    MailLinkWindow& w = open();
     w.SpeedButton1Click();
     EXPECT_EQ(services.errors, QStringList{QStringLiteral("Ocorreu erro ao tentar ler a mensagem!")});
     EXPECT_TRUE(commands.contains(QStringLiteral("RETR 2"))) << commands.join(QLatin1Char(',')).toStdString();
@@ -365,7 +365,7 @@ TEST_F(MailLinkTest, AConnectionDroppedDuringARetrievalEndsTheScanAndDeletesNoth
 TEST_F(MailLinkTest, SettingsFromKRVLinkIni)
 {
     QFile::remove(appDir + QStringLiteral("KRVLink.ini"));
-    TfMenu& defaults = open();
+    MailLinkWindow& defaults = open();
     EXPECT_EQ(defaults.timer().interval(), 60000);
     EXPECT_EQ(defaults.client().port(), 110);
     EXPECT_EQ(defaults.client().userName(), QStringLiteral("seu_login"));
@@ -394,7 +394,7 @@ TEST_F(MailLinkTest, AutoSwitchInAnyCaseActivatesAtCreation)
 
 TEST_F(MailLinkTest, DeactivatingAndClosingStopThePolling)
 {
-    TfMenu& w = open();
+    MailLinkWindow& w = open();
     w.SpeedButton1Click();
     ASSERT_TRUE(w.timer().isActive());
     w.SpeedButton3Click();
@@ -409,7 +409,7 @@ TEST_F(MailLinkTest, DeactivatingAndClosingStopThePolling)
 TEST_F(MailLinkTest, MinimisingLeavesOnlyTheTrayIconAndExibirBringsTheProgramBack)
 {
     mainWindow.show();
-    TfMenu& w = open();
+    MailLinkWindow& w = open();
     w.show();
     w.ApplicationEvents1Minimize();
     EXPECT_FALSE(mainWindow.isVisible());
@@ -424,9 +424,9 @@ TEST_F(MailLinkTest, TimerPeriodsAndPressesDuringAScanAreDropped)
 {
     for (int i = 1; i <= 3; ++i)
         server.deliver(cvMessage(QStringLiteral("<%1@web>").arg(i), cvText(i, QStringLiteral("N%1").arg(i))));
-    TfMenu& w = open();
+    MailLinkWindow& w = open();
     int reentered = 0;
-    QObject::connect(&w, &TfMenu::progressShown, [&](const QString& t) {
+    QObject::connect(&w, &MailLinkWindow::progressShown, [&](const QString& t) {
         if (t.isEmpty())
             return;
         // In the middle of a scan: another period, another press, a close.
@@ -477,7 +477,7 @@ TEST_F(MailLinkTest, TlsSettingsReachAServerThatRequiresIt)
     const QString ca = QStringLiteral("CaFile=") + certs.path() + QStringLiteral("/cert.pem\n");
 
     configure(tlsServer.tlsPort(), QStringLiteral("Tls=pop3s\n") + ca);
-    TfMenu& pop3s = open();
+    MailLinkWindow& pop3s = open();
     EXPECT_EQ(pop3s.client().tls(), mail::Pop3Client::Tls::Implicit);
     pop3s.SpeedButton1Click();
     EXPECT_EQ(names(), QStringLiteral("Por POP3S"));
@@ -485,7 +485,7 @@ TEST_F(MailLinkTest, TlsSettingsReachAServerThatRequiresIt)
 
     tlsServer.deliver(cvMessage(QStringLiteral("<stls@web>"), cvText(32, QStringLiteral("Por STLS"))));
     configure(tlsServer.port(), QStringLiteral("Tls=stls\n") + ca);
-    TfMenu& stls = open();
+    MailLinkWindow& stls = open();
     stls.show();
     auto* box = stls.findChild<QCheckBox*>(QStringLiteral("cbxGravarLog"));
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
@@ -496,7 +496,7 @@ TEST_F(MailLinkTest, TlsSettingsReachAServerThatRequiresIt)
     // Without the CA file the self-signed certificate is not trusted: no connection.
     tlsServer.deliver(cvMessage(QStringLiteral("<nao@web>"), cvText(33, QStringLiteral("Sem CA"))));
     configure(tlsServer.tlsPort(), QStringLiteral("Tls=pop3s\n"));
-    TfMenu& untrusted = open();
+    MailLinkWindow& untrusted = open();
     untrusted.SpeedButton1Click();
     EXPECT_FALSE(untrusted.timer().isActive());
     EXPECT_EQ(tlsServer.messageCount(), 1);

@@ -1,8 +1,8 @@
 // Runs one activation of the mail link in a process of its own, for the kill test:
 // test_scan_helper PROGRAM_FOLDER
+#include "core/DataModule.h"
 #include "core/Localization.h"
-#include "core/uMainDataModule.h"
-#include "maillink/uMenu.h"
+#include "maillink/MailLinkWindow.h"
 #include "platform/i18n/LanguageManager.h"
 #include "tests/support/FakeServices.h"
 
@@ -14,9 +14,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString appDir = QString::fromLocal8Bit(argv[1]);
     testing_support::FakeServices services;
-    TDmAP001 dm(appDir, &services);
+    DataModule dm(appDir, &services);
     i18n::LanguageManager languages(kBaseLanguage, baseConstants());
-    TfMenu window(AppContext{dm, services, languages, appDir}, {});
+    MailLinkWindow window(AppContext{dm, services, languages, appDir}, {});
     window.SpeedButton1Click();
     return services.errors.isEmpty() ? 0 : 3;
 }

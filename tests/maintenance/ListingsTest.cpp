@@ -1,5 +1,5 @@
 #include "catalogs/CatalogReport.h"
-#include "catalogs/uFrmAP001_009.h"
+#include "catalogs/DocumentListPrintDialog.h"
 #include "platform/db/Transaction.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 
@@ -35,7 +35,7 @@ TEST_F(ListingsTest, FunctionListingOfFiveHundredFunctionsSpansPages)
 {
     database.exec(QStringLiteral("execute block as declare n integer = 100; begin while (n < 580) do begin n = n + 1; "
                                  "insert into TFUNCAO (WFUNCAO, SDESCRFUNCAO, MRESPONSAB) values (:n, 'Função número ' || :n, 'Responsável por ' || :n); end end"));
-    TQrAP001_001 r(context());
+    FunctionsListingReport r(context());
     const QStringList pages = pdfPages(r);
     ASSERT_GT(pages.size(), 10);
     expectFrame(pages, QStringLiteral("Relatório de Cadastro de Funções"));
@@ -55,13 +55,13 @@ TEST_F(ListingsTest, FunctionListingOfFiveHundredFunctionsSpansPages)
 
 TEST_F(ListingsTest, PreTestAndWaysOfReceiptListings)
 {
-    TQrAP001_004 tests(context());
+    PreTestsListingReport tests(context());
     const QStringList p = pdfPages(tests);
     expectFrame(p, QStringLiteral("Relatório de Pré-Teste"));
     for (const char* s : {"Código", "Descrição", "Arquivo", "Teste de Português", "Teste de Informática"})
         EXPECT_TRUE(p.join(QLatin1Char('\n')).contains(QString::fromUtf8(s))) << s;
 
-    TQrAP001_006 ways(context());
+    ReceiptWaysListingReport ways(context());
     const report::PageModel model = ways.render();
     EXPECT_NEAR(model.paperMm.width(), 215.9, 0.1);  // Letter
     const QStringList w = pdfPages(ways);
@@ -73,7 +73,7 @@ TEST_F(ListingsTest, PreTestAndWaysOfReceiptListings)
 TEST_F(ListingsTest, DocumentListWindowPrintsTheChosenList)
 {
     database.exec(QStringLiteral("insert into TLISTADOC (WLISTADOC, SDESCRLISTADOC, MDOCUMENTOS) values (7, 'Admissão', 'Exame médico')"));
-    TFrmAP001_009 w(context());
+    DocumentListPrintDialog w(context());
     w.show();
     QStringList items;
     for (int i = 0; i < w.lists()->count(); ++i)
@@ -85,7 +85,7 @@ TEST_F(ListingsTest, DocumentListWindowPrintsTheChosenList)
     w.ActImprimirExecute();
     EXPECT_EQ(services.modalWindows, QStringList{QStringLiteral("ReportPreview")});
 
-    TQrAp001_009 r(context());
+    DocumentListReport r(context());
     r.setListKey(7);
     const QStringList p = pdfPages(r);
     expectFrame(p, QStringLiteral("Relatório Lista de Documentos"));

@@ -1,5 +1,5 @@
-#include "maintenance/ucdDiversos.h"
-#include "maintenance/udlgRecriaTabelas.h"
+#include "maintenance/CodeListEditor.h"
+#include "maintenance/RebuildListsDialog.h"
 #include "platform/ui/DBGrid.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 
@@ -12,9 +12,9 @@ using ui::Answer;
 
 class ListEditorTest : public MaintenanceFixture {
 protected:
-    std::unique_ptr<TfcdDiversos> open(const char* table, const char* key, const char* extra, const char* text)
+    std::unique_ptr<CodeListEditor> open(const char* table, const char* key, const char* extra, const char* text)
     {
-        auto editor = std::make_unique<TfcdDiversos>(context());
+        auto editor = std::make_unique<CodeListEditor>(context());
         editor->setCaption(QStringLiteral("Lista dos Bairros"));
         editor->OpenList(QString::fromLatin1(table), QString::fromLatin1(key), QString::fromLatin1(extra), QString::fromLatin1(text));
         editor->show();
@@ -24,13 +24,13 @@ protected:
         return editor;
     }
     /// A click on a tool button: Adicionar (1), Apagar (2), Cancelar (3), Confirmar (4), Fechar (5).
-    static void click(TfcdDiversos& e, int button)
+    static void click(CodeListEditor& e, int button)
     {
         QTest::mouseClick(e.findChild<QToolButton*>(QStringLiteral("ToolButton%1").arg(button)), Qt::LeftButton);
     }
     /// Double-clicks a cell of the current row (the text column unless told) and types; the
     /// cell editor stays open.
-    static void typeInCell(TfcdDiversos& e, const QString& text, int column = -1)
+    static void typeInCell(CodeListEditor& e, const QString& text, int column = -1)
     {
         ui::DBGrid* grid = e.grid();
         const QModelIndex cell = grid->model()->index(e.table().recNo(), column < 0 ? grid->model()->columnCount() - 1 : column);
@@ -45,12 +45,12 @@ protected:
         editor->selectAll();
         QTest::keyClicks(editor, text);
     }
-    void typeNewRow(TfcdDiversos& e, const QString& text)
+    void typeNewRow(CodeListEditor& e, const QString& text)
     {
         click(e, 1);
         typeInCell(e, text);
     }
-    QStringList shownTexts(TfcdDiversos& e)
+    QStringList shownTexts(CodeListEditor& e)
     {
         QStringList texts;
         QAbstractItemModel* m = e.grid()->model();
@@ -226,7 +226,7 @@ protected:
     }
     QStringList run()
     {
-        TfdlgRecriaTabelas d(context());
+        RebuildListsDialog d(context());
         d.BitBtn1Click();
         if (dm->IBTransactionAP001.isActive())
             dm->IBTransactionAP001.commit();

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/DataModule.h"
 #include "core/Localization.h"
-#include "core/uMainDataModule.h"
 #include "platform/i18n/LanguageManager.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/TestDatabase.h"
@@ -15,7 +15,7 @@ protected:
     MaintenanceFixture()
     {
         testing_support::writeProgramIni(appDir, database.path());
-        dm = std::make_unique<TDmAP001>(appDir, &services);
+        dm = std::make_unique<DataModule>(appDir, &services);
     }
     ~MaintenanceFixture() override { dm.reset(); }
     AppContext context() { return AppContext{*dm, services, languages, appDir}; }
@@ -27,5 +27,5 @@ protected:
     QString appDir = dir.path() + QLatin1Char('/');
     testing_support::FakeServices services;
     i18n::LanguageManager languages{kBaseLanguage, baseConstants()};
-    std::unique_ptr<TDmAP001> dm;
+    std::unique_ptr<DataModule> dm;
 };

@@ -1,7 +1,8 @@
-#include "maintenance/uFDlgProcurarEmpresa.h"
-#include "maintenance/uFDlgProcurarVaga.h"
-#include "maintenance/uFrmLocalizar.h"
-#include "maintenance/uFrmProcurarCandidato.h"
+#include "maintenance/CandidateSearchDialog.h"
+#include "maintenance/CatalogSearchDialogs.h"
+#include "maintenance/CompanySearchDialog.h"
+#include "maintenance/SearchDialog.h"
+#include "maintenance/VacancySearchDialog.h"
 #include "platform/ui/DBGrid.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 
@@ -33,7 +34,7 @@ protected:
 TEST_P(SearchMatching, FindsWhatTheRulesSay)
 {
     const MatchCase c = GetParam();
-    TFrmProcurarCandidato dialog(context());
+    CandidateSearchDialog dialog(context());
     dialog.FilterField = QStringLiteral("SNOME");
     dialog.searchEdit()->setText(QString::fromUtf8(c.text));
     dialog.wholeWord()->setChecked(c.wholeWord);
@@ -61,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Rules, SearchMatching,
 
 TEST_F(MaintenanceFixture, CatalogDialogReturnsTheChosenKeyOrZero)
 {
-    TFrmProcurarFuncoes dialog(context());
+    FunctionSearchDialog dialog(context());
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Procura Rápida"));
     EXPECT_EQ(dialog.SelectedKey(), 0);  // no search yet
     dialog.ActFecharPosicExecute();
@@ -76,7 +77,7 @@ TEST_F(MaintenanceFixture, CatalogDialogReturnsTheChosenKeyOrZero)
 
 TEST_F(MaintenanceFixture, CompanyDialogWantsASearchBeforeItCloses)
 {
-    TFDlgProcurarEmpresa dialog(context());
+    CompanySearchDialog dialog(context());
     dialog.show();
     dialog.ActFecharPosicExecute();
     EXPECT_EQ(services.errors, QStringList{QStringLiteral("Localize o registro")});
@@ -90,7 +91,7 @@ TEST_F(MaintenanceFixture, CompanyDialogWantsASearchBeforeItCloses)
 TEST_F(MaintenanceFixture, VacancyDialogFiltersBySituationAndNeedsTheCompany)
 {
     database.exec(QStringLiteral("insert into TVAGA (DWVAGA, SDESCRVAGA, SSITUACAO) values (900, 'Sem empresa', 'Aberta')"));
-    TFDlgProcurarVaga dialog(context());
+    VacancySearchDialog dialog(context());
     QStringList situations;
     for (int i = 0; i < dialog.situation()->count(); ++i)
         situations << dialog.situation()->itemText(i);

@@ -1,13 +1,13 @@
 // The document merge dialog on a demo database, driven with the mouse and the keyboard.
 
 #include "core/Localization.h"
-#include "core/uGauge.h"
-#include "merge/uDlgMesclaDoc.h"
+#include "core/ProgressWindow.h"
+#include "merge/DocumentMergeDialog.h"
 #include "platform/db/DataSet.h"
 #include "platform/i18n/ApplicationTranslations.h"
 #include "platform/rtf/RtfTokens.h"
-#include "platform/ui/DBGrid.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/DBGrid.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 
 #include <QApplication>
@@ -54,29 +54,29 @@ class MergeDialog : public MaintenanceFixture {
 protected:
     MergeDialog()
     {
-        FGauge = &gauge;
+        g_progressWindow = &gauge;
         candidates.setConnection(&dm->DtbAP001);
         candidates.setTransaction(&dm->IBTransactionAP001);
         candidates.setSelectSql(QStringLiteral("select DWCANDIDATO, SNOME from TCANDIDATO order by DWCANDIDATO"));
         candidates.open();
         QDir(appDir).mkpath(QStringLiteral("out"));
     }
-    ~MergeDialog() override { FGauge = nullptr; }
+    ~MergeDialog() override { g_progressWindow = nullptr; }
 
-    std::unique_ptr<TfDlgMesclaDoc> openDialog()
+    std::unique_ptr<DocumentMergeDialog> openDialog()
     {
-        auto d = std::make_unique<TfDlgMesclaDoc>(context());
+        auto d = std::make_unique<DocumentMergeDialog>(context());
         d->dsqConsulta()->setDataSet(&candidates);
         d->show();
         return d;
     }
-    static QPushButton* button(TfDlgMesclaDoc& d, const char* name) { return d.findChild<QPushButton*>(QString::fromLatin1(name)); }
+    static QPushButton* button(DocumentMergeDialog& d, const char* name) { return d.findChild<QPushButton*>(QString::fromLatin1(name)); }
     static void type(QLineEdit* edit, const QString& text)
     {
         edit->setFocus();
         QTest::keyClicks(edit, text);
     }
-    void fillPaths(TfDlgMesclaDoc& d, const QString& templatePath)
+    void fillPaths(DocumentMergeDialog& d, const QString& templatePath)
     {
         type(d.fneArqModelo(), templatePath);
         type(d.deGravarArq(), outDir());
@@ -94,7 +94,7 @@ protected:
         q.execSql();
     }
 
-    TFGauge gauge{languages};
+    ProgressWindow gauge{languages};
     db::DataSet candidates;
 };
 
@@ -348,7 +348,7 @@ TEST_F(MergeDialog, PlaceAndPathsAreKeptUnlessSwitchedOff)
         d->close();
     }
     {
-        auto d = std::make_unique<TfDlgMesclaDoc>(context());
+        auto d = std::make_unique<DocumentMergeDialog>(context());
         d->setFormStorageActive(false);
         d->dsqConsulta()->setDataSet(&candidates);
         d->show();

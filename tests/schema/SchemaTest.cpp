@@ -1,5 +1,5 @@
-#include "core/uFuncoes.h"
-#include "core/uMainDataModule.h"
+#include "core/DataModule.h"
+#include "core/TextRoutines.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -343,7 +343,7 @@ TEST(DemoDataTest, TakesItsKeysFromTheCountersAndGivesEveryCandidateItsDetails)
     const QString appDir = dir.path() + QLatin1Char('/');
     testing_support::writeProgramIni(appDir, database.path());
     testing_support::RecordingMessages messages;
-    TDmAP001 dm(appDir, &messages);
+    DataModule dm(appDir, &messages);
     EXPECT_EQ(dm.NextCounter(QStringLiteral("TCANDIDATO")), 131);
     const int lastCourse = database.scalar(QStringLiteral("select max(DWCONTADOR) from TCANDIDATOCURSO")).toInt();
     EXPECT_EQ(dm.NextCounter(QStringLiteral("TCANDIDATOCURSO")), lastCourse + 1);
@@ -412,7 +412,7 @@ TEST(SchemaUpdateTest, TheIndexUpdateGivesAnOlderDatabaseTheIndexesOfANewOne)
     QDir::setCurrent(dir.path());  // where the update log goes
     testing_support::RecordingMessages messages;
     {
-        TDmAP001 dm(appDir, &messages);
+        DataModule dm(appDir, &messages);
         for (int run = 0; run < 2; ++run) {
             testing_support::writeFile(appDir + QStringLiteral("KorvaneConvBD.INI"), "[Database]\nArqConv1=KorvaneConv001.sql\n");
             dm.RunUpdateScripts();
@@ -430,10 +430,10 @@ TEST(DemoDataTest, ADemoDatabaseIsHandedBackSafeWithItsIndexesBuilt)
 {
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/demo.fdb");
-    schema::prepareDemoDatabase(path, QStringLiteral("SYSDBA"), TDmAP001::defaultPassword(), 40);
+    schema::prepareDemoDatabase(path, QStringLiteral("SYSDBA"), DataModule::defaultPassword(), 40);
     db::Connection c;
     c.setDatabaseName(path);
-    c.setPassword(TDmAP001::defaultPassword());
+    c.setPassword(DataModule::defaultPassword());
     db::Transaction t(&c);
     auto scalar = [&](const char* sql) {
         db::Query q(&c, &t);

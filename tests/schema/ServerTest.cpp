@@ -1,4 +1,4 @@
-#include "core/uMainDataModule.h"
+#include "core/DataModule.h"
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
@@ -78,8 +78,8 @@ TEST_F(ServerTest, TheDataModuleReachesTheServerByTheConfiguredName)
     const QString appDir = programFolder.path() + QLatin1Char('/');
     writeProgramIni(appDir, name);
     qputenv("KORVANE_DB_PASSWORD", password.toUtf8());
-    TDmAP001 a(appDir, nullptr);
-    TDmAP001 b(appDir, nullptr);  // a second operator on another workstation
+    DataModule a(appDir, nullptr);
+    DataModule b(appDir, nullptr);  // a second operator on another workstation
     qunsetenv("KORVANE_DB_PASSWORD");
     QList<int> numbers;
     for (int i = 0; i < 5; ++i) {

@@ -1,10 +1,10 @@
 #include "platform/db/Connection.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
+#include "search/FilterModel.h"
 #include "search/OptionList.h"
 #include "search/SqlText.h"
 #include "search/VacancyLink.h"
-#include "search/uclasseFiltroCampo.h"
 #include "tests/search/SearchFixture.h"
 #include "tests/support/TestDatabase.h"
 
@@ -79,8 +79,8 @@ struct ListCase {
 class FixedListPairing : public ::testing::TestWithParam<ListCase> {};
 TEST_P(FixedListPairing, PairsTextsAndCodesByPosition)
 {
-    TXLLstValores values;
-    TXLCamposFiltro::fillFixedList(values, u(GetParam().texts), u(GetParam().codes));
+    ListValues values;
+    FieldCatalogue::fillFixedList(values, u(GetParam().texts), u(GetParam().codes));
     QStringList texts;
     std::vector<int> codes;
     for (int i = 0; i < values.Count(); ++i) {
@@ -104,10 +104,10 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------- statement texts
 
 /// A descriptor built by hand, as Load would build it.
-std::unique_ptr<TXCamposFiltro> field(int id, int kind, const char* table, const char* column, const char* name,
+std::unique_ptr<FilterableField> field(int id, int kind, const char* table, const char* column, const char* name,
                                       int dynamicKey = -1, int subKind = 0)
 {
-    auto f = std::make_unique<TXCamposFiltro>();
+    auto f = std::make_unique<FilterableField>();
     f->Id = id;
     f->Kind = quint8(kind);
     f->Table = u(table);
@@ -119,10 +119,10 @@ std::unique_ptr<TXCamposFiltro> field(int id, int kind, const char* table, const
 }
 
 /// The descriptors of the cases, by the Id the cases use.
-TXLCamposFiltro& handCatalogue()
+FieldCatalogue& handCatalogue()
 {
-    static TXLCamposFiltro c = [] {
-        TXLCamposFiltro list;
+    static FieldCatalogue c = [] {
+        FieldCatalogue list;
         list.Add(field(1, 1, "TCANDIDATO", "SNOME", "Nome"));
         list.Add(field(2, 1, "TCANDIDATO", "MCOMPETENCIA", "Competências"));
         list.Add(field(3, 2, "TCANDIDATOCURSO", "SCARGAHORARIA", "Carga Horária"));
@@ -151,18 +151,18 @@ struct Cond {
     int code = 0;
 };
 
-void fill(TXLFiltro& filter, const std::vector<Cond>& conditions, bool twoColumns = true)
+void fill(CandidateFilter& filter, const std::vector<Cond>& conditions, bool twoColumns = true)
 {
     if (twoColumns) {
         for (auto [column, label] : {std::pair{"SNOME", "Nome"}, std::pair{"SCIDADE", "Cidade"}}) {
-            TXCampoExibir* c = filter.Columns.AddNew();
+            DisplayColumn* c = filter.Columns.AddNew();
             c->Table = u("TCANDIDATO");
             c->Column = u(column);
             c->Label = u(label);
         }
     }
     for (const Cond& c : conditions) {
-        TXFiltro* f = filter.AddNew();
+        FilterCondition* f = filter.AddNew();
         f->FieldId = c.field;
         f->Field = handCatalogue().FindById(c.field);
         f->Connector = u(c.connector);
@@ -189,7 +189,7 @@ class StatementText : public ::testing::TestWithParam<SqlCase> {};
 
 TEST_P(StatementText, IsExactlyAsBuilt)
 {
-    TXLFiltro filter;
+    CandidateFilter filter;
     fill(filter, GetParam().conditions);
     QString sql;
     ASSERT_FALSE(filter.BuildSql(sql).has_value());
@@ -292,7 +292,7 @@ struct RefusalCase {
 class Refusals : public ::testing::TestWithParam<RefusalCase> {};
 TEST_P(Refusals, LeaveTheStatementAndDescriptionAsTheyWere)
 {
-    TXLFiltro filter;
+    CandidateFilter filter;
     fill(filter, {{1, "E", "=", "ANA"}});
     QString sql;
     ASSERT_FALSE(filter.BuildSql(sql));
@@ -323,7 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StatementTextColumns, NoColumnGivesTheKeyAlone)
 {
-    TXLFiltro filter;
+    CandidateFilter filter;
     QString sql;
     ASSERT_FALSE(filter.BuildSql(sql));
     EXPECT_EQ(sql, u("Select distinct  TCANDIDATO.dwCandidato From TCANDIDATO"));
@@ -331,9 +331,9 @@ TEST(StatementTextColumns, NoColumnGivesTheKeyAlone)
 
 TEST(StatementTextColumns, LabelsThatAreNoIdentifiersAreQuoted)
 {
-    TXLFiltro filter;
+    CandidateFilter filter;
     for (auto [column, label] : {std::pair{"SNOME", "Full name"}, std::pair{"DTDATANASC", "Date"}}) {
-        TXCampoExibir* c = filter.Columns.AddNew();
+        DisplayColumn* c = filter.Columns.AddNew();
         c->Table = u("TCANDIDATO");
         c->Column = u(column);
         c->Label = u(label);
@@ -346,7 +346,7 @@ TEST(StatementTextColumns, LabelsThatAreNoIdentifiersAreQuoted)
 
 TEST(StatementTextDescription, ConnectorsAndOperatorsCanBeShownTranslated)
 {
-    TXLFiltro filter;
+    CandidateFilter filter;
     filter.setDescriptionTexts({{u("E"), u("AND")}, {u("OU"), u("OR")}, {u("Como"), u("Like")}});
     fill(filter, {{1, "E", "Como", "ANA"}, {1, "OU", "=", "BIA"}});
     QString sql;
@@ -357,7 +357,7 @@ TEST(StatementTextDescription, ConnectorsAndOperatorsCanBeShownTranslated)
 
 TEST(ConditionList, ExistsComparesFieldOperatorAndValueOnly)
 {
-    TXLFiltro filter;
+    CandidateFilter filter;
     fill(filter, {{1, "E", "=", "ANA"}});
     EXPECT_TRUE(filter.Exists(1, u("="), u("ANA")));
     EXPECT_FALSE(filter.Exists(1, u("="), u("ana")));
@@ -367,7 +367,7 @@ TEST(ConditionList, ExistsComparesFieldOperatorAndValueOnly)
 
 TEST(ConditionList, DeleteCurrentRemovesTheItemFetchedLast)
 {
-    TXLFiltro filter;
+    CandidateFilter filter;
     fill(filter, {{1, "E", "=", "A"}, {1, "E", "=", "B"}, {1, "E", "=", "C"}}, false);
     filter.Item(1);
     filter.DeleteCurrent();
@@ -384,7 +384,7 @@ class FilterOnDatabase : public SearchFixture {};
 
 TEST_F(FilterOnDatabase, CatalogueListsShownDynamicFieldsFirstThenTheDescriptors)
 {
-    TXLCamposFiltro catalogue;
+    FieldCatalogue catalogue;
     db::Transaction t(&database.connection());
     EXPECT_TRUE(catalogue.Load(database.connection(), t).empty());
     QStringList dynamic;
@@ -393,7 +393,7 @@ TEST_F(FilterOnDatabase, CatalogueListsShownDynamicFieldsFirstThenTheDescriptors
         dynamic << catalogue.Item(i)->Group + u(".") + catalogue.Item(i)->Name;
     // Kinds 4 and 0, a hidden field and the fields of a hidden group stay out.
     EXPECT_EQ(dynamic, (QStringList{u("Perfil.Anos de Experiencia"), u("Perfil.Idiomas"), u("Perfil.Nivel Ingles")}));
-    const TXCamposFiltro* english = catalogue.FindById(9003);
+    const FilterableField* english = catalogue.FindById(9003);
     ASSERT_NE(english, nullptr);
     EXPECT_EQ(english->Table, u("TCANDIDATOINFDIN"));
     EXPECT_EQ(english->Values.Count(), 3);
@@ -409,7 +409,7 @@ TEST_F(FilterOnDatabase, CatalogueListsShownDynamicFieldsFirstThenTheDescriptors
     QStringList sorted = names;
     std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.compare(b) < 0; });
     EXPECT_EQ(names.first(), sorted.first());
-    const TXCamposFiltro* function = catalogue.FindById(40);
+    const FilterableField* function = catalogue.FindById(40);
     ASSERT_NE(function, nullptr);
     ASSERT_EQ(function->Values.Count(), 2);
     EXPECT_EQ(function->Values.at(0)->Code, 12);
@@ -424,13 +424,13 @@ TEST_F(FilterOnDatabase, MalformedListsAndBrokenTablesNeverStopLoading)
     database.exec(u("insert into TCAMPOSFILTRO (ID, BYTIPO, STABELA, SGRUPO, SNOME, SCAMPO, STABELAAUX, STACAMPOCHAV, "
                     "STACAMPODESC, BYTIPOSEC) values (101, 4, 'TCANDIDATO', 'G', 'AAB sem tabela', 'WX', 'TNAOEXISTE', "
                     "'A', 'B', 2)"));
-    TXLCamposFiltro catalogue;
+    FieldCatalogue catalogue;
     db::Transaction t(&database.connection());
     const auto errors = catalogue.Load(database.connection(), t);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0].auxiliaryTable);
     EXPECT_EQ(errors[0].fieldName, u("AAB sem tabela"));
-    const TXCamposFiltro* crooked = catalogue.FindById(100);
+    const FilterableField* crooked = catalogue.FindById(100);
     ASSERT_NE(crooked, nullptr);
     ASSERT_EQ(crooked->Values.Count(), 3);
     EXPECT_EQ(crooked->Values.at(0)->Code, 0);
@@ -442,7 +442,7 @@ TEST_F(FilterOnDatabase, MalformedListsAndBrokenTablesNeverStopLoading)
 
 TEST(Catalogue, FindByIdReturnsTheFirstDescriptorWithTheId)
 {
-    TXLCamposFiltro catalogue;
+    FieldCatalogue catalogue;
     catalogue.Add(field(9001, 1, "TCANDIDATOINFDIN", "Idiomas", "Idiomas", 1));
     catalogue.Add(field(9001, 1, "TCANDIDATO", "SNOME", "Mesmo Id"));
     EXPECT_EQ(catalogue.FindById(9001)->Name, u("Idiomas"));
@@ -458,9 +458,9 @@ class FilterRows : public SearchFixture, public ::testing::WithParamInterface<Ro
 
 TEST_P(FilterRows, FindTheCandidatesTheConditionsDescribe)
 {
-    TXLFiltro filter;
+    CandidateFilter filter;
     for (const Cond& c : GetParam().conditions) {
-        TXFiltro* f = filter.AddNew();
+        FilterCondition* f = filter.AddNew();
         f->FieldId = c.field;
         f->Field = catalogue().FindById(c.field);
         ASSERT_NE(f->Field, nullptr) << c.field;
@@ -527,8 +527,8 @@ TEST_P(HostileValues, ChangeNothingInWhatTheStatementDoes)
         {16, "=", value, value.size() <= 20},         {13, "=", value, false},
     };
     for (const Through& k : kinds) {
-        TXLFiltro filter;
-        TXFiltro* f = filter.AddNew();
+        CandidateFilter filter;
+        FilterCondition* f = filter.AddNew();
         f->FieldId = k.field;
         f->Field = catalogue().FindById(k.field);
         f->Connector = u("E");
@@ -536,7 +536,7 @@ TEST_P(HostileValues, ChangeNothingInWhatTheStatementDoes)
         f->Value = k.value;
         QString sql;
         const auto refusal = filter.BuildSql(sql);
-        if (value.size() > TXLFiltro::MaxValueLength) {
+        if (value.size() > CandidateFilter::MaxValueLength) {
             // Longer than any column and than a literal may be: refused, never sent.
             ASSERT_TRUE(refusal.has_value());
             EXPECT_EQ(refusal->reason, FilterRefusal::ValueTooLong);
@@ -548,8 +548,8 @@ TEST_P(HostileValues, ChangeNothingInWhatTheStatementDoes)
     }
     // Number fields take whole numbers only: the value is refused, never written.
     for (int number : {9, 24, 9002}) {
-        TXLFiltro filter;
-        TXFiltro* f = filter.AddNew();
+        CandidateFilter filter;
+        FilterCondition* f = filter.AddNew();
         f->Field = catalogue().FindById(number);
         f->Connector = u("E");
         f->Operator = u("=");

@@ -1,14 +1,14 @@
+#include "core/DataModule.h"
 #include "core/Localization.h"
-#include "core/uMainDataModule.h"
-#include "maintenance/uFDlgProcurarVaga.h"
+#include "maintenance/VacancySearchDialog.h"
 #include "platform/i18n/LanguageManager.h"
 #include "platform/ui/DBGrid.h"
-#include "search/uclasseFiltroCampo.h"
-#include "search/ufcsCandidatoFiltroSQL.h"
+#include "search/CandidateFilterWindow.h"
+#include "search/FilterModel.h"
 #include "tests/search/SearchFixture.h"
 #include "tests/support/FakeServices.h"
 
-#include "ui_ufcsCandidatoFiltroSQL.h"
+#include "ui_CandidateFilterWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -30,14 +30,14 @@ protected:
     {
         fillSearchData(database);
         writeProgramIni(appDir, database.path());
-        dm = std::make_unique<TDmAP001>(appDir, &services);
+        dm = std::make_unique<DataModule>(appDir, &services);
         openers.openCandidate = [this](QWidget*, int key) { openedCandidates.push_back(key); };
         openers.openMerge = [this](QWidget*, ui::DBGrid& grid, db::DataSet& data) {
             data.fetchAll();
             mergedRows = data.recordCount();
             mergeGrid = &grid;
         };
-        window = std::make_unique<TfcsCandidatoFiltroSQL>(AppContext{*dm, services, Languages(), appDir}, openers);
+        window = std::make_unique<CandidateFilterWindow>(AppContext{*dm, services, Languages(), appDir}, openers);
         window->show();
         f = &window->form();
     }
@@ -119,13 +119,13 @@ protected:
     QTemporaryDir dir;
     QString appDir = dir.path() + QLatin1Char('/');
     FakeServices services;
-    std::unique_ptr<TDmAP001> dm;
+    std::unique_ptr<DataModule> dm;
     CandidateOpeners openers;
     std::vector<int> openedCandidates;
     int mergedRows = -2;
     ui::DBGrid* mergeGrid = nullptr;
-    std::unique_ptr<TfcsCandidatoFiltroSQL> window;
-    Ui::TfcsCandidatoFiltroSQL* f = nullptr;
+    std::unique_ptr<CandidateFilterWindow> window;
+    Ui::CandidateFilterWindow* f = nullptr;
 };
 
 } // namespace
@@ -336,8 +336,8 @@ TEST(FilterWindowWithoutOpeners, LeavesTheirButtonsDisabled)
     const QString appDir = dir.path() + QLatin1Char('/');
     writeProgramIni(appDir, database.path());
     FakeServices services;
-    TDmAP001 dm(appDir, &services);
-    TfcsCandidatoFiltroSQL window(AppContext{dm, services, Languages(), appDir}, CandidateOpeners{});
+    DataModule dm(appDir, &services);
+    CandidateFilterWindow window(AppContext{dm, services, Languages(), appDir}, CandidateOpeners{});
     EXPECT_FALSE(window.form().ToolButton2->isEnabled());
     EXPECT_FALSE(window.form().ToolButton6->isEnabled());
     EXPECT_TRUE(window.form().ToolButton7->isEnabled());
@@ -354,7 +354,7 @@ protected:
         database.exec(u("insert into TVAGACANDIDATO (DWVAGA, DWCANDIDATO) values (7, 1)"));
         // The vacancy dialog, driven as the operator does: search, then "Fechar e Vincular".
         services.onModal = [this](QDialog& d) {
-            auto& dialog = dynamic_cast<TFDlgProcurarVaga&>(d);
+            auto& dialog = dynamic_cast<VacancySearchDialog&>(d);
             QTest::keyClicks(dialog.searchEdit(), u("Program"));
             QTest::keyClick(dialog.searchEdit(), Qt::Key_Return);
             click(dialog.findChild<QPushButton*>(u("BitBtn3")));
@@ -483,7 +483,7 @@ TEST_F(FilterWindow, InEnglishTheCodesStayBehindTranslatedTexts)
     i18n::LanguageManager inEnglish(kBaseLanguage, baseConstants());
     inEnglish.registerFolder(QStringLiteral(KORVANE_SOURCE_DIR "/lang"));
     inEnglish.setCurrentLanguage(1033);
-    window = std::make_unique<TfcsCandidatoFiltroSQL>(AppContext{*dm, services, inEnglish, appDir}, openers);
+    window = std::make_unique<CandidateFilterWindow>(AppContext{*dm, services, inEnglish, appDir}, openers);
     window->resize(760, 560);
     window->show();
     f = &window->form();

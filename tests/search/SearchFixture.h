@@ -2,7 +2,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
-#include "search/uclasseFiltroCampo.h"
+#include "search/FilterModel.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -68,10 +68,10 @@ protected:
     SearchFixture() { fillSearchData(database); }
 
     /// The catalogue as the window loads it.
-    TXLCamposFiltro& catalogue()
+    FieldCatalogue& catalogue()
     {
         if (!m_catalogue) {
-            m_catalogue = std::make_unique<TXLCamposFiltro>();
+            m_catalogue = std::make_unique<FieldCatalogue>();
             db::Transaction t(&database.connection());
             EXPECT_TRUE(m_catalogue->Load(database.connection(), t).empty());
             t.commit();
@@ -98,5 +98,5 @@ protected:
     testing_support::TestDatabase database;
 
 private:
-    std::unique_ptr<TXLCamposFiltro> m_catalogue;
+    std::unique_ptr<FieldCatalogue> m_catalogue;
 };

@@ -1,6 +1,6 @@
 #include "tests/support/TestDatabase.h"
 
-#include "core/uMainDataModule.h"
+#include "core/DataModule.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "schema/PrepareDatabase.h"
@@ -32,11 +32,11 @@ QString templateFor(int demoCandidates)
         return path;
     const QString building = path + QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
     QFile::remove(building);
-    schema::prepareDatabase(building, QStringLiteral("SYSDBA"), TDmAP001::defaultPassword());
+    schema::prepareDatabase(building, QStringLiteral("SYSDBA"), DataModule::defaultPassword());
     if (demoCandidates > 0) {
         db::Connection c;
         c.setDatabaseName(building);
-        c.setPassword(TDmAP001::defaultPassword());
+        c.setPassword(DataModule::defaultPassword());
         schema::fillDemoData(c, demoCandidates);
     }
     if (!QFile::rename(building, path))
@@ -54,7 +54,7 @@ TestDatabase::TestDatabase(int demoCandidates)
     QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
     m_connection = std::make_unique<db::Connection>();
     m_connection->setDatabaseName(m_path);
-    m_connection->setPassword(TDmAP001::defaultPassword());
+    m_connection->setPassword(DataModule::defaultPassword());
 }
 
 TestDatabase::~TestDatabase()

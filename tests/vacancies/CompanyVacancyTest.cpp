@@ -1,13 +1,13 @@
-#include "maintenance/uFrmLocalizar.h"
-#include "maintenance/ucdDiversos.h"
+#include "maintenance/CodeListEditor.h"
+#include "maintenance/SearchDialog.h"
 #include "platform/db/Field.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ChoiceControls.h"
-#include "platform/ui/DBNavigator.h"
 #include "platform/ui/DataControls.h"
+#include "platform/ui/DBNavigator.h"
 #include "tests/vacancies/VacancyFixture.h"
-#include "vacancies/ucdEmpresa.h"
-#include "vacancies/ucdVaga.h"
+#include "vacancies/CompanyWindow.h"
+#include "vacancies/VacancyWindow.h"
 
 #include <QAction>
 #include <QLabel>
@@ -32,7 +32,7 @@ QStringList items(const QComboBox* box)
 std::function<int(QDialog&)> searchFor(const QString& text)
 {
     return [text](QDialog& d) {
-        auto& search = static_cast<TFrmMainDlgBusca&>(d);
+        auto& search = static_cast<SearchDialog&>(d);
         QTest::keyClicks(search.searchEdit(), text);
         QTest::mouseClick(search.findChild<QPushButton*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
         QTest::mouseClick(search.findChild<QPushButton*>(QStringLiteral("BitBtn3")), Qt::LeftButton);
@@ -44,9 +44,9 @@ std::function<int(QDialog&)> searchFor(const QString& text)
 
 class CompanyWindowTest : public VacancyFixture {
 protected:
-    TfcdEmpresa& show()
+    CompanyWindow& show()
     {
-        window = std::make_unique<TfcdEmpresa>(context());
+        window = std::make_unique<CompanyWindow>(context());
         window->show();
         return *window;
     }
@@ -60,12 +60,12 @@ protected:
         QTest::keyClicks(e, text);
     }
     int counter() { return committedInt("select WPROX_TEMPRESA from TCONTREG"); }
-    std::unique_ptr<TfcdEmpresa> window;
+    std::unique_ptr<CompanyWindow> window;
 };
 
 TEST_F(CompanyWindowTest, AddsNumberedCompaniesAndCommitsThemOnConfirm)
 {
-    TfcdEmpresa& w = show();
+    CompanyWindow& w = show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Cadastro de Empresas"));
     EXPECT_TRUE(w.AutoCode);
     EXPECT_TRUE(edit("EdtCodigo")->isReadOnly());
@@ -92,7 +92,7 @@ TEST_F(CompanyWindowTest, AddsNumberedCompaniesAndCommitsThemOnConfirm)
 TEST_F(CompanyWindowTest, WithNumberingOffTheCodeIsTypedAndADuplicateIsRefused)
 {
     ini::IniFile(appDir + QStringLiteral("AP001.INI")).writeBool(QStringLiteral("CadastroDeEmpresa"), QStringLiteral("GerarCodigoAuto"), false);
-    TfcdEmpresa& w = show();
+    CompanyWindow& w = show();
     EXPECT_FALSE(edit("EdtCodigo")->isReadOnly());
     click("actAdicionar");
     EXPECT_TRUE(ds().fieldByName(QStringLiteral("DWEMPRESA")).isNull());
@@ -177,7 +177,7 @@ TEST_F(CompanyWindowTest, BrazilianFieldsShowOnlyInPortuguese)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
         languages.setCurrentLanguage(c.language);
-        TfcdEmpresa& w = show();
+        CompanyWindow& w = show();
         EXPECT_EQ(w.windowTitle(), QString::fromUtf8(c.caption));
         for (const char* name : {"lbCnpj", "dbeCnpj", "lbUF", "dbcbUf"})
             EXPECT_EQ(child(&w, name)->isVisible(), c.shown) << name;
@@ -188,7 +188,7 @@ TEST_F(CompanyWindowTest, BrazilianFieldsShowOnlyInPortuguese)
 
 TEST_F(CompanyWindowTest, TheUfBoxOffersTheFederativeUnitsSortedAndTakesATypedOne)
 {
-    TfcdEmpresa& w = show();
+    CompanyWindow& w = show();
     auto* uf = child<ui::DBComboBox>(&w, "dbcbUf");
     EXPECT_EQ(uf->count(), 27);
     QStringList sorted = items(uf);
@@ -203,9 +203,9 @@ TEST_F(CompanyWindowTest, TheUfBoxOffersTheFederativeUnitsSortedAndTakesATypedOn
 
 class VacancyWindowTest : public VacancyFixture {
 protected:
-    TfcdVaga& show()
+    VacancyWindow& show()
     {
-        window = std::make_unique<TfcdVaga>(context());
+        window = std::make_unique<VacancyWindow>(context());
         window->show();
         return *window;
     }
@@ -218,7 +218,7 @@ protected:
         edit("EdtDescricao")->selectAll();
         QTest::keyClicks(edit("EdtDescricao"), text);
     }
-    std::unique_ptr<TfcdVaga> window;
+    std::unique_ptr<VacancyWindow> window;
 };
 
 TEST_F(VacancyWindowTest, ListsComeFromTheirTablesInTextOrderAndCompaniesByTradeName)
@@ -246,7 +246,7 @@ TEST_F(VacancyWindowTest, AListTableThatCannotBeReadIsReportedAndKeepsThePlaceho
 
 TEST_F(VacancyWindowTest, AddsANumberedVacancyChosenByKeys)
 {
-    TfcdVaga& w = show();
+    VacancyWindow& w = show();
     click("actAdicionar");
     EXPECT_EQ(ds().fieldByName(QStringLiteral("DWVAGA")).asInteger(), 4);
     EXPECT_EQ(committedInt("select WPROX_TVAGA from TCONTREG"), 4);
@@ -267,7 +267,7 @@ TEST_F(VacancyWindowTest, AddsANumberedVacancyChosenByKeys)
 TEST_F(VacancyWindowTest, WithNumberingOffTheCodeEditIsWhiteAndTakesTheCursor)
 {
     ini::IniFile(appDir + QStringLiteral("AP001.INI")).writeBool(QStringLiteral("CadastroDeVaga"), QStringLiteral("GerarCodigoAuto"), false);
-    TfcdVaga& w = show();
+    VacancyWindow& w = show();
     EXPECT_EQ(w.focusWidget(), edit("EdtCodigo"));
     click("actAdicionar");
     EXPECT_FALSE(edit("EdtCodigo")->isReadOnly());
@@ -322,7 +322,7 @@ TEST_F(VacancyWindowTest, AListButtonEditsItsListAndRefillsTheBox)
     show();
     QString caption;
     services.onModal = [&](QDialog& d) {
-        auto& editor = static_cast<TfcdDiversos&>(d);
+        auto& editor = static_cast<CodeListEditor&>(d);
         caption = editor.windowTitle();
         editor.ToolButton1Click();
         editor.table().fieldByName(QStringLiteral("SSEGMENTO")).setAsString(QStringLiteral("Agronegócio"));

@@ -1,7 +1,7 @@
 #include "tests/vacancies/VacancyFixture.h"
-#include "vacancies/ucdEmpresa.h"
-#include "vacancies/ucdProcessoSeletivo.h"
-#include "vacancies/ucdVaga.h"
+#include "vacancies/CompanyWindow.h"
+#include "vacancies/SelectionProcessDialog.h"
+#include "vacancies/VacancyWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -67,17 +67,17 @@ TEST_F(LayoutTest, TheThreeWindowsInBothLanguages)
         languages.setCurrentLanguage(language);
         const QString suffix = language == 1046 ? QStringLiteral("-pt") : QStringLiteral("-en");
         {
-            TfcdEmpresa w(context());
-            check(w, QStringLiteral("TfcdEmpresa") + suffix);
+            CompanyWindow w(context());
+            check(w, QStringLiteral("CompanyWindow") + suffix);
         }
         {
-            TfcdVaga w(context());
-            check(w, QStringLiteral("TfcdVaga") + suffix);
+            VacancyWindow w(context());
+            check(w, QStringLiteral("VacancyWindow") + suffix);
         }
         {
-            TfcdProcessoSeletivo w(context());
+            SelectionProcessDialog w(context());
             w.prepareEdit(10, 1);
-            check(w, QStringLiteral("TfcdProcessoSeletivo") + suffix);
+            check(w, QStringLiteral("SelectionProcessDialog") + suffix);
         }
     }
 }
@@ -101,13 +101,13 @@ QStringList tabChain(QDialog& window, int steps)
 TEST_F(LayoutTest, TabVisitsTheFieldsInReadingOrder)
 {
     {
-        TfcdEmpresa w(context());
+        CompanyWindow w(context());
         w.show();
         EXPECT_EQ(tabChain(w, 15), QStringLiteral("EdtDescricao DBEdit1 dbeCnpj DBEdit3 DBEdit4 DBEdit5 DBEdit6 dbcbUf DBEdit8 DBEdit9 "
                                                   "DBEdit10 DBEdit11 DBEdit13 DBEdit12 DBMemo2").split(QLatin1Char(' ')));
     }
     {
-        TfcdVaga w(context());
+        VacancyWindow w(context());
         w.show();
         EXPECT_EQ(tabChain(w, 12), QStringLiteral("EdtDescricao RxDBLookupCombo1 DBEdit1 DBEdit3 dbcbSegmento SpeedButton3 dbcbtipoVaga "
                                                   "SpeedButton2 DBDateEdit1 DBDateEdit2 dbcbSituacao SpeedButton4").split(QLatin1Char(' ')));
@@ -115,7 +115,7 @@ TEST_F(LayoutTest, TabVisitsTheFieldsInReadingOrder)
         EXPECT_TRUE(tabChain(w, 12).contains(QStringLiteral("dbcbTipoAnuncio")));
     }
     {
-        TfcdProcessoSeletivo w(context());
+        SelectionProcessDialog w(context());
         w.prepareEdit(10, 1);
         w.show();
         EXPECT_EQ(tabChain(w, 6), QStringLiteral("RxDBLookupCombo1 sbCursos DBDateEdit1 RxDBLookupCombo2 SpeedButton4 DBMemo1").split(QLatin1Char(' ')));

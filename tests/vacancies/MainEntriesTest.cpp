@@ -1,6 +1,6 @@
 #include "app/Windows.h"
-#include "core/uMainForm.h"
-#include "maintenance/uFormManutGeral.h"
+#include "core/MainWindow.h"
+#include "maintenance/RecordWindow.h"
 #include "platform/db/Field.h"
 #include "tests/vacancies/VacancyFixture.h"
 
@@ -13,13 +13,13 @@ class MainEntriesTest : public VacancyFixture {};
 TEST_F(MainEntriesTest, EmpresasAndVagasOpenTheirWindowsFromMenuAndToolBar)
 {
     AppContext appContext = context();
-    TMainForm form(appContext);
+    MainWindow form(appContext);
     registerWindows(form, appContext);
     form.show();
     QStringList shown;
     services.onModal = [&](QDialog& d) {
         d.show();
-        auto& window = static_cast<TfrmMainManut&>(d);
+        auto& window = static_cast<RecordWindow&>(d);
         shown << QStringLiteral("%1 %2").arg(d.windowTitle()).arg(window.dataSet().field(0).asString());
         d.close();
         return d.result();

@@ -1,12 +1,12 @@
-#include "maintenance/ucdDiversos.h"
+#include "maintenance/CodeListEditor.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/ChoiceControls.h"
-#include "platform/ui/DBNavigator.h"
 #include "platform/ui/DataControls.h"
+#include "platform/ui/DBNavigator.h"
 #include "tests/vacancies/VacancyFixture.h"
-#include "vacancies/ucdProcessoSeletivo.h"
-#include "vacancies/ucdVaga.h"
+#include "vacancies/SelectionProcessDialog.h"
+#include "vacancies/VacancyWindow.h"
 
 #include <QAction>
 #include <QToolButton>
@@ -15,9 +15,9 @@ using ui::Answer;
 
 class SelectionProcessTest : public VacancyFixture {
 protected:
-    TfcdProcessoSeletivo& create()
+    SelectionProcessDialog& create()
     {
-        dialog = std::make_unique<TfcdProcessoSeletivo>(context());
+        dialog = std::make_unique<SelectionProcessDialog>(context());
         return *dialog;
     }
     void click(const char* action) { press(dialog->toolButton(QString::fromLatin1(action))); }
@@ -34,12 +34,12 @@ protected:
         ASSERT_EQ(box->currentText(), text);
     }
     int entries(const char* where) { return database.scalar(QStringLiteral("select count(*) from TVAGACANDIDATO where %1").arg(QString::fromUtf8(where))).toInt(); }
-    std::unique_ptr<TfcdProcessoSeletivo> dialog;
+    std::unique_ptr<SelectionProcessDialog> dialog;
 };
 
 TEST_F(SelectionProcessTest, AddingNeedsASituationAndStoresTheEntryOfTheCandidate)
 {
-    TfcdProcessoSeletivo& d = create();
+    SelectionProcessDialog& d = create();
     d.prepareAdd(11);
     d.show();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Processo Seletivo"));
@@ -65,7 +65,7 @@ TEST_F(SelectionProcessTest, AddingNeedsASituationAndStoresTheEntryOfTheCandidat
 
 TEST_F(SelectionProcessTest, EditingShowsTheEntryAndAnotherVacancyMovesIt)
 {
-    TfcdProcessoSeletivo& d = create();
+    SelectionProcessDialog& d = create();
     d.prepareEdit(10, 1);
     d.show();
     EXPECT_EQ(vacancy()->currentText(), QStringLiteral("Padeiro"));
@@ -80,7 +80,7 @@ TEST_F(SelectionProcessTest, EditingShowsTheEntryAndAnotherVacancyMovesIt)
 
 TEST_F(SelectionProcessTest, ASecondEntryForTheSamePairIsRefusedAndStaysPending)
 {
-    TfcdProcessoSeletivo& d = create();
+    SelectionProcessDialog& d = create();
     d.prepareAdd(10);
     d.show();
     choose(vacancy(), QStringLiteral("Padeiro"));
@@ -97,7 +97,7 @@ TEST_F(SelectionProcessTest, ASecondEntryForTheSamePairIsRefusedAndStaysPending)
 TEST_F(SelectionProcessTest, AnEntryWithoutSituationIsListedAndEditable)
 {
     db::Query list(&dm->DtbAP001, &dm->IBTransactionAP001);
-    list.setSql(TfcdProcessoSeletivo::CandidateEntriesSql());
+    list.setSql(SelectionProcessDialog::CandidateEntriesSql());
     list.paramByName(QStringLiteral("DWCANDIDATO")).setValue(10);
     QStringList rows;
     for (list.open(); !list.eof(); list.next())
@@ -106,7 +106,7 @@ TEST_F(SelectionProcessTest, AnEntryWithoutSituationIsListedAndEditable)
                                                  list.fieldByName(QStringLiteral("STATUS")).asString());
     EXPECT_EQ(rows, (QStringList{QStringLiteral("2 Caixa 2025-12-01 "), QStringLiteral("1 Padeiro 2026-01-05 Selecionado")}));
 
-    TfcdProcessoSeletivo& d = create();
+    SelectionProcessDialog& d = create();
     d.prepareEdit(10, 2);
     d.show();
     EXPECT_EQ(vacancy()->currentText(), QStringLiteral("Caixa"));
@@ -124,7 +124,7 @@ TEST_F(SelectionProcessTest, DeletingLoadsTheEntryWithoutShowingAndFollowsTheAns
     } cases[] = {{Answer::No, 1}, {Answer::Yes, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.left);
-        TfcdProcessoSeletivo& d = create();
+        SelectionProcessDialog& d = create();
         services.answers = {c.answer};
         EXPECT_EQ(d.deleteEntry(10, 1), c.left == 0);
         EXPECT_FALSE(d.isVisible());
@@ -137,7 +137,7 @@ TEST_F(SelectionProcessTest, DeletingLoadsTheEntryWithoutShowingAndFollowsTheAns
 
 TEST_F(SelectionProcessTest, HasNoNavigatorNorLocateAndReadsNoNumberingSwitch)
 {
-    TfcdProcessoSeletivo& d = create();
+    SelectionProcessDialog& d = create();
     d.prepareEdit(10, 1);
     d.show();
     EXPECT_FALSE(d.navigator()->isVisible());
@@ -152,12 +152,12 @@ TEST_F(SelectionProcessTest, HasNoNavigatorNorLocateAndReadsNoNumberingSwitch)
 
 TEST_F(SelectionProcessTest, ANewSituationFromTheListEditorIsOfferedAtOnce)
 {
-    TfcdProcessoSeletivo& d = create();
+    SelectionProcessDialog& d = create();
     d.prepareAdd(11);
     d.show();
     QString caption;
     services.onModal = [&](QDialog& w) {
-        auto& editor = static_cast<TfcdDiversos&>(w);
+        auto& editor = static_cast<CodeListEditor&>(w);
         caption = editor.windowTitle();
         editor.ToolButton1Click();
         editor.table().fieldByName(QStringLiteral("SDESCRSTATUS")).setAsString(QStringLiteral("Contratado"));
@@ -177,11 +177,11 @@ TEST_F(SelectionProcessTest, ANewSituationFromTheListEditorIsOfferedAtOnce)
 
 TEST_F(SelectionProcessTest, AVacancyCreatedFromTheVacancyButtonCanBeChosenAtOnce)
 {
-    TfcdProcessoSeletivo& d = create();
+    SelectionProcessDialog& d = create();
     d.prepareAdd(11);
     d.show();
     services.onModal = [&](QDialog& w) {
-        auto& vacancies = static_cast<TfcdVaga&>(w);
+        auto& vacancies = static_cast<VacancyWindow&>(w);
         vacancies.show();
         press(vacancies.toolButton(QStringLiteral("actAdicionar")));
         QTest::keyClicks(child<ui::DBEdit>(&vacancies, "EdtDescricao"), QStringLiteral("Confeiteiro"));

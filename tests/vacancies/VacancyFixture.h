@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/AppContext.h"
+#include "core/DataModule.h"
 #include "core/Localization.h"
-#include "core/uMainDataModule.h"
 #include "platform/i18n/LanguageManager.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/TestDatabase.h"
@@ -44,7 +44,7 @@ protected:
                  "update TCONTREG set WPROX_TEMPRESA = 3, WPROX_TVAGA = 3, WPROX_TSEGMENTO = 3, WPROX_TVAGACANDSTATUS = 2"})
             database.exec(QString::fromUtf8(sql));
         testing_support::writeProgramIni(appDir, database.path());
-        dm = std::make_unique<TDmAP001>(appDir, &services);
+        dm = std::make_unique<DataModule>(appDir, &services);
     }
     ~VacancyFixture() override { dm.reset(); }
 
@@ -74,5 +74,5 @@ protected:
     QString appDir = dir.path() + QLatin1Char('/');
     testing_support::FakeServices services;
     i18n::LanguageManager languages{kBaseLanguage, baseConstants()};
-    std::unique_ptr<TDmAP001> dm;
+    std::unique_ptr<DataModule> dm;
 };

@@ -308,7 +308,8 @@ TEST_F(ControlsTest, TheDateEditsTextsFollowTheLanguage)
     given->setObjectName(QStringLiteral("EdCadastro"));
     given->setCalendarTitle(QStringLiteral("Selecione uma Data"));
     given->move(0, 40);
-    new i18n::Translator(&window, QStringLiteral("TFrmAP001_010"), languages);
+    window.setObjectName(QStringLiteral("TFrmAP001_010"));  // the candidate window's section
+    new i18n::Translator(&window, languages);
     showWindow();
     auto titleOf = [](ui::DBDateEdit* date) {
         QTest::mouseClick(date->calendarButton(), Qt::LeftButton);

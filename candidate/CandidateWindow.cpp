@@ -1,0 +1,785 @@
+#include "candidate/CandidateWindow.h"
+
+#include "ui_CandidateWindow.h"
+
+#include "candidate/CandidateCardReport.h"
+#include "candidate/CandidateDetailPages.h"
+#include "core/DataModule.h"
+#include "core/Localization.h"
+#include "core/ProgramFiles.h"
+#include "core/TextRoutines.h"
+#include "duplicates/DuplicateSearchWindow.h"
+#include "dynamicinfo/CandidateDynamicInfoWindow.h"
+#include "dynamicinfo/CreateDynamicInfoRows.h"
+#include "maintenance/CandidateSearchDialog.h"
+#include "maintenance/CodeListEditor.h"
+#include "merge/DocumentMergeDialog.h"
+#include "platform/db/Query.h"
+#include "platform/i18n/LanguageManager.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/ChoiceControls.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DataSource.h"
+#include "platform/ui/DBNavigator.h"
+#include "platform/ui/DocumentOpening.h"
+#include "platform/ui/FormBinding.h"
+#include "platform/ui/FormPlacement.h"
+#include "platform/ui/PathControls.h"
+#include "platform/ui/Services.h"
+
+#include "vacancies/SelectionProcessDialog.h"
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+QString str(const char* s) { return QString::fromUtf8(s); }
+
+/// The candidate columns this window writes, in the order of its insert and update statements.
+const QStringList& candidateColumns()
+{
+    static const QStringList columns = {
+        QStringLiteral("DWCANDIDATO"),    QStringLiteral("SNOME"),         QStringLiteral("DTDATANASC"),
+        QStringLiteral("BYESTCIVIL"),     QStringLiteral("SENDERECO"),     QStringLiteral("SCIDADE"),
+        QStringLiteral("SUF"),            QStringLiteral("SCEP"),          QStringLiteral("SCPF"),
+        QStringLiteral("SRG"),            QStringLiteral("BYCATEGHABILIT"), QStringLiteral("SCARTPROF"),
+        QStringLiteral("DTDATACADASTRO"), QStringLiteral("WFORMARECEB"),   QStringLiteral("BYSEXO"),
+        QStringLiteral("SINDICADOPOR"),   QStringLiteral("SINFCOMPL"),     QStringLiteral("SPESSOARECADO"),
+        QStringLiteral("SBAIRRO"),        QStringLiteral("BTRABALHANDO"),  QStringLiteral("SAREAPRETEND"),
+        QStringLiteral("SDDD1"),          QStringLiteral("SDDD2"),         QStringLiteral("SFONE1"),
+        QStringLiteral("SFONE2"),         QStringLiteral("SEMAIL"),        QStringLiteral("SPATHFOTO"),
+        QStringLiteral("SCORPELE"),       QStringLiteral("SPATHCV"),       QStringLiteral("MCOMPETENCIA"),
+        QStringLiteral("SRGORGEMISSOR"),  QStringLiteral("SGOSTACRIANCA"), QStringLiteral("SGOSTAANIMAIS"),
+        QStringLiteral("SFUMANTE"),
+    };
+    return columns;
+}
+
+QString prefixed(const QStringList& names, const QString& prefix)
+{
+    QStringList out;
+    for (const QString& n : names)
+        out << prefix + n;
+    return out.join(QStringLiteral(", "));
+}
+
+void postIfEditing(db::DataSet& d)
+{
+    if (d.isEditing())
+        d.post();
+}
+
+void cancelIfEditing(db::DataSet& d)
+{
+    if (d.isEditing())
+        d.cancel();
+}
+
+void openIfClosed(db::DataSet& d)
+{
+    if (!d.isActive())
+        d.open();
+}
+
+void reopen(db::DataSet& d)
+{
+    d.close();
+    d.open();
+}
+
+/// Every picture format the picture loader reads, as a chooser filter.
+QString pictureFilter()
+{
+    QStringList patterns;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+    return QStringLiteral("Imagens (%1);;Todos os Arquivos (*)").arg(patterns.join(QLatin1Char(' ')));
+}
+
+} // namespace
+
+CandidateWindow::CandidateWindow(AppContext context, QWidget* parent)
+    : RecordWindow(context, parent), m_ui(std::make_unique<Ui::CandidateWindow>())
+{
+    setObjectName(QStringLiteral("TFrmAP001_010"));
+    setWindowTitle(QStringLiteral("Cadastro de Candidatos"));
+    auto* content = new QVBoxLayout(contentArea());
+    content->setContentsMargins(0, 0, 0, 0);
+    auto* form = new QWidget(contentArea());
+    m_ui->setupUi(form);
+    content->addWidget(form);
+    PageControl1 = m_ui->PageControl1;
+
+    setUpStatements();
+    setUpDetailDataSets();
+    setUpControls();
+    setUpToolBar();
+    keepPlacement(true)->setObjectName(QStringLiteral("FormStorage1"));
+    setSizeable(true);
+    resize(715, 405);
+    m_detailPages = new CandidateDetailPages(*this, m_context);
+    FormCreate();
+}
+
+CandidateWindow::~CandidateWindow()
+{
+    // The window's own datasets die before the base window closes QryCadastro: nothing of
+    // this window may hear of that closing, and no detail re-opens on a closing master.
+    disconnect(DSCadastro, nullptr, this, nullptr);
+    try {
+        for (db::DataSet* d : std::initializer_list<db::DataSet*>{&TblEscolar, &TblProfissional, &TblCandFuncao, &TblAvaliacao}) {
+            d->close();
+            d->setMaster(nullptr);
+        }
+        QryCadastro.close();
+    } catch (...) {
+    }
+}
+
+void CandidateWindow::setUpStatements()
+{
+    const QStringList& columns = candidateColumns();
+    QryCadastro.setSelectSql(QStringLiteral("select * from TCANDIDATO WHERE DWCANDIDATO = :Codigo"));
+    QryCadastro.setInsertSql(QStringLiteral("insert into TCANDIDATO (%1) values (%2)")
+                                 .arg(columns.join(QStringLiteral(", ")), prefixed(columns, QStringLiteral(":"))));
+    QStringList sets;
+    for (const QString& c : columns)
+        sets << c + QStringLiteral(" = :") + c;
+    QryCadastro.setModifySql(QStringLiteral("update TCANDIDATO set %1 where DWCANDIDATO = :OLD_DWCANDIDATO").arg(sets.join(QStringLiteral(", "))));
+    QryCadastro.setDeleteSql(QStringLiteral("delete from TCANDIDATO where DWCANDIDATO = :OLD_DWCANDIDATO"));
+    QStringList read = columns;
+    read.insert(read.indexOf(QStringLiteral("SEMAIL")) + 1, QStringLiteral("SCTPS"));
+    QryCadastro.setRefreshSql(QStringLiteral("Select %1 from TCANDIDATO where DWCANDIDATO = :DWCANDIDATO").arg(read.join(QStringLiteral(", "))));
+    QryCadastro.setKeyFields({QStringLiteral("DWCANDIDATO")});
+    QryCadastro.beforePost = [this](db::DataSet&) { QryCadastroBeforePost(); };
+    QryCadastro.afterPost = [this](db::DataSet&) { CreateDynamicInfoRows(); };
+}
+
+void CandidateWindow::setUpDetailDataSets()
+{
+    DataModule& dm = m_context.dm;
+    const auto onDefaultTransaction = [&dm](db::DataSet& d, const char* name) {
+        d.setObjectName(QString::fromLatin1(name));
+        d.setConnection(&dm.DtbAP001);
+        d.setTransaction(&dm.IBTransactionAP001);
+    };
+    const auto detailTable = [&](db::Table& t, const char* name, const char* table) {
+        onDefaultTransaction(t, name);
+        t.setTableName(QString::fromLatin1(table));
+        t.setIndexFieldNames({QStringLiteral("DWCANDIDATO")});
+        t.setMasterFields({QStringLiteral("DWCANDIDATO")});
+        t.setMaster(&QryCadastro);
+    };
+    detailTable(TblEscolar, "TblEscolar", "TCANDIDATOCURSO");
+    detailTable(TblProfissional, "TblProfissional", "TCANDIDATOEMPREGO");
+    detailTable(TblCandFuncao, "TblCandFuncao", "TCANDIDATOFUNCAO");
+    detailTable(TblAvaliacao, "TblAvaliacao", "TCANDIDATOAVALIACAO");
+
+    onDefaultTransaction(QryPreTeste, "QryPreTeste");
+    QryPreTeste.setSelectSql(QStringLiteral("select * from TPRETESTE"));
+    onDefaultTransaction(QryFuncao, "QryFuncao");
+    QryFuncao.setSelectSql(QStringLiteral("select * from TFUNCAO"));
+    onDefaultTransaction(qConsCurso, "qConsCurso");
+    qConsCurso.setSelectSql(QStringLiteral("select * from  TCURSOS"));
+    onDefaultTransaction(QryFormaReceb, "QryFormaReceb");
+    QryFormaReceb.setSelectSql(QStringLiteral("select * from TFORMARECEB"));
+    onDefaultTransaction(qConsVagaCand, "qConsVagaCand");
+    // Entries without a status (the filter window links candidates without one) are listed too.
+    qConsVagaCand.setSelectSql(SelectionProcessDialog::CandidateEntriesSql());
+
+    const auto source = [this](db::DataSet& d, const char* name) {
+        auto* s = new ui::DataSource(&d, this);
+        s->setObjectName(QString::fromLatin1(name));
+        return s;
+    };
+    DsEscolar = source(TblEscolar, "DsEscolar");
+    DsProfissional = source(TblProfissional, "DsProfissional");
+    DSCandFuncao = source(TblCandFuncao, "DSCandFuncao");
+    DsAvaliacao = source(TblAvaliacao, "DsAvaliacao");
+    DsPreTeste = source(QryPreTeste, "DsPreTeste");
+    dsqConsVagaCand = source(qConsVagaCand, "dsqConsVagaCand");
+    DSFormaReceb = source(QryFormaReceb, "DSFormaReceb");
+}
+
+void CandidateWindow::setUpControls()
+{
+    ui::bindForm(contentArea()->findChild<QWidget*>(QStringLiteral("pnlCandidato")), {DSCadastro, DsEscolar, DsProfissional, DSCandFuncao, DsAvaliacao, dsqConsVagaCand},
+                 &m_context.services);
+    EdtCodigo = m_ui->EdtCodigo;
+    EdtDescricao = m_ui->EdtDescricao;
+    EdCidade = m_ui->EdCidade;
+    EdCPF = m_ui->EdCPF;
+    EdtArquivo = m_ui->EdtArquivo;
+    dbcbBairro = m_ui->dbcbBairro;
+    dbcbIndicadoPor = m_ui->dbcbIndicadoPor;
+    dbcbAreaPretend = m_ui->dbcbAreaPretend;
+    dbcbCor = m_ui->dbcbCor;
+    CbFormaReceb = m_ui->CbFormaReceb;
+    imgFoto = m_ui->imgFoto;
+    imgFoto->hide();
+    m_ui->sbBairro->hide();
+
+    m_ui->CbHabilitacao->setItems(m_ui->CbHabilitacao->itemTexts(),
+                                  {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19});
+    m_ui->CBEstCivil->setItems(m_ui->CBEstCivil->itemTexts(), {1, 2, 3, 4, 5, 6});
+    // Two columns: M beside F.
+    delete m_ui->DBRadioGroup1->layout();
+    auto* sexes = new QHBoxLayout(m_ui->DBRadioGroup1);
+    sexes->setContentsMargins(6, 0, 6, 0);
+    m_ui->DBRadioGroup1->setItems({QStringLiteral("M"), QStringLiteral("F")}, {1, 2});
+    // The boxes take the width of their column, not of their longest item.
+    for (QComboBox* box : contentArea()->findChildren<QComboBox*>()) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(3);
+    }
+    CbFormaReceb->setList(&QryFormaReceb, QStringLiteral("WFORMARECEB"), QStringLiteral("SDESCRFORMARECEB"));
+    m_ui->EdDtNasc->setCalendarTitle(QStringLiteral("Selecione uma Data"));
+    m_ui->EdCadastro->setCalendarTitle(QStringLiteral("Selecione uma Data"));
+
+    // PopupMenu1: its one item, Localizar1, runs Localizar. On EdCPF the right mouse button
+    // searches by CPF, so there the menu comes from the keyboard only.
+    QAction* localizar = action(QStringLiteral("ActLocalizar"));
+    for (QWidget* w : {static_cast<QWidget*>(EdtDescricao), static_cast<QWidget*>(EdCPF)}) {
+        w->setContextMenuPolicy(Qt::ActionsContextMenu);
+        w->addAction(localizar);
+    }
+    EdCidade->installEventFilter(this);
+    EdCPF->installEventFilter(this);
+
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) { PageControl1Change(page); });
+    connect(DSCadastro, &ui::DataSource::recordChanged, this, [this] { guarded([this] { candidateChanged(); }); });
+
+    const auto onClick = [this](QToolButton* b, void (CandidateWindow::*handler)()) {
+        connect(b, &QToolButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    };
+    onClick(m_ui->SpeedButton21, &CandidateWindow::SpeedButton21Click);
+    onClick(m_ui->SpeedButton14, &CandidateWindow::SpeedButton14Click);
+    onClick(m_ui->SpeedButton22, &CandidateWindow::SpeedButton22Click);
+    m_ui->SpeedButton24->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
+    onClick(m_ui->SpeedButton24, &CandidateWindow::SpeedButton24Click);
+    const auto onList = [this](QToolButton* b, const char* caption, const char* table, const char* key, const char* text) {
+        connect(b, &QToolButton::clicked, this, [=, this] { guarded([=, this] { openList(caption, table, key, text); }); });
+    };
+    onList(m_ui->SpeedButton15, "TXTLSTINDIC", "TINDICADOPOR", "WINDICADOPOR", "SINDICADOPOR");
+    onList(m_ui->SpeedButton16, "TXTLSTARPRE", "TAREAPRETEND", "WAREAPRETEND", "SAREAPRETEND");
+    onList(m_ui->SpeedButton17, "TXTLSTFRECB", "TFORMARECEB", "WFORMARECEB", "SDESCRFORMARECEB");
+    onList(m_ui->sbBairro, "TXTLSTBAIRO", "TBAIRRO", "WBAIRRO", "SBAIRRO");
+    onList(m_ui->sbCor, "TXTLSTCORES", "TCOR", "WCOR", "SCOR");
+}
+
+void CandidateWindow::setUpToolBar()
+{
+    navigator()->hide();
+    // A tool button shows its action's hint: the three hints of this window go on the actions.
+    action(QStringLiteral("actAdicionar"))->setToolTip(QStringLiteral("Adicionar um novo registro"));
+    action(QStringLiteral("actConfirmar"))->setToolTip(QStringLiteral("Grava o Registro corrente"));
+    action(QStringLiteral("ActLocalizar"))->setToolTip(QStringLiteral("Localizar Registro"));
+
+    actDuplicidade = new QAction(QStringLiteral("Duplicidade"), this);
+    actDuplicidade->setObjectName(QStringLiteral("actDuplicidade"));
+    actDuplicidade->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ActImprimir = new QAction(QStringLiteral("Imprimir"), this);
+    ActImprimir->setObjectName(QStringLiteral("ActImprimir"));
+    ActImprimir->setToolTip(QStringLiteral("Imprimir ficha do candidato\nCtrl+F9"));
+    ActImprimir->setShortcut(QKeySequence(QStringLiteral("Ctrl+F9")));
+    ActImprimir->setShortcutContext(Qt::WindowShortcut);
+    addAction(ActImprimir);
+    connect(actDuplicidade, &QAction::triggered, this, [this] { guarded([this] { actDuplicidadeExecute(); }); });
+    connect(ActImprimir, &QAction::triggered, this, [this] { guarded([this] { ActImprimirExecute(); }); });
+
+    QToolButton* sair = toolButton(QStringLiteral("actSair"));
+    auto* bar = static_cast<QHBoxLayout*>(sair->parentWidget()->layout());
+    ToolButton8 = new QToolButton(sair->parentWidget());
+    ToolButton8->setObjectName(QStringLiteral("ToolButton8"));
+    ToolButton8->setDefaultAction(actDuplicidade);
+    ToolButton7 = new QToolButton(sair->parentWidget());
+    ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
+    ToolButton7->setText(QStringLiteral("Imprimir"));
+    ToolButton7->setToolTip(QStringLiteral("Imprime o curriculo atual\nCtrl+F9"));
+    ToolButton7->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    connect(ToolButton7, &QToolButton::clicked, this, [this] { guarded([this] { ToolButton7Click(); }); });
+    for (QToolButton* b : {ToolButton8, ToolButton7}) {
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setAutoRaise(true);
+        bar->addWidget(b);
+    }
+    for (QToolButton* b : sair->parentWidget()->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+        b->setMinimumWidth(83);
+}
+
+void CandidateWindow::FormCreate()
+{
+    BuildCodeLists();
+    QryFuncao.open();
+    TblCandFuncao.open();
+    QryFormaReceb.open();
+    CbFormaReceb->reloadList();
+    qConsCurso.open();
+}
+
+void CandidateWindow::BuildCodeLists()
+{
+    struct CodeList {
+        db::MemTable* table;
+        const char* name;
+        const char* codeField;
+        db::FieldType codeType;
+        const char* textField;
+        int width;
+        QStringList texts;
+    };
+    const CodeList lists[] = {
+        {&TblMemMotivoSaida, "TblMemMotivoSaida", "DWMotivoSaida", db::FieldType::Integer, "SDescrMotivo", 25,
+         {str("Demissão sem justa causa"), str("Demissão por justa causa"), str("Pedido de demissão"), str("Temporário")}},
+        {&TblMemGrau, "TblMemGrau", "DWGrauInstrucao", db::FieldType::Integer, "SDescrGrau", 15,
+         {str("Primeiro Grau"), str("Segundo Grau"), str("Curso Técnico"), str("Graduação"), str("Pós-Graduação"),
+          str("Certificação"), str("Cursos")}},
+        {&TblMemSituacao, "TblMemSituacao", "DWSituacao", db::FieldType::Integer, "SDescrSituacao", 15,
+         {str("Concluído"), str("Não Concluído"), str("Cursando")}},
+        {&TblMemTipoAvaliac, "TblMemTipoAvaliac", "BYTIPO", db::FieldType::SmallInt, "SDESCRTIPO", 15,
+         {str("Entrevista"), str("Teste")}},
+        {&TblMemResultadoAvaliac, "TblMemResultadoAvaliac", "BYRESULTADO", db::FieldType::SmallInt, "DescrResultado", 15,
+         {str("Aprovado"), str("Reprovado"), str("Reanalisar")}},
+    };
+    for (const CodeList& l : lists) {
+        l.table->setObjectName(QString::fromLatin1(l.name));
+        l.table->close();
+        l.table->clearFields();
+        l.table->addField(QString::fromLatin1(l.codeField), l.codeType);
+        l.table->addField(QString::fromLatin1(l.textField), db::FieldType::String, l.width);
+        l.table->createDataSet();
+        for (int i = 0; i < l.texts.size(); ++i)
+            l.table->appendRecord({i + 1, l.texts[i]});
+    }
+}
+
+// ---------------------------------------------------------------- showing and closing
+
+bool CandidateWindow::isPortuguese() const { return m_context.languages.currentLanguage() == kBaseLanguage; }
+
+QString CandidateWindow::iniPath() const { return m_context.appDir + QStringLiteral("AP001.INI"); }
+
+void CandidateWindow::FormShow()
+{
+    KeyField = QStringLiteral("DWCANDIDATO");
+    CounterName = QStringLiteral("TCANDIDATO");
+    IniSection = QStringLiteral("CadastroDeCandidatos");
+    IniKey = QStringLiteral("GerarCodigoAuto");
+    RecordWindow::FormShow();
+    EdtCodigo->setAlwaysReadOnly(AutoCode);
+    QPalette p = EdtCodigo->palette();
+    p.setColor(QPalette::Base, palette().color(AutoCode ? QPalette::Button : QPalette::Base));
+    EdtCodigo->setPalette(p);
+    EdtCodigo->setFocusPolicy(AutoCode ? Qt::ClickFocus : Qt::StrongFocus);
+
+    LoadList(QStringLiteral("TINDICADOPOR"), QStringLiteral("SINDICADOPOR"));
+    LoadList(QStringLiteral("TAREAPRETEND"), QStringLiteral("SAREAPRETEND"));
+    if (isPortuguese()) {
+        QString forced = QStringLiteral("N");
+        if (std::unique_ptr<ini::IniFile> ini = OpenIniFile(iniPath(), false, &m_context.services))
+            forced = ini->readString(QStringLiteral("CampoBairro"), QStringLiteral("ForcarTabela"), QStringLiteral("N"));
+        if (forced == QStringLiteral("S")) {
+            dbcbBairro->setVisible(true);
+            m_ui->sbBairro->show();
+            m_ui->dbeBairro->hide();
+            m_ui->Label6->setBuddy(dbcbBairro);
+            LoadList(QStringLiteral("TBAIRRO"), QStringLiteral("SBAIRRO"));
+        }
+        LoadList(QStringLiteral("TCOR"), QStringLiteral("SCOR"));
+    } else {
+        m_checksCpf = false;
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 m_ui->lbUF, m_ui->dbcbUF, m_ui->lbOrgaoEmissor, m_ui->dbeOrgaoEmissor, m_ui->lbHablitacao, m_ui->CbHabilitacao,
+                 m_ui->lbCartProf, m_ui->dbeCartProf, m_ui->dbcbRelocado, m_ui->lbCor, m_ui->sbCor, m_ui->dbcbCor,
+                 m_ui->dbcbGostaCrianca, m_ui->dbcbGostaAnimal, m_ui->dbcbFumante})
+            w->hide();
+    }
+}
+
+void CandidateWindow::FormClose()
+{
+    QryCadastro.close();
+    TblEscolar.close();
+    TblProfissional.close();
+    TblMemMotivoSaida.close();
+    TblMemGrau.close();
+    TblMemTipoAvaliac.close();
+    TblMemResultadoAvaliac.close();
+    QryFormaReceb.close();
+    qConsCurso.close();
+}
+
+void CandidateWindow::LoadList(const QString& tableName, const QString& columnName)
+{
+    const QString table = tableName.toUpper();
+    const QString column = columnName.toUpper();
+    const QHash<QString, ui::DBComboBox*> byColumn = {{QStringLiteral("SAREAPRETEND"), dbcbAreaPretend},
+                                                      {QStringLiteral("SBAIRRO"), dbcbBairro},
+                                                      {QStringLiteral("SINDICADOPOR"), dbcbIndicadoPor},
+                                                      {QStringLiteral("SCOR"), dbcbCor}};
+    const QHash<QString, ui::DBComboBox*> byTable = {{QStringLiteral("TINDICADOPOR"), dbcbIndicadoPor},
+                                                     {QStringLiteral("TAREAPRETEND"), dbcbAreaPretend},
+                                                     {QStringLiteral("TBAIRRO"), dbcbBairro},
+                                                     {QStringLiteral("TCOR"), dbcbCor}};
+    ui::DBComboBox* cleared = byColumn.value(column);
+    ui::DBComboBox* filled = byTable.value(table);
+    bool wasCleared = false;
+    QStringList items;
+    try {
+        // Table and column are this window's own names, never the operator's text.
+        db::Query query(QryCadastro.connection(), QryCadastro.transaction());
+        query.setSql(QStringLiteral("SELECT * from ") + table + QStringLiteral(" order by ") + column);
+        query.open();
+        if (cleared)
+            cleared->setItems({});
+        wasCleared = true;
+        for (; !query.eof(); query.next()) {
+            const db::Field& value = query.fieldByName(column);
+            if (!value.isNull())
+                items << value.asString();
+        }
+        query.close();
+    } catch (const std::exception&) {
+        m_context.services.showError(text("ERRCARCAMPO") + QStringLiteral(" : ") + table);
+    }
+    // The items read before an error stay; the bound box then shows the candidate's value
+    // among them without touching the record.
+    if (filled && wasCleared)
+        filled->setItems(filled->itemTexts() + items);
+}
+
+// ---------------------------------------------------------------- other windows' calls
+
+void CandidateWindow::SetCandidateKey(int key)
+{
+    QryCadastro.close();
+    QryCadastro.paramByName(QStringLiteral("Codigo")).setAsInteger(key);
+}
+
+void CandidateWindow::OpenCandidate()
+{
+    openIfClosed(QryCadastro);
+    openIfClosed(TblEscolar);
+    openIfClosed(TblProfissional);
+    openIfClosed(TblCandFuncao);
+    openIfClosed(TblAvaliacao);
+    openIfClosed(QryPreTeste);
+}
+
+bool CandidateWindow::hasCandidate() const { return QryCadastro.isActive() && !QryCadastro.isEmpty(); }
+
+// ---------------------------------------------------------------- the record
+
+bool CandidateWindow::IsEditing() const
+{
+    return QryCadastro.isEditing() || TblEscolar.isEditing() || TblProfissional.isEditing() || TblCandFuncao.isEditing()
+           || TblAvaliacao.isEditing() || QryPreTeste.isEditing();
+}
+
+void CandidateWindow::SaveRecord()
+{
+    RecordWindow::SaveRecord();
+    postIfEditing(TblEscolar);
+    postIfEditing(TblProfissional);
+    postIfEditing(TblCandFuncao);
+    postIfEditing(TblAvaliacao);
+    postIfEditing(QryPreTeste);
+}
+
+void CandidateWindow::CancelRecord()
+{
+    RecordWindow::CancelRecord();
+    cancelIfEditing(TblEscolar);
+    cancelIfEditing(TblProfissional);
+    cancelIfEditing(TblCandFuncao);
+    cancelIfEditing(TblAvaliacao);
+    cancelIfEditing(QryPreTeste);
+}
+
+void CandidateWindow::QryCadastroBeforePost()
+{
+    db::Field& competences = QryCadastro.fieldByName(QStringLiteral("MCOMPETENCIA"));
+    if (!competences.isNull())
+        competences.setValue(competences.asString().toLower());
+}
+
+void CandidateWindow::CreateDynamicInfoRows()
+{
+    try {
+        ::CreateDynamicInfoRows(*QryCadastro.connection(), *QryCadastro.transaction(),
+                                QryCadastro.fieldByName(QStringLiteral("DWCANDIDATO")).value().toInt());
+    } catch (const std::exception&) {
+        // The candidate row stays saved; the rows inserted so far stay in the transaction.
+        m_context.services.showError(text("ERRGRAVINFD"));
+    }
+}
+
+void CandidateWindow::actAdicionarExecute()
+{
+    // Choosing the page from here is no page change of the operator's: nothing is saved by it,
+    // the question of the add below decides.
+    m_changingPage = true;
+    PageControl1->setCurrentIndex(0);
+    m_pageShown = 0;
+    m_changingPage = false;
+    updateActions();
+    if (!QryCadastro.isActive()) {
+        QryCadastro.open();
+        openIfClosed(TblEscolar);
+        openIfClosed(TblProfissional);
+        openIfClosed(TblCandFuncao);
+        openIfClosed(TblAvaliacao);
+    }
+    if (!addRecord())
+        return;
+    if (AutoCode) {
+        QryCadastro.fieldByName(KeyField).setValue(NextCode());
+        EdtDescricao->setFocus();
+    } else {
+        EdtCodigo->setFocus();
+    }
+}
+
+void CandidateWindow::actConfirmarExecute()
+{
+    RecordWindow::actConfirmarExecute();
+    postIfEditing(TblCandFuncao);
+    postIfEditing(TblEscolar);
+    postIfEditing(TblProfissional);
+}
+
+void CandidateWindow::actCancelarExecute()
+{
+    if (QryCadastro.state() != db::DataSet::State::Insert) {
+        RecordWindow::actCancelarExecute();
+        return;
+    }
+    QryCadastro.cancel();
+    if (m_context.dm.IBTransactionAP001.isActive())
+        m_context.dm.IBTransactionAP001.rollbackRetaining();
+    QryCadastro.close();
+    TblEscolar.close();
+    TblProfissional.close();
+    TblCandFuncao.close();
+    TblAvaliacao.close();
+}
+
+bool CandidateWindow::settlePendingChanges()
+{
+    if (!IsEditing())
+        return true;
+    switch (m_context.services.ask(text("MSGRAVALTER"), ui::Buttons::YesNoCancel)) {
+    case ui::Answer::Yes:
+        actConfirmarExecute();
+        break;
+    case ui::Answer::No:
+        actCancelarExecute();
+        break;
+    default:
+        return false;
+    }
+    return !IsEditing();
+}
+
+void CandidateWindow::ActLocalizarExecute() { searchCandidate(QStringLiteral("SNOME")); }
+
+void CandidateWindow::searchCandidate(const QString& filterField)
+{
+    CandidateSearchDialog dialog(m_context, this);
+    dialog.FilterField = filterField;
+    if (m_context.services.runModal(dialog) != QDialog::Accepted)
+        return;
+    const int key = dialog.SelectedKey();
+    // Closed without a candidate chosen: the loaded one stays; pending changes are never
+    // dropped without the operator's word.
+    if (key == 0 || !settlePendingChanges())
+        return;
+    SetCandidateKey(key);
+    OpenCandidate();
+}
+
+// ---------------------------------------------------------------- pages and actions
+
+bool CandidateWindow::saveBeforeLeaving()
+{
+    if (!IsEditing())
+        return true;
+    return guarded([this] { actConfirmarExecute(); }) && !IsEditing();
+}
+
+void CandidateWindow::PageControl1Change(int page)
+{
+    if (m_changingPage)
+        return;
+    if (!saveBeforeLeaving()) {
+        // The save was refused (the error box said why): back to the page left, with the
+        // record still pending, rather than posting it without a commit.
+        m_changingPage = true;
+        PageControl1->setCurrentIndex(m_pageShown);
+        m_changingPage = false;
+        return;
+    }
+    m_pageShown = page;
+    updateActions();
+}
+
+void CandidateWindow::ActionsUpdate()
+{
+    if (!PageControl1)
+        return;  // still being built
+    const bool onRecordPages = PageControl1->currentIndex() < 2;
+    for (const char* name : {"actAdicionar", "actApagar", "actCancelar", "actConfirmar"})
+        action(QString::fromLatin1(name))->setEnabled(onRecordPages);
+}
+
+void CandidateWindow::candidateChanged()
+{
+    // The data source tells of every re-shown row (entering edit state, a post, a re-read):
+    // the selection processes are read again only for another candidate.
+    const QVariant key = QryCadastro.isActive() ? QryCadastro.fieldByName(QStringLiteral("DWCANDIDATO")).value() : QVariant();
+    if (QryCadastro.isActive() == qConsVagaCand.isActive() && key == m_selectionCandidate)
+        return;
+    m_selectionCandidate = key;
+    qConsVagaCand.close();
+    if (!QryCadastro.isActive())
+        return;
+    qConsVagaCand.paramByName(QStringLiteral("DWCANDIDATO")).setValue(key);
+    qConsVagaCand.open();
+}
+
+bool CandidateWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == EdCidade || watched == EdCPF) {
+        if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+            const QString field = watched == EdCidade ? QStringLiteral("SCIDADE") : QStringLiteral("SCPF");
+            guarded([this, field] { searchCandidate(field); });
+            return true;
+        }
+        if (event->type() == QEvent::ContextMenu && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse)
+            return true;  // the press above searched already
+    }
+    if (watched == EdCPF && event->type() == QEvent::FocusOut && m_checksCpf) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // Another window coming to the front, or a menu, is no leaving of the edit.
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            // After the focus has moved where the operator sent it.
+            QTimer::singleShot(0, this, [self = QPointer<CandidateWindow>(this)] {
+                if (self && self->isVisible())
+                    self->guarded([&] { self->EdCPFExit(); });
+            });
+        }
+    }
+    return RecordWindow::eventFilter(watched, event);
+}
+
+void CandidateWindow::EdCPFExit()
+{
+    const QString cpf = EdCPF->text();
+    if (!IsValidCPF(cpf)) {
+        m_context.services.showMessage(text("MSGCPFINVAL"));
+        return;
+    }
+    if (control<QCheckBox>("ckbChecaDuplic")->isChecked() && !cpf.isEmpty())
+        actDuplicidadeExecute();
+}
+
+void CandidateWindow::actDuplicidadeExecute()
+{
+    DuplicateSearchWindow search(m_context, this);
+    // The texts as shown: a birth date left empty goes as an empty text.
+    search.setCriteria({EdtDescricao->text(), m_ui->EdEndereco->text(), EdCidade->text(), m_ui->EdCep->text(), EdCPF->text(),
+                        m_ui->EdRg->text(), m_ui->EdDtNasc->text()});
+    search.checkComparison(EdCPF->text().isEmpty() ? DuplicateSearchWindow::Comparison::Name : DuplicateSearchWindow::Comparison::Cpf);
+    search.RunSearch(1);
+    m_context.services.runModal(search);
+}
+
+
+// ---------------------------------------------------------------- files
+
+void CandidateWindow::SpeedButton21Click()
+{
+    if (!hasCandidate())
+        return;
+    const QString path = m_context.services.chooseOpenFile(this, QString(), QString(), pictureFilter());
+    if (path.isEmpty())
+        return;
+    QryCadastro.edit();
+    QryCadastro.fieldByName(QStringLiteral("SPATHFOTO")).setValue(path);
+}
+
+void CandidateWindow::SpeedButton14Click()
+{
+    if (!hasCandidate())
+        return;
+    const QString path = m_context.services.chooseOpenFile(
+        this, QStringLiteral("Localizar Arquivo"), QString(),
+        QStringLiteral("Documentos do Word (*.doc);;Arquivos Texto (*.txt);;Todos os Arquivos (*)"));
+    if (path.isEmpty())
+        return;
+    QryCadastro.edit();
+    QryCadastro.fieldByName(QStringLiteral("SPATHCV")).setValue(path);
+}
+
+void CandidateWindow::SpeedButton22Click()
+{
+    ui::openDocument(m_context.services, EdtArquivo->text(), ui::DocumentKind::Documents, text("MSGARQNLOCA"));
+}
+
+
+void CandidateWindow::SpeedButton24Click()
+{
+    // Values are written for a stored candidate only: a new or changed one is saved first, as
+    // a page change saves it.
+    if (!hasCandidate() || !saveBeforeLeaving())
+        return;
+    CandidateDynamicInfoWindow values(m_context, this);
+    values.LoadCandidate(QryCadastro.fieldByName(QStringLiteral("DWCANDIDATO")).value().toInt());
+    m_context.services.runModal(values);
+}
+
+void CandidateWindow::openList(const char* caption, const char* table, const char* key, const char* textColumn)
+{
+    CodeListEditor editor(m_context, this);
+    editor.setCaption(text(caption));
+    editor.OpenList(QString::fromLatin1(table), QString::fromLatin1(key), QString(), QString::fromLatin1(textColumn));
+    m_context.services.runModal(editor);
+    if (QString::fromLatin1(table) == QStringLiteral("TFORMARECEB")) {
+        reopen(QryFormaReceb);
+        CbFormaReceb->reloadList();
+    } else {
+        LoadList(QString::fromLatin1(table), QString::fromLatin1(textColumn));
+    }
+}
+
+// ---------------------------------------------------------------- printing
+
+void CandidateWindow::ActImprimirExecute()
+{
+    if (!hasCandidate())
+        return;
+    CandidateCardReport card(m_context);
+    card.setCandidateKey(QryCadastro.fieldByName(QStringLiteral("DWCANDIDATO")).value().toInt());
+    card.preview(this, m_context.services);
+}
+
+void CandidateWindow::ToolButton7Click()
+{
+    if (!hasCandidate())
+        return;
+    DocumentMergeDialog dialog(m_context, this);
+    dialog.dsqConsulta()->setDataSet(&QryCadastro);
+    m_context.services.runModal(dialog);
+}

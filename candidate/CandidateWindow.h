@@ -1,0 +1,118 @@
+#pragma once
+
+#include "maintenance/RecordWindow.h"
+#include "platform/db/MemTable.h"
+#include "platform/db/Table.h"
+
+#include <memory>
+
+class CandidateDetailPages;
+class QTabWidget;
+class QToolButton;
+namespace Ui {
+class CandidateWindow;
+}
+namespace ui {
+class DBComboBox;
+class DBDateEdit;
+class DBEdit;
+class DBLookupComboBox;
+class PictureBox;
+} // namespace ui
+
+/// Cadastro de Candidatos: one candidate at a time, its personal data on the first two pages
+/// and its sub-records (schooling, employment, functions wanted, evaluations, selection
+/// processes) on the five pages after them.
+///
+/// Other windows show a candidate with SetCandidateKey, OpenCandidate and a modal run; the main
+/// window opens it with no candidate loaded.
+class CandidateWindow final : public RecordWindow {
+    Q_OBJECT
+public:
+    explicit CandidateWindow(AppContext context, QWidget* parent = nullptr);
+    ~CandidateWindow() override;
+
+    /// Drops the loaded candidate (pending changes of its row included) and names the one the
+    /// next OpenCandidate loads.
+    void SetCandidateKey(int key);
+    /// Opens the candidate and its detail tables; what is open already stays as it is.
+    void OpenCandidate();
+
+    bool IsEditing() const override;
+    void SaveRecord() override;
+    void CancelRecord() override;
+
+    void actAdicionarExecute() override;
+    void actConfirmarExecute() override;
+    void actCancelarExecute() override;
+    void ActLocalizarExecute() override;
+
+    void actDuplicidadeExecute();
+    void ActImprimirExecute();   // the record card, Ctrl+F9
+    void ToolButton7Click();     // Imprimir: the document merge
+    void SpeedButton21Click();   // photo file
+    void SpeedButton14Click();   // CV file
+    void SpeedButton22Click();   // Visualizar the CV
+    void SpeedButton24Click();   // Inform.Adicionais
+    /// Refills one of the window's list combo boxes from its auxiliary table.
+    void LoadList(const QString& table, const QString& column);
+
+    QTabWidget* pageControl() const { return PageControl1; }
+    /// Pages 2 to 6: the candidate's sub-records and their actions.
+    CandidateDetailPages* detailPages() const { return m_detailPages; }
+    /// A control of the window's design by its name.
+    template <typename T>
+    T* control(const char* name) const { return findChild<T*>(QString::fromLatin1(name)); }
+
+    // The detail datasets the pages show; the four tables follow the candidate.
+    db::Table TblEscolar, TblProfissional, TblCandFuncao, TblAvaliacao;
+    db::DataSet QryPreTeste, QryFuncao, qConsCurso, qConsVagaCand, QryFormaReceb;
+    db::MemTable TblMemMotivoSaida, TblMemGrau, TblMemSituacao, TblMemTipoAvaliac, TblMemResultadoAvaliac;
+    ui::DataSource *DsEscolar, *DsProfissional, *DSCandFuncao, *DsAvaliacao, *DsPreTeste, *dsqConsVagaCand, *DSFormaReceb;
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+    void ActionsUpdate() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setUpStatements();
+    void setUpDetailDataSets();
+    void setUpControls();
+    void setUpToolBar();
+    void BuildCodeLists();
+    void FormCreate();
+
+    /// Asks whether to keep pending changes before another candidate replaces this one; false
+    /// when the operator cancels or the save failed.
+    bool settlePendingChanges();
+    /// Saves a pending record as a page change does; false (after the error box) when it failed.
+    bool saveBeforeLeaving();
+    void searchCandidate(const QString& filterField);
+    void PageControl1Change(int page);
+    void EdCPFExit();
+    void openList(const char* caption, const char* table, const char* key, const char* text);
+    void QryCadastroBeforePost();
+    void CreateDynamicInfoRows();
+    void candidateChanged();
+    bool hasCandidate() const;
+    bool isPortuguese() const;
+    QString iniPath() const;
+
+    std::unique_ptr<Ui::CandidateWindow> m_ui;
+    QTabWidget* PageControl1 = nullptr;
+    CandidateDetailPages* m_detailPages = nullptr;
+    ui::DBEdit *EdtCodigo = nullptr, *EdtDescricao = nullptr, *EdCidade = nullptr, *EdCPF = nullptr, *EdtArquivo = nullptr;
+    ui::DBComboBox *dbcbBairro = nullptr, *dbcbIndicadoPor = nullptr, *dbcbAreaPretend = nullptr, *dbcbCor = nullptr;
+    ui::DBLookupComboBox* CbFormaReceb = nullptr;
+    ui::PictureBox* imgFoto = nullptr;
+    QAction* actDuplicidade = nullptr;
+    QAction* ActImprimir = nullptr;
+    QToolButton* ToolButton7 = nullptr;
+    QToolButton* ToolButton8 = nullptr;
+    int m_pageShown = 0;
+    QVariant m_selectionCandidate;  // whose selection processes qConsVagaCand holds
+    bool m_checksCpf = true;
+    bool m_changingPage = false;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "maintenance/RecordWindow.h"
+
+#include <memory>
+
+namespace Ui {
+class DesiredFunctionDialog;
+}
+
+/// "Função Pretendida": one function a candidate wants (TCANDIDATOFUNCAO). No checks of its
+/// own: a row without a function, or a function the candidate has already, is refused by the
+/// database with its own message.
+class DesiredFunctionDialog final : public RecordWindow {
+    Q_OBJECT
+public:
+    DesiredFunctionDialog(AppContext context, int candidateKey, QWidget* parent = nullptr);
+    ~DesiredFunctionDialog() override;
+
+    void SetRecordKey(int candidateKey, int function);
+    /// The function of the row this opening stored last; null before any.
+    QVariant savedFunction() const { return m_savedFunction; }
+
+    void SpeedButton1Click();
+    db::DataSet& functions() { return QryFuncao; }
+
+private:
+    std::unique_ptr<Ui::DesiredFunctionDialog> m_ui;
+    db::DataSet QryFuncao;
+    int m_candidateKey;
+    QVariant m_savedFunction;
+};

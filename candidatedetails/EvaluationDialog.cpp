@@ -1,0 +1,84 @@
+#include "candidatedetails/EvaluationDialog.h"
+
+#include "ui_EvaluationDialog.h"
+
+#include "candidatedetails/SubRecordDialog.h"
+#include "core/DataModule.h"
+#include "platform/db/Field.h"
+#include "platform/ui/DataSource.h"
+#include "platform/ui/FormBinding.h"
+#include "platform/ui/Services.h"
+
+EvaluationDialog::EvaluationDialog(AppContext context, int candidateKey, QWidget* parent)
+    : RecordWindow(context, parent), m_ui(std::make_unique<Ui::EvaluationDialog>()), m_candidateKey(candidateKey)
+{
+    setObjectName(QStringLiteral("TFrmAP001_010D"));
+    setWindowTitle(QStringLiteral("Testes/Entrevistas"));
+    m_ui->setupUi(contentArea());
+    QryCadastro.setSelectSql(QStringLiteral("select * from TCANDIDATOAVALIACAO WHERE (DWCANDIDATO = :OLD_DWCANDIDATO) AND "
+                                            "(BYTIPO = :OLD_BYTIPO) AND (DTAVALIACAO = :OLD_DTAVALIACAO)"));
+    QryCadastro.setInsertSql(QStringLiteral("insert into TCANDIDATOAVALIACAO (BYRESULTADO, BYTIPO, DTAVALIACAO, DWCANDIDATO, MAVALIACAO, WFUNCIONARIO, WPRETESTE) "
+                                            "values (:BYRESULTADO, :BYTIPO, :DTAVALIACAO, :DWCANDIDATO, :MAVALIACAO, :WFUNCIONARIO, :WPRETESTE)"));
+    QryCadastro.setModifySql(QStringLiteral("update TCANDIDATOAVALIACAO set BYRESULTADO = :BYRESULTADO, BYTIPO = :BYTIPO, "
+                                            "DTAVALIACAO = :DTAVALIACAO, DWCANDIDATO = :DWCANDIDATO, MAVALIACAO = :MAVALIACAO, "
+                                            "WFUNCIONARIO = :WFUNCIONARIO, WPRETESTE = :WPRETESTE where BYTIPO = :OLD_BYTIPO and "
+                                            "DTAVALIACAO = :OLD_DTAVALIACAO and DWCANDIDATO = :OLD_DWCANDIDATO"));
+    QryCadastro.setDeleteSql(QStringLiteral("delete from TCANDIDATOAVALIACAO where BYTIPO = :OLD_BYTIPO and "
+                                            "DTAVALIACAO = :OLD_DTAVALIACAO and DWCANDIDATO = :OLD_DWCANDIDATO"));
+    QryCadastro.setRefreshSql(QStringLiteral("Select DWCANDIDATO, BYTIPO, DTAVALIACAO, MAVALIACAO, WPRETESTE, WFUNCIONARIO, BYRESULTADO "
+                                             "from TCANDIDATOAVALIACAO where BYTIPO = :BYTIPO and DTAVALIACAO = :DTAVALIACAO and "
+                                             "DWCANDIDATO = :DWCANDIDATO"));
+    QryCadastro.setKeyFields({QStringLiteral("DWCANDIDATO"), QStringLiteral("BYTIPO"), QStringLiteral("DTAVALIACAO")});
+    QryCadastro.afterInsert = [this](db::DataSet& d) {
+        d.fieldByName(QStringLiteral("WFUNCIONARIO")).setValue(1);
+        d.fieldByName(QStringLiteral("DWCANDIDATO")).setValue(m_candidateKey);
+    };
+    QryCadastro.afterPost = [this](db::DataSet& d) {
+        m_savedKey = {d.fieldByName(QStringLiteral("BYTIPO")).value(), d.fieldByName(QStringLiteral("DTAVALIACAO")).value()};
+    };
+
+    QryPreTeste.setObjectName(QStringLiteral("QryPreTeste"));
+    QryPreTeste.setConnection(&m_context.dm.DtbAP001);
+    QryPreTeste.setTransaction(&m_context.dm.IBTransactionAP001);
+    QryPreTeste.setSelectSql(QStringLiteral("select * from TPRETESTE"));
+    QryPreTeste.open();
+    m_ui->RxDBLookupCombo1->setList(&QryPreTeste, QStringLiteral("WPRETESTE"), QStringLiteral("SDESCRPRETESE"));
+
+    m_ui->RxDBcbTipo->setItems(m_ui->RxDBcbTipo->itemTexts(), {1, 2});
+    m_ui->RxDBComboBox2->setItems(m_ui->RxDBComboBox2->itemTexts(), {1, 2, 3});
+    ui::bindForm(contentArea(), {DSCadastro}, &m_context.services);
+    setUpSubRecordDialog(*this);
+    resize(560, 320);
+}
+
+EvaluationDialog::~EvaluationDialog()
+{
+    try {
+        QryPreTeste.close();
+    } catch (...) {
+    }
+}
+
+void EvaluationDialog::SetRecordKey(int candidateKey, int type, const QDate& date)
+{
+    if (QryCadastro.isActive())
+        QryCadastro.close();
+    QryCadastro.paramByName(QStringLiteral("OLD_DWCANDIDATO")).setValue(candidateKey);
+    QryCadastro.paramByName(QStringLiteral("OLD_BYTIPO")).setValue(type);
+    QryCadastro.paramByName(QStringLiteral("OLD_DTAVALIACAO")).setValue(date);
+}
+
+void EvaluationDialog::actConfirmarExecute()
+{
+    if (!QryCadastro.isActive())
+        return;
+    if (m_ui->RxDBcbTipo->currentIndex() < 0) {
+        m_context.services.showMessage(text("MSGCMPTPAVA"));
+        return;
+    }
+    if (!m_ui->DBDataAvaliacao->typedDate()) {
+        m_context.services.showMessage(text("MSGCMPDTAVA"));
+        return;
+    }
+    RecordWindow::actConfirmarExecute();
+}

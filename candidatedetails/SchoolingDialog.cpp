@@ -1,0 +1,120 @@
+#include "candidatedetails/SchoolingDialog.h"
+
+#include "ui_SchoolingDialog.h"
+
+#include "candidatedetails/SubRecordDialog.h"
+#include "core/DataModule.h"
+#include "maintenance/CodeListEditor.h"
+#include "platform/db/Field.h"
+#include "platform/ui/DataSource.h"
+#include "platform/ui/FormBinding.h"
+#include "platform/ui/Services.h"
+
+#include <QToolButton>
+
+SchoolingDialog::SchoolingDialog(AppContext context, int candidateKey, QWidget* parent)
+    : RecordWindow(context, parent), m_ui(std::make_unique<Ui::SchoolingDialog>()), m_candidateKey(candidateKey)
+{
+    setObjectName(QStringLiteral("TFrmAP001_010A"));
+    setWindowTitle(QStringLiteral("Formação Escolar"));
+    m_ui->setupUi(contentArea());
+    QryCadastro.setSelectSql(QStringLiteral("select * from TCANDIDATOCURSO WHERE (DwCandidato = :OLD_DwCandidato) AND (DWCONTADOR = :OLD_DwContador)"));
+    QryCadastro.setInsertSql(QStringLiteral(
+        "insert into TCANDIDATOCURSO (DWCONTADOR, DWCANDIDATO, SENTIDADE, BYGRAUINSTRUCAO, BYSITUACAO, DTINICIO, DTTERMINO, SCARGAHORARIA, DWCURSO) "
+        "values (:DWCONTADOR, :DWCANDIDATO, :SENTIDADE, :BYGRAUINSTRUCAO, :BYSITUACAO, :DTINICIO, :DTTERMINO, :SCARGAHORARIA, :DWCURSO)"));
+    QryCadastro.setModifySql(QStringLiteral(
+        "update TCANDIDATOCURSO set DWCONTADOR = :DWCONTADOR, DWCANDIDATO = :DWCANDIDATO, SENTIDADE = :SENTIDADE, "
+        "BYGRAUINSTRUCAO = :BYGRAUINSTRUCAO, BYSITUACAO = :BYSITUACAO, DTINICIO = :DTINICIO, DTTERMINO = :DTTERMINO, "
+        "SCARGAHORARIA = :SCARGAHORARIA, DWCURSO = :DWCURSO where DWCONTADOR = :OLD_DWCONTADOR and DWCANDIDATO = :OLD_DWCANDIDATO"));
+    QryCadastro.setDeleteSql(QStringLiteral("delete from TCANDIDATOCURSO where DWCONTADOR = :OLD_DWCONTADOR and DWCANDIDATO = :OLD_DWCANDIDATO"));
+    QryCadastro.setRefreshSql(QStringLiteral(
+        "Select DWCONTADOR, DWCANDIDATO, SENTIDADE, BYGRAUINSTRUCAO, BYSITUACAO, DTINICIO, DTTERMINO, SCARGAHORARIA, DWCURSO "
+        "from TCANDIDATOCURSO where DWCONTADOR = :DWCONTADOR and DWCANDIDATO = :DWCANDIDATO"));
+    QryCadastro.setKeyFields({QStringLiteral("DWCONTADOR"), QStringLiteral("DWCANDIDATO")});
+    QryCadastro.afterInsert = [this](db::DataSet&) { QryCadastroAfterInsert(); };
+    QryCadastro.beforePost = [this](db::DataSet&) { QryCadastroBeforePost(); };
+    QryCadastro.afterPost = [this](db::DataSet& d) { m_savedCounter = d.fieldByName(QStringLiteral("DWCONTADOR")).value(); };
+
+    qConsCurso.setObjectName(QStringLiteral("qConsCurso"));
+    qConsCurso.setConnection(&m_context.dm.DtbAP001);
+    qConsCurso.setTransaction(&m_context.dm.IBTransactionAP001);
+    qConsCurso.setSelectSql(QStringLiteral("select * from TCURSOS"));
+
+    m_ui->RxDBcbGrau->setItems(m_ui->RxDBcbGrau->itemTexts(), {1, 2, 3, 4, 5, 6, 7});
+    m_ui->RxDBcbSituacao->setItems(m_ui->RxDBcbSituacao->itemTexts(), {1, 2, 3});
+    ui::bindForm(contentArea(), {DSCadastro}, &m_context.services);
+    connect(m_ui->sbCursos, &QToolButton::clicked, this, [this] { guarded([this] { sbCursosClick(); }); });
+    setUpSubRecordDialog(*this);
+    resize(560, 250);
+}
+
+SchoolingDialog::~SchoolingDialog()
+{
+    try {
+        qConsCurso.close();
+    } catch (...) {
+    }
+}
+
+void SchoolingDialog::SetRecordKey(int candidateKey, int counter)
+{
+    if (QryCadastro.isActive())
+        QryCadastro.close();
+    QryCadastro.paramByName(QStringLiteral("OLD_DwContador")).setValue(counter);
+    QryCadastro.paramByName(QStringLiteral("OLD_DwCandidato")).setValue(candidateKey);
+}
+
+void SchoolingDialog::FormShow()
+{
+    RecordWindow::FormShow();
+    qConsCurso.open();
+    m_ui->RxDBLookupCombo1->setList(&qConsCurso, QStringLiteral("DWCURSOS"), QStringLiteral("SNOMECURSO"));
+}
+
+void SchoolingDialog::QryCadastroAfterInsert()
+{
+    QryCadastro.fieldByName(QStringLiteral("DWCONTADOR")).setValue(0);
+    QryCadastro.fieldByName(QStringLiteral("DWCANDIDATO")).setValue(m_candidateKey);
+}
+
+void SchoolingDialog::QryCadastroBeforePost()
+{
+    // A row sent with counter 0 is numbered by the database, and the buffer would keep the 0:
+    // editing it again in this opening would then address no row. Taking the number from the
+    // same counter the database draws from keeps the buffer and the stored row in step.
+    db::Field& counter = QryCadastro.fieldByName(QStringLiteral("DWCONTADOR"));
+    if (QryCadastro.state() == db::DataSet::State::Insert && (counter.isNull() || counter.asInteger() == 0))
+        counter.setValue(m_context.dm.NextCounter(QStringLiteral("TCANDIDATOCURSO")));
+}
+
+void SchoolingDialog::actConfirmarExecute()
+{
+    if (!QryCadastro.isActive())
+        return;
+    if (m_ui->dbEntidade->text().isEmpty()) {
+        m_context.services.showMessage(text("MSGCMPENTID"));
+        return;
+    }
+    if (m_ui->RxDBcbGrau->currentIndex() < 0) {
+        m_context.services.showMessage(text("MSGCMPGRTIP"));
+        return;
+    }
+    if (m_ui->RxDBcbSituacao->currentIndex() < 0) {
+        m_context.services.showMessage(text("MSGCMPSITUA"));
+        return;
+    }
+    RecordWindow::actConfirmarExecute();
+}
+
+void SchoolingDialog::sbCursosClick()
+{
+    {
+        CodeListEditor editor(m_context, this);
+        editor.setCaption(text("TXTLSTCURSO"));
+        editor.OpenList(QStringLiteral("TCURSOS"), QStringLiteral("DWCURSOS"), QString(), QStringLiteral("SNOMECURSO"));
+        m_context.services.runModal(editor);
+    }
+    qConsCurso.close();
+    qConsCurso.open();
+    m_ui->RxDBLookupCombo1->reloadList();
+}

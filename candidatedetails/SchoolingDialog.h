@@ -1,0 +1,40 @@
+#pragma once
+
+#include "maintenance/RecordWindow.h"
+
+#include <memory>
+
+namespace Ui {
+class SchoolingDialog;
+}
+
+/// "Formação Escolar": one schooling or course row of a candidate (TCANDIDATOCURSO). Opened
+/// by the candidate window for a new row (QryCadastro opened empty, then actAdicionar) or for
+/// the row given by SetRecordKey; several rows may be added in one opening.
+class SchoolingDialog final : public RecordWindow {
+    Q_OBJECT
+public:
+    /// The rows added belong to candidateKey.
+    SchoolingDialog(AppContext context, int candidateKey, QWidget* parent = nullptr);
+    ~SchoolingDialog() override;
+
+    /// The row to edit: QryCadastro (closed here when open) selects it once opened.
+    void SetRecordKey(int candidateKey, int counter);
+    /// The counter of the row this opening stored last; null before any.
+    QVariant savedCounter() const { return m_savedCounter; }
+
+    void actConfirmarExecute() override;
+    void sbCursosClick();
+
+protected:
+    void FormShow() override;
+
+private:
+    void QryCadastroAfterInsert();
+    void QryCadastroBeforePost();
+
+    std::unique_ptr<Ui::SchoolingDialog> m_ui;
+    db::DataSet qConsCurso;
+    int m_candidateKey;
+    QVariant m_savedCounter;
+};

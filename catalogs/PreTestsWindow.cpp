@@ -1,0 +1,52 @@
+#include "catalogs/PreTestsWindow.h"
+
+#include "maintenance/CatalogSearchDialogs.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/Services.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QToolButton>
+
+namespace {
+CatalogDefinition definition()
+{
+    return {"TFrmAP001_003", "Cadastro de Pré-Testes", "TPRETESTE", "WPRETESTE", "Código", "SDESCRPRETESE",
+        {},
+        "CadastroDePreteste",
+        [](AppContext c) -> std::unique_ptr<SearchDialog> { return std::make_unique<PreTestSearchDialog>(c); }};
+}
+} // namespace
+
+PreTestsWindow::PreTestsWindow(AppContext context, QWidget* parent) : CatalogWindow(context, definition(), parent)
+{
+    auto* row = new QWidget(contentArea());
+    row->setObjectName(QStringLiteral("pnlArquivo"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    EdtArquivo = new ui::DBEdit(row);
+    EdtArquivo->setObjectName(QStringLiteral("EdtArquivo"));
+    EdtArquivo->setDataSource(DSCadastro);
+    EdtArquivo->setDataField(QStringLiteral("SPATHARQUIVO"));
+    layout->addWidget(EdtArquivo, 1);
+    auto* act = new QAction(QStringLiteral("..."), this);
+    act->setObjectName(QStringLiteral("ActLocalizarArq"));
+    act->setToolTip(QStringLiteral("Localizar arquivo"));
+    connect(act, &QAction::triggered, this, [this] { guarded([this] { ActLocalizarArqExecute(); }); });
+    auto* button = new QToolButton(row);
+    button->setObjectName(QStringLiteral("btnArquivo"));
+    button->setDefaultAction(act);
+    layout->addWidget(button);
+    addRow(QStringLiteral("Arquivo"), row);
+}
+
+void PreTestsWindow::ActLocalizarArqExecute()
+{
+    const QString file = m_context.services.chooseOpenFile(
+        this, QStringLiteral("Localizar Arquivo"), QString(),
+        QStringLiteral("Documentos do Word (*.doc);;Arquivos Texto (*.txt);;Todos os Arquivos (*)"));
+    if (file.isEmpty())
+        return;
+    QryCadastro.edit();  // an empty table starts a new record instead
+    QryCadastro.fieldByName(QStringLiteral("SPATHARQUIVO")).setAsString(file);
+}

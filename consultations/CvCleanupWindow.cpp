@@ -1,0 +1,140 @@
+#include "consultations/CvCleanupWindow.h"
+
+#include "consultations/CvCleanupReport.h"
+#include "core/DataModule.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/GuardedApplication.h"
+#include "platform/ui/Services.h"
+
+#include "ui_EvaluationListingWindow.h"
+
+namespace {
+
+const QString kJoins = QStringLiteral("from tcandidato a\r"
+                                      "inner join tcandidatoavaliacao b on a.dwcandidato=b.dwcandidato\r"
+                                      "inner join tpreteste c on b.wpreteste=c.wpreteste\r"
+                                      "inner join tcandidatofuncao d on d.dwcandidato=a.dwcandidato\r"
+                                      "inner join tfuncao e on e.wfuncao=d.wfuncao");
+
+// The candidate's rows, the candidate last: the order in which nothing still refers to a row
+// when it goes.
+const char* const kDeletes[] = {
+    "delete from tcandidatofuncao where dwcandidato = :dwcandidato",
+    "delete from tcandidatoemprego where dwcandidato = :dwcandidato",
+    "delete from tcandidatocurso where dwcandidato = :dwcandidato",
+    "delete from tcandidatoavaliacao where dwcandidato = :dwcandidato",
+    "delete from tcandidato where dwcandidato = :dwcandidato",
+};
+
+} // namespace
+
+CvCleanupWindow::CvCleanupWindow(AppContext context, CandidateOpeners openers, QWidget* parent)
+    : EvaluationListingWindow(context, std::move(openers), QStringLiteral("TFrmAP001_017"), parent)
+{
+    setWindowTitle(QStringLiteral("Limpeza de Curriculos"));
+    resize(755, 375);
+    connect(m_ui->ToolButton4, &QToolButton::clicked, this,
+            [this] { ui::guarded(m_context.services, [this] { ActExcluirExecute(); }); });
+    finishSetup();
+}
+
+QString CvCleanupWindow::baseStatement() const
+{
+    // Only evaluations with a pre-test, of candidates with a desired function.
+    return QStringLiteral("select distinct a.dwcandidato, a.snome, b.dtavaliacao, b.bytipo,\r"
+                          "b.byresultado, c.sdescrpretese, e.sdescrfuncao\r") +
+           kJoins;
+}
+
+QString CvCleanupWindow::BuildKeyStatement() const
+{
+    QString sql = QStringLiteral("select distinct a.dwcandidato\r") + kJoins;
+    if (const std::optional<QString> where = BuildWhere(); where && !where->isEmpty())
+        sql += QStringLiteral("\rWHERE\r") + *where;
+    return sql;
+}
+
+QList<ui::DataSetModel::Column> CvCleanupWindow::gridColumns() const
+{
+    return {{QStringLiteral("DWCANDIDATO"), QStringLiteral("Codigo"), 7},
+            {QStringLiteral("SNOME"), QStringLiteral("Nome"), 24},
+            {QStringLiteral("DTAVALIACAO"), QStringLiteral("Dt Avaliacao"), 13},
+            {QStringLiteral("SDESCRPRETESE"), QStringLiteral("PreTeste"), 18},
+            {QStringLiteral("DescrTipoAvaliacao"), QStringLiteral("Tipo Avaliacao"), 15},
+            {QStringLiteral("DescrResultadoAvaliacao"), QStringLiteral("Resultado"), 12},
+            {QStringLiteral("SDESCRFUNCAO"), QStringLiteral("Funcao"), 18}};
+}
+
+void CvCleanupWindow::ActImprimirExecute()
+{
+    if (!m_cdsConsulta.isActive())
+        return;
+    CvCleanupReport::Criteria criteria;
+    criteria.periodo = m_ui->edDtInicial->text() + QStringLiteral(" a ") + m_ui->edDtFinal->text();
+    criteria.avaliacao = m_ui->CbTipoAvaliacao->currentText();
+    criteria.resultado = m_ui->CbResultadoAvaliacao->currentText();
+    criteria.ordenado = m_ui->CbOrdenado->currentText();
+    const int current = m_cdsConsulta.recNo();
+    CvCleanupReport report(&m_cdsConsulta, criteria, m_context.services.now());
+    report.preview(this, m_context.services);
+    if (m_cdsConsulta.isActive() && current >= 0)
+        m_cdsConsulta.setRecNo(current);
+}
+
+void CvCleanupWindow::ActExcluirExecute()
+{
+    if (m_cdsConsulta.isActive() && !m_cdsConsulta.isEmpty()) {
+        if (m_context.services.ask(constant("MSGCONFEXCV"), ui::Buttons::YesNo) == ui::Answer::Yes)
+            DeleteCandidates();
+        return;
+    }
+    m_context.services.showError(constant("MSGSEMEXCCV"));
+}
+
+std::vector<int> CvCleanupWindow::readKeys()
+{
+    db::Query keys(&m_context.dm.DtbAP001, &m_context.dm.IBTransactionAP001);
+    keys.setSql(BuildKeyStatement());
+    keys.open();
+    std::vector<int> result;
+    for (; !keys.eof(); keys.next())
+        result.push_back(keys.field(0).asInteger());
+    keys.close();
+    return result;
+}
+
+void CvCleanupWindow::DeleteCandidates()
+{
+    db::Transaction& transaction = m_context.dm.IBTransactionAP001;
+    // What other windows left pending is theirs: kept before the run, so that a failure here
+    // undoes only the deletions.
+    if (transaction.isActive())
+        transaction.commitRetaining();
+    else
+        transaction.start();
+    try {
+        const std::vector<int> candidates = readKeys();
+        std::vector<std::unique_ptr<db::Query>> deletes;
+        for (const char* text : kDeletes) {
+            auto query = std::make_unique<db::Query>(&m_context.dm.DtbAP001, &transaction);
+            query->setSql(QString::fromLatin1(text));
+            query->prepare();
+            deletes.push_back(std::move(query));
+        }
+        for (int key : candidates)
+            for (const auto& query : deletes) {
+                query->paramByName(QStringLiteral("dwcandidato")).setAsInteger(key);
+                query->execSql();
+            }
+        deletes.clear();
+        transaction.commit();
+    } catch (const std::exception& e) {
+        if (transaction.isActive())
+            transaction.rollback();
+        m_cdsConsulta.close();
+        m_context.services.showError(QString::fromUtf8(e.what()));
+        return;
+    }
+    m_cdsConsulta.close();
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/AppContext.h"
+#include "platform/db/DataSet.h"
+#include "search/CandidateOpeners.h"
+
+#include <QDialog>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+namespace ui {
+class DataSource;
+class DateEdit;
+}
+namespace Ui {
+class CvConsultationWindow;
+}
+
+/// "Consulta CV por Vaga": the quick consultation of the candidate base by fixed criteria; from
+/// its result the operator opens a candidate, links the whole result to a vacancy, prints it or
+/// merges the selected candidates into document templates.
+class CvConsultationWindow final : public QDialog {
+    Q_OBJECT
+public:
+    CvConsultationWindow(AppContext context, CandidateOpeners openers, QWidget* parent = nullptr);
+    ~CvConsultationWindow() override;
+
+    // What the window does, by the names of its handlers.
+    void FormCreate();
+    void ActExecutarExecute();
+    void ActOpenCadastroExecute();
+    void actVincvagaExecute();
+    void ActImprimirExecute();
+    void ToolButton6Click();
+    void edDtInicialCadChange();
+    void cbExibCidadeClick(QCheckBox* box);
+
+    /// The consultation's statement from the criteria as they stand; with `forReport` it also
+    /// selects the columns only the report prints. Nothing when a date typed is no real date.
+    std::optional<QString> BuildStatement(bool forReport = false) const;
+
+    // For those who watch the window (and tests).
+    db::DataSet& CdsConsulta() { return m_cdsConsulta; }
+    Ui::CvConsultationWindow& form() { return *m_ui; }
+    QString statusText() const;
+    /// The statement the report runs, from the criteria of the last "Executar".
+    const QString& reportStatement() const { return m_reportSql; }
+
+private:
+    QString constant(const char* name) const;
+    void FillListFromTable(const QString& columns, const QString& table, QComboBox* box);
+    QString BuildWhere() const;
+    bool hasResult() const { return m_cdsConsulta.isActive(); }
+    void showColumns();
+    void showStatus();
+
+    AppContext m_context;
+    CandidateOpeners m_openers;
+    std::unique_ptr<Ui::CvConsultationWindow> m_ui;
+    db::DataSet m_cdsConsulta;
+    ui::DataSource* m_dsConsulta;
+    QString m_reportSql;
+};

@@ -1,0 +1,300 @@
+#include "core/MainWindow.h"
+
+#include "core/AboutDialog.h"
+#include "core/DataModule.h"
+#include "core/ProgramFiles.h"
+#include "platform/i18n/LanguageManager.h"
+#include "platform/i18n/Translator.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ui/BakedStyleIcons.h"
+#include "platform/ui/GuardedApplication.h"
+#include "platform/ui/Services.h"
+
+#include "ui_MainWindow.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QStyle>
+#include <QToolButton>
+
+MainWindow* g_mainWindow = nullptr;
+
+namespace {
+
+struct ActionRow {
+    const char* name;
+    const char* caption;
+    const char* hint;
+    const char* shortcut;
+};
+
+// ActionList1: the actions the menu items and tool buttons run.
+constexpr ActionRow kActions[] = {
+    {"ActCadCandidatos", "Cadastro de Candidatos", "Cadastro de Candidatos", "F2"},
+    {"actTipoAnuncio", "actTipoAnuncio", "", ""},
+    {"ActCadFuncoes", "Funções", "Cadastro de Funções", "Ctrl+F"},
+    {"ActCadPreTeste", "Cadastro de Pré-Teste", "Cadastro de Pré-Teste", "Ctrl+T"},
+    {"ActFormasReceb", "Formas de Recebimento", "Cadastro Forma Recebimento", "Ctrl+R"},
+    {"ActListaDocumentos", "Lista de Documentos", "Cadastro Lista de Documentos", "Ctrl+D"},
+    {"ActRelAP001_001", "Relatório de Função", "", ""},
+    {"ActRelAP001_004", "Pré-Teste", "", ""},
+    {"ActRelAP001_006", "Formas de Recebimento", "", ""},
+    {"ActListaDoc", "Relatório Lista de Documentos", "", ""},
+    {"actGraficoFuncoes", "Por Funções", "", "Ctrl+G"},
+    {"ActGraficoFormaRecebe", "Grafico CV Forma Recebimento", "", "Ctrl+B"},
+    {"ActTesteEntrevista", "Teste/Entrevista de Candidatos", "", "Ctrl+E"},
+    {"ActConsultaCV", "Consultar Curriculos", "", "F4"},
+    {"actProcSelet", "Processo Seletivo", "", "F5"},
+    {"actConsGeral", "Consulta Vagas", "", "F6"},
+    {"ActLimpezaCurriculos", "Limpeza de Curriculos", "", ""},
+    {"actRecriaTabela", "actRecriaTabela", "", ""},
+    {"ActSair", "Fim", "Sair do Programa", ""},
+};
+
+// Menu items that run an action of ActionList1.
+constexpr std::pair<const char*, const char*> kMenuActions[] = {
+    {"CadastrodeCandidatos1", "ActCadCandidatos"}, {"iposdeAnuncios1", "actTipoAnuncio"},
+    {"Funes1", "ActCadFuncoes"}, {"CadastrodePrTeste1", "ActCadPreTeste"},
+    {"FormasdeRecebimento1", "ActFormasReceb"}, {"ListadeDocumentos1", "ActListaDocumentos"},
+    {"RelatriodeFuno1", "ActRelAP001_001"}, {"PrTeste1", "ActRelAP001_004"},
+    {"FormasdeRecebimento2", "ActRelAP001_006"}, {"RelatrioListadeDocumentos1", "ActListaDoc"},
+    {"PorFunes1", "actGraficoFuncoes"}, {"GraficoCVFormaRecebimento1", "ActGraficoFormaRecebe"},
+    {"esteEntrevistadeCandidatos1", "ActTesteEntrevista"}, {"ConsultarCurriculos1", "ActConsultaCV"},
+    {"ConsProcessoSeletivo1", "actProcSelet"}, {"ConsultaVagas1", "actConsGeral"},
+    {"ListadeDocumentos3", "ActLimpezaCurriculos"}, {"CadastrodeCandidatos2", "actRecriaTabela"},
+    {"Fim1", "ActSair"},
+};
+
+// Menu items with a click handler of their own.
+constexpr std::pair<const char*, const char*> kMenuHandlers[] = {
+    {"Empresas1", "Empresas1Click"}, {"Vagas1", "Vagas1Click"},
+    {"GruposInfdinamicas1", "GruposInfdinamicas1Click"}, {"CamposAdicionais1", "CamposAdicionais1Click"},
+    {"ConsultaSeleoCandidatos1", "ConsultaSeleoCandidatos1Click"}, {"ObtemCVdaweb1", "ObtemCVdaweb1Click"},
+    {"AtualizarEstruturaBD1", "AtualizarEstruturaBD1Click"}, {"Sobre1", "Sobre1Click"},
+};
+
+struct ToolButtonRow {
+    const char* name;
+    const char* runs;  // action or handler; null for a separator
+    const char* hint;
+    QStyle::StandardPixmap icon;
+};
+
+constexpr ToolButtonRow kToolButtons[] = {
+    {"ToolButton1", "ActCadFuncoes", "Cadastro de Funções\nCtrl+F", QStyle::SP_FileDialogDetailedView},
+    {"ToolButton2", "ActCadPreTeste", "Cadastro de Pré-Teste\nCtrl+T", QStyle::SP_FileDialogContentsView},
+    {"ToolButton3", "ActFormasReceb", "Cadastro Forma Recebimento\nCtrl+R", QStyle::SP_DriveNetIcon},
+    {"ToolButton4", "ActListaDocumentos", "Cadastro Lista de Documentos\nCtrl+D", QStyle::SP_FileDialogListView},
+    {"ToolButton8", nullptr, "", QStyle::SP_CustomBase},
+    {"ToolButton7", "Empresas1Click", "Cadastro das empresas", QStyle::SP_ComputerIcon},
+    {"ToolButton6", "Vagas1Click", "Cadastro das vagas", QStyle::SP_FileIcon},
+    {"ToolButton5", "ActCadCandidatos", "Cadastro de Candidatos\nF2", QStyle::SP_DirHomeIcon},
+    {"ToolButton9", nullptr, "", QStyle::SP_CustomBase},
+    {"ToolButton12", "ActConsultaCV", "", QStyle::SP_FileDialogInfoView},
+    {"ToolButton13", "ConsultaSeleoCandidatos1Click", "", QStyle::SP_FileDialogToParent},
+    {"ToolButton10", "actProcSelet", "Consulta de Processos Seletivos", QStyle::SP_BrowserReload},
+    {"ToolButton11", "actConsGeral", "Consulta geral das vagas", QStyle::SP_DialogApplyButton},
+};
+
+QString str(const char* s) { return QString::fromUtf8(s); }
+
+} // namespace
+
+MainWindow::MainWindow(AppContext context, QWidget* parent)
+    : QMainWindow(parent), m_context(context), m_ui(std::make_unique<Ui::MainWindow>()), ActionList1(new QObject(this))
+{
+    m_ui->setupUi(this);
+    ActionList1->setObjectName(QStringLiteral("ActionList1"));
+    createActions();
+    linkMenuItems();
+    createToolBar();
+    auto* status = new QLabel(QStringLiteral("Korvane - registro de currículos, vagas e processos seletivos"), this);
+    status->setObjectName(QStringLiteral("StatusBar1Text"));
+    m_ui->StatusBar1->addWidget(status, 1);
+
+    setWindowOpener(QStringLiteral("ActSair"), [this] { ActSairExecute(); });
+    setWindowOpener(QStringLiteral("Sobre1Click"), [this] { Sobre1Click(); });
+    setWindowOpener(QStringLiteral("AtualizarEstruturaBD1Click"), [this] { AtualizarEstruturaBD1Click(); });
+
+    m_translator = new i18n::Translator(this, m_context.languages);
+    m_translator->setExcluded({QStringLiteral("*.Font.Name")});
+    // Sized to the screen first: without a window manager (a bare X server) nothing maximises.
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        setGeometry(s->availableGeometry());
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::createActions()
+{
+    for (const ActionRow& row : kActions) {
+        auto* a = new QAction(str(row.caption), ActionList1);
+        a->setObjectName(str(row.name));
+        if (*row.hint)
+            a->setToolTip(str(row.hint));
+        // The shortcut is listed with the action; the menu item that shows it carries it, so that
+        // one key never belongs to two actions in the window.
+        if (*row.shortcut)
+            a->setShortcut(QKeySequence(str(row.shortcut)));
+        a->setEnabled(false);
+        connect(a, &QAction::triggered, this, [this, name = a->objectName()] { runEntry(name); });
+        m_actions.insert(a->objectName(), a);
+    }
+}
+
+void MainWindow::linkMenuItems()
+{
+    // Every entry starts disabled; setWindowOpener() makes it live.
+    for (const auto& [item, action] : kMenuActions) {
+        QAction* menuItem = findChild<QAction*>(str(item));
+        menuItem->setEnabled(false);
+        QAction* target = m_actions.value(str(action));
+        connect(menuItem, &QAction::triggered, target, &QAction::trigger);
+        m_entryControls[str(action)] << menuItem;
+    }
+    for (const auto& [item, handler] : kMenuHandlers) {
+        QAction* menuItem = findChild<QAction*>(str(item));
+        menuItem->setEnabled(false);
+        connect(menuItem, &QAction::triggered, this, [this, name = str(handler)] { runEntry(name); });
+        m_entryControls[str(handler)] << menuItem;
+    }
+    m_ui->ObtemCVdaweb1->setVisible(false);  // shown while the language is 1046
+}
+
+void MainWindow::createToolBar()
+{
+    for (const ToolButtonRow& row : kToolButtons) {
+        if (!row.runs) {
+            QAction* sep = m_ui->ToolBar1->addSeparator();
+            sep->setObjectName(str(row.name));
+            continue;
+        }
+        auto* b = new QToolButton(m_ui->ToolBar1);
+        b->setObjectName(str(row.name));
+        b->setAutoRaise(true);
+        b->setFixedSize(39, 38);
+        b->setIcon(ui::bakedStyleIcon(row.icon));
+        b->setToolTip(str(row.hint));
+        b->setEnabled(false);
+        m_ui->ToolBar1->addWidget(b);
+        const QString runs = str(row.runs);
+        connect(b, &QToolButton::clicked, this, [this, runs] {
+            if (QAction* a = m_actions.value(runs))
+                a->trigger();
+            else
+                runEntry(runs);
+        });
+        m_toolButtons.insert(b->objectName(), b);
+        m_entryControls[runs] << b;
+    }
+}
+
+QAction* MainWindow::findAction(const QString& name) const
+{
+    if (QAction* a = m_actions.value(name))
+        return a;
+    return findChild<QAction*>(name);
+}
+
+QToolButton* MainWindow::toolButton(const QString& name) const { return m_toolButtons.value(name); }
+
+void MainWindow::setWindowOpener(const QString& name, std::function<void()> open)
+{
+    m_openers.insert(name, std::move(open));
+    if (QAction* a = m_actions.value(name))
+        a->setEnabled(true);
+    for (QObject* control : m_entryControls.value(name)) {
+        if (auto* a = qobject_cast<QAction*>(control))
+            a->setEnabled(true);
+        else if (auto* w = qobject_cast<QWidget*>(control))
+            w->setEnabled(true);
+    }
+}
+
+void MainWindow::runEntry(const QString& name)
+{
+    const auto opener = m_openers.value(name);
+    if (!opener)
+        return;  // a window still to come: its entry stays disabled
+    ui::guarded(m_context.services, opener);
+}
+
+void MainWindow::openModal(std::unique_ptr<QDialog> window)
+{
+    window->setParent(this, window->windowFlags() | Qt::Dialog);
+    m_context.services.runModal(*window);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    ui::guarded(m_context.services, [this] { FormShow(); });
+}
+
+void MainWindow::FormShow()
+{
+    const QString iniPath = m_context.appDir + QStringLiteral("AP001.ini");
+    int savedLanguage = 0;
+    if (auto ini = OpenIniFile(iniPath, true, &m_context.services)) {
+        const QString stored = ini->readString(QStringLiteral("Novidade"), QStringLiteral("Versao"), QStringLiteral("0"));
+        const QString version = GetFileVersion();
+        if (stored != version) {
+            ini->writeBool(QStringLiteral("Novidade"), QStringLiteral("cbExibMsg"), true);
+            ini->writeString(QStringLiteral("Novidade"), QStringLiteral("Versao"), version);
+        }
+        savedLanguage = ini->readInteger(QStringLiteral("Idioma"), QStringLiteral("Ultimo"), 1046);
+    }
+    rebuildLanguageMenu();
+    const QList<QAction*> items = m_ui->miIdioma->actions();
+    if (!items.isEmpty())
+        miPortuguesPTBClick(items.first());
+    if (!items.isEmpty())
+        for (QAction* item : items)
+            if (item->objectName() == QStringLiteral("iMenu") + QString::number(savedLanguage))
+                miPortuguesPTBClick(item);
+}
+
+void MainWindow::rebuildLanguageMenu()
+{
+    i18n::LanguageManager& languages = m_context.languages;
+    languages.setDefaultLanguage(1046);
+    languages.registerFolder(m_context.appDir, {QStringLiteral("KorvaneBD_PTB.lng"), QStringLiteral("KorvaneBD_EN.lng")});
+    const QList<QAction*> old = m_ui->miIdioma->actions();
+    m_ui->miIdioma->clear();
+    for (QAction* a : old)
+        a->deleteLater();  // the design item and the items of an earlier build of the menu
+    for (int i = 0; i < languages.count(); ++i) {
+        auto* item = new QAction(languages.languageName(i), m_ui->MainMenu1);
+        item->setObjectName(QStringLiteral("iMenu") + QString::number(languages.languageId(i)));
+        item->setCheckable(true);
+        connect(item, &QAction::triggered, this, [this, item] { ui::guarded(m_context.services, [&] { miPortuguesPTBClick(item); }); });
+        m_ui->miIdioma->addAction(item);
+    }
+}
+
+void MainWindow::miPortuguesPTBClick(QAction* item)
+{
+    const QList<QAction*> items = m_ui->miIdioma->actions();
+    const int index = std::max<int>(0, int(items.indexOf(item)));
+    i18n::LanguageManager& languages = m_context.languages;
+    languages.setCurrentLanguage(index < languages.count() ? languages.languageId(index) : languages.defaultLanguage());
+    const int current = languages.currentLanguage();
+    for (QAction* a : items)
+        a->setChecked(a->objectName() == QStringLiteral("iMenu") + QString::number(current));
+    m_ui->ObtemCVdaweb1->setVisible(current == 1046);
+    m_context.dm.RunLanguageScript(current);
+    if (auto ini = OpenIniFile(m_context.appDir + QStringLiteral("AP001.ini"), true, &m_context.services))
+        ini->writeInteger(QStringLiteral("Idioma"), QStringLiteral("Ultimo"), current);
+}
+
+void MainWindow::Sobre1Click() { openModal(std::make_unique<AboutDialog>(m_context)); }
+
+void MainWindow::AtualizarEstruturaBD1Click() { m_context.dm.RunUpdateScripts(); }
+
+void MainWindow::ActSairExecute() { close(); }

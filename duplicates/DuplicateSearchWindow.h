@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/AppContext.h"
+#include "platform/db/DataSet.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QCheckBox;
+class QLineEdit;
+class QToolButton;
+namespace Ui {
+class DuplicateSearchWindow;
+}
+namespace ui {
+class DataSource;
+class DBGrid;
+} // namespace ui
+
+/// "Consulta de Duplicidades": lists the stored candidates that share the name, address, city,
+/// postal code, CPF, identity card or birth date of the one being registered, so the operator
+/// does not register the same person twice. It only lists; it changes nothing.
+///
+/// The candidate window fills the criteria, checks one comparison, runs the search and shows the
+/// window modally:
+///
+///     DuplicateSearchWindow window(context, this);
+///     window.setCriteria({name, address, city, cep, cpf, rg, birthDate});
+///     window.checkComparison(cpf.isEmpty() ? DuplicateSearchWindow::Comparison::Name
+///                                          : DuplicateSearchWindow::Comparison::Cpf);
+///     window.RunSearch(1);
+///     context.services.runModal(window);
+///
+/// Every typed text is bound as a parameter: quotes, "%" and "_" are compared as themselves.
+class DuplicateSearchWindow final : public QDialog {
+    Q_OBJECT
+public:
+    /// The texts of the seven criteria edits, as the candidate window shows them (the birth date
+    /// as dd/mm/yyyy, or empty).
+    struct Criteria {
+        QString nome, endereco, cidade, cep, cpf, rg, dataNasc;
+    };
+    enum class Comparison { Name, Cpf };
+
+    explicit DuplicateSearchWindow(AppContext context, QWidget* parent = nullptr);
+    ~DuplicateSearchWindow() override;
+
+    /// Writes the seven edits.
+    void setCriteria(const Criteria& criteria);
+    /// Checks one compare box (ckbNome or ckbCPF); the others keep their state.
+    void checkComparison(Comparison comparison);
+    /// Runs the search with the checked criteria, ordered by the result column at that index
+    /// (counted from 0: 0 = SCPF, 1 = SNOME, ... 8 = DWCANDIDATO). Errors are shown to the
+    /// operator; returns false when the search did not run (no criterion checked, an impossible
+    /// birth date, a database error).
+    bool RunSearch(int sortColumn);
+
+    void SpeedButton1Click();  // Efetuar a consulta
+    void SpeedButton2Click();  // Retornar
+
+    /// The result (qConsulta) and the statement last run.
+    db::DataSet& result() { return qConsulta; }
+
+    QLineEdit *edNome, *edEndereco, *edCidade, *edCEP, *edCPF, *edRG, *edDataNasc;
+    QCheckBox *ckbNome, *ckbEndereco, *ckbCidade, *ckbCEP, *ckbCPF, *ckbRG, *ckbDataNasc;
+    QToolButton *SpeedButton1, *SpeedButton2;
+    ui::DBGrid* DBGrid1;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void DBGrid1TitleClick(int column);
+    void search(int sortColumn);
+
+    AppContext m_context;
+    std::unique_ptr<Ui::DuplicateSearchWindow> m_ui;
+    db::DataSet qConsulta;
+    ui::DataSource* dsqConsulta;
+    bool m_translated = false;
+};

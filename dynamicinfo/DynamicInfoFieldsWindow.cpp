@@ -1,0 +1,178 @@
+#include "dynamicinfo/DynamicInfoFieldsWindow.h"
+
+#include "ui_DynamicInfoFieldsWindow.h"
+
+#include "core/DataModule.h"
+#include "maintenance/CodeListEditor.h"
+#include "platform/i18n/LanguageManager.h"
+#include "platform/ui/ChoiceControls.h"
+#include "platform/ui/DataControls.h"
+#include "platform/ui/DataSource.h"
+#include "platform/ui/FormBinding.h"
+#include "platform/ui/Services.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QToolButton>
+
+namespace {
+
+const QString kTypeField = QStringLiteral("BYTIPOCAMPO");
+
+} // namespace
+
+DynamicInfoFieldsWindow::DynamicInfoFieldsWindow(AppContext context, QWidget* parent)
+    : RecordWindow(context, parent), m_ui(std::make_unique<Ui::DynamicInfoFieldsWindow>()), dsqconsGrupo(new ui::DataSource(this))
+{
+    setObjectName(QStringLiteral("TfcdInfDin"));
+    setWindowTitle(QStringLiteral("Cadastro de Informações Adicionais"));
+    m_ui->setupUi(contentArea());
+    EdtCodigo = m_ui->EdtCodigo;
+    EdtDescricao = m_ui->EdtDescricao;
+    DBEdit1 = m_ui->DBEdit1;
+    DBCheckBox1 = m_ui->DBCheckBox1;
+    cbTipoInfDin = m_ui->cbTipoInfDin;
+    RxDBLookupCombo1 = m_ui->RxDBLookupCombo1;
+    SpeedButton2 = m_ui->SpeedButton2;
+
+    QryCadastro.setSelectSql(QStringLiteral("select * from TCONFIGINFDIN"));
+    QryCadastro.setInsertSql(QStringLiteral(
+        "insert into TCONFIGINFDIN (DWCAMPOINFDIN, BYGRUPOINFDIN, SNOMECAMPO, BYTIPOCAMPO, STIPOCAMPOCOMPL, SEXIBIR) values "
+        "(:DWCAMPOINFDIN, :BYGRUPOINFDIN, :SNOMECAMPO, :BYTIPOCAMPO, :STIPOCAMPOCOMPL, :SEXIBIR)"));
+    QryCadastro.setModifySql(QStringLiteral(
+        "update TCONFIGINFDIN set DWCAMPOINFDIN = :DWCAMPOINFDIN, BYGRUPOINFDIN = :BYGRUPOINFDIN, SNOMECAMPO = :SNOMECAMPO, "
+        "BYTIPOCAMPO = :BYTIPOCAMPO, STIPOCAMPOCOMPL = :STIPOCAMPOCOMPL, SEXIBIR = :SEXIBIR where DWCAMPOINFDIN = :OLD_DWCAMPOINFDIN"));
+    // The candidates' values of a deleted field go with it (the database cascades the delete).
+    QryCadastro.setDeleteSql(QStringLiteral("delete from TCONFIGINFDIN where DWCAMPOINFDIN = :OLD_DWCAMPOINFDIN"));
+    QryCadastro.setRefreshSql(QStringLiteral(
+        "Select DWCAMPOINFDIN, BYGRUPOINFDIN, SNOMECAMPO, BYTIPOCAMPO, STIPOCAMPOCOMPL, SEXIBIR from TCONFIGINFDIN "
+        "where DWCAMPOINFDIN = :DWCAMPOINFDIN"));
+    QryCadastro.setKeyFields({QStringLiteral("DWCAMPOINFDIN")});
+
+    qconsGrupo.setObjectName(QStringLiteral("qconsGrupo"));
+    qconsGrupo.setConnection(&m_context.dm.DtbAP001);
+    qconsGrupo.setTransaction(&m_context.dm.IBTransactionAP001);
+    qconsGrupo.setSelectSql(QStringLiteral("select * from TGRUPOINFDIN WHERE SEXIBIR = 'S' order by SNOMEGRUPO"));
+    dsqconsGrupo->setObjectName(QStringLiteral("dsqconsGrupo"));
+    dsqconsGrupo->setDataSet(&qconsGrupo);
+
+    ui::bindForm(contentArea(), {DSCadastro}, &m_context.services);
+    RxDBLookupCombo1->setList(&qconsGrupo, QStringLiteral("WGRUPO"), QStringLiteral("SNOMEGRUPO"));
+    SpeedButton2->setToolTip(text("TXTLSTGIDIN"));
+    action(QStringLiteral("actApagar"))->setToolTip(QStringLiteral("Apagar registro atual\n(os valores deste campo em todos os candidatos são apagados com ele)"));
+    setActionVisible(QStringLiteral("ActLocalizar"), false);
+
+    connect(DSCadastro, &ui::DataSource::recordChanged, this, [this] { DSCadastroDataChange(); });
+    connect(DSCadastro, &ui::DataSource::fieldChanged, this, [this] { DSCadastroDataChange(); });
+    connect(cbTipoInfDin, &QComboBox::activated, this, [this] { guarded([this] { cbTipoInfDinChosen(); }); });
+    connect(SpeedButton2, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButton2Click(); }); });
+    resize(580, 300);
+}
+
+DynamicInfoFieldsWindow::~DynamicInfoFieldsWindow()
+{
+    try {
+        qconsGrupo.close();
+    } catch (...) {
+    }
+}
+
+void DynamicInfoFieldsWindow::FormShow()
+{
+    KeyField = QStringLiteral("DWCAMPOINFDIN");
+    CounterName = QStringLiteral("TCONFIGINFDIN");
+    IniSection = QStringLiteral("ConfigInfDin");
+    IniKey = QStringLiteral("GerarCodigoAuto");
+    RecordWindow::FormShow();
+    EdtCodigo->setAlwaysReadOnly(AutoCode);
+    QPalette p = EdtCodigo->palette();
+    p.setColor(QPalette::Base, palette().color(AutoCode ? QPalette::Button : QPalette::Base));
+    EdtCodigo->setPalette(p);
+    EdtCodigo->setProperty("autoCode", AutoCode);
+    LoadList(QStringLiteral("TGRUPOINFDIN"), QStringLiteral("SNOMEGRUPO"));
+    LoadList(QStringLiteral("CONSTANTES"), QStringLiteral("STIPOINFDIN"));
+    QryCadastro.open();
+    // The operator starts in the first field he can type into.
+    (AutoCode ? EdtDescricao : EdtCodigo)->setFocus();
+}
+
+void DynamicInfoFieldsWindow::FormClose() { QryCadastro.close(); }
+
+void DynamicInfoFieldsWindow::LoadList(const QString& table, const QString& column)
+{
+    Q_UNUSED(column);
+    if (table.compare(QStringLiteral("TGRUPOINFDIN"), Qt::CaseInsensitive) == 0) {
+        qconsGrupo.close();
+        qconsGrupo.open();
+        RxDBLookupCombo1->reloadList();
+    } else if (table.compare(QStringLiteral("CONSTANTES"), Qt::CaseInsensitive) == 0) {
+        cbTipoInfDin->clear();
+        QStringList names{QStringLiteral("Texto"), QStringLiteral("Número"), QStringLiteral("Lista"), QStringLiteral("Tabela"),
+                          QStringLiteral("Nenhuma")};
+        // The items are made here, after the window was translated: they take the language's texts themselves.
+        if (const auto translated = m_context.languages.windowText(objectName(), cbTipoInfDin->objectName(), QStringLiteral("items"))) {
+            const QStringList texts = translated->split(QLatin1Char('\n'));
+            if (texts.size() == names.size())
+                names = texts;
+        }
+        const int codes[] = {1, 2, 3, 4, 0};
+        for (int i = 0; i < names.size(); ++i)
+            cbTipoInfDin->addItem(names[i], codes[i]);
+        cbTipoInfDin->setCurrentIndex(-1);  // no type until a definition shows one
+    }
+}
+
+void DynamicInfoFieldsWindow::DSCadastroDataChange()
+{
+    db::Field* type = DSCadastro->field(kTypeField);
+    // A new row keeps the type last shown.
+    if (!type || type->isNull())
+        return;
+    cbTipoInfDin->setCurrentIndex(cbTipoInfDin->findData(type->asInteger()));
+}
+
+void DynamicInfoFieldsWindow::cbTipoInfDinChosen()
+{
+    // The type box is not bound to the row: choosing a type puts the row into editing itself,
+    // so that a change of the type alone is saved too.
+    if (!QryCadastro.isActive() || cbTipoInfDin->currentIndex() < 0)
+        return;
+    // Taken first: going into edit shows the row's stored type again.
+    const QVariant chosen = cbTipoInfDin->currentData();
+    if (!QryCadastro.isEditing()) {
+        if (QryCadastro.isEmpty())
+            return;
+        QryCadastro.edit();
+    }
+    QryCadastro.fieldByName(kTypeField).setValue(chosen);
+}
+
+void DynamicInfoFieldsWindow::actAdicionarExecute()
+{
+    if (!addRecord())
+        return;
+    if (AutoCode) {
+        QryCadastro.fieldByName(KeyField).setValue(NextCode());
+        EdtDescricao->setFocus();
+    } else {
+        EdtCodigo->setFocus();
+    }
+}
+
+void DynamicInfoFieldsWindow::actConfirmarExecute()
+{
+    if (QryCadastro.isEditing() && cbTipoInfDin->currentIndex() >= 0)
+        QryCadastro.fieldByName(kTypeField).setValue(cbTipoInfDin->currentData());
+    if (QryCadastro.state() == db::DataSet::State::Insert && QryCadastro.fieldByName(KeyField).isNull() && AutoCode)
+        QryCadastro.fieldByName(KeyField).setValue(NextCode());
+    RecordWindow::actConfirmarExecute();
+}
+
+void DynamicInfoFieldsWindow::SpeedButton2Click()
+{
+    CodeListEditor editor(m_context, this);
+    editor.setCaption(text("TXTLSTGIDIN"));
+    editor.OpenList(QStringLiteral("TGRUPOINFDIN"), QStringLiteral("DWGRUPOINFDIN"), QStringLiteral("sEXIBIR"), QStringLiteral("SNOMEGRUPO"));
+    m_context.services.runModal(editor);
+    LoadList(QStringLiteral("TGRUPOINFDIN"), QStringLiteral("SNOMEGRUPO"));
+}

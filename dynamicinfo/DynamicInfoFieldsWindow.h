@@ -1,0 +1,55 @@
+#pragma once
+
+#include "maintenance/RecordWindow.h"
+
+class QComboBox;
+class QToolButton;
+namespace Ui {
+class DynamicInfoFieldsWindow;
+}
+namespace ui {
+class DBCheckBox;
+class DBEdit;
+class DBLookupComboBox;
+class DataSource;
+} // namespace ui
+
+/// "Cadastro de Informações Adicionais": the agency's own candidate fields (name, group, type,
+/// options of a list field, shown or not), numbered from the counter TCONFIGINFDIN. Deleting a
+/// field deletes every candidate's value of it: the values mean nothing without their field.
+class DynamicInfoFieldsWindow final : public RecordWindow {
+    Q_OBJECT
+public:
+    explicit DynamicInfoFieldsWindow(AppContext context, QWidget* parent = nullptr);
+    ~DynamicInfoFieldsWindow() override;
+
+    void actAdicionarExecute() override;
+    void actConfirmarExecute() override;
+    /// Refills the group lookup (table TGRUPOINFDIN) or the type combo box ("CONSTANTES").
+    void LoadList(const QString& table, const QString& column);
+    /// The groups button: the list editor on the groups, then the group lookup again.
+    void SpeedButton2Click();
+
+    /// The shown groups behind the group lookup.
+    db::DataSet& groups() { return qconsGrupo; }
+
+    ui::DBEdit* EdtCodigo;
+    ui::DBEdit* EdtDescricao;
+    ui::DBEdit* DBEdit1;
+    ui::DBCheckBox* DBCheckBox1;
+    QComboBox* cbTipoInfDin;
+    ui::DBLookupComboBox* RxDBLookupCombo1;
+    QToolButton* SpeedButton2;
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+
+private:
+    void DSCadastroDataChange();
+    void cbTipoInfDinChosen();
+
+    std::unique_ptr<Ui::DynamicInfoFieldsWindow> m_ui;
+    db::DataSet qconsGrupo;
+    ui::DataSource* dsqconsGrupo;
+};

@@ -1,0 +1,28 @@
+#include "maintenance/CatalogSearchDialogs.h"
+
+namespace {
+void catalog(SearchDialog& d, const char* formKey, const char* caption, const char* table, const char* field)
+{
+    d.setObjectName(QString::fromLatin1(formKey));
+    d.setWindowTitle(QString::fromUtf8(caption));
+    d.SearchTable = QString::fromLatin1(table);
+    d.SearchField = QString::fromLatin1(field);
+}
+} // namespace
+
+FunctionSearchDialog::FunctionSearchDialog(AppContext context, QWidget* parent) : SearchDialog(context, parent)
+{
+    catalog(*this, "TFrmProcurarFuncoes", "Procura Rápida", "TFUNCAO", "SDESCRFUNCAO");
+}
+PreTestSearchDialog::PreTestSearchDialog(AppContext context, QWidget* parent) : SearchDialog(context, parent)
+{
+    catalog(*this, "TFrmProcurarPreTeste", "Busca Rápida", "TPRETESTE", "SDESCRPRETESE");
+}
+ReceiptWaySearchDialog::ReceiptWaySearchDialog(AppContext context, QWidget* parent) : SearchDialog(context, parent)
+{
+    catalog(*this, "TFrmProcurarFormaReceb", "Busca Rápida", "TFORMARECEB", "SDESCRFORMARECEB");
+}
+DocumentListSearchDialog::DocumentListSearchDialog(AppContext context, QWidget* parent) : SearchDialog(context, parent)
+{
+    catalog(*this, "TFrmProcurarListaDoc", "Busca Rápida", "TLISTADOC", "SDESCRLISTADOC");
+}

@@ -1,0 +1,321 @@
+#include "merge/DocumentMergeDialog.h"
+
+#include "core/DataModule.h"
+#include "core/ProgressWindow.h"
+#include "platform/i18n/LanguageManager.h"
+#include "platform/i18n/Translator.h"
+#include "platform/rtf/ResultFile.h"
+#include "platform/ui/DataSource.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/FormPlacement.h"
+#include "platform/ui/GuardedApplication.h"
+#include "platform/ui/Services.h"
+
+#include "ui_DocumentMergeDialog.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProgressBar>
+
+namespace {
+
+
+// Schooling and courses keep rows whose course is not in the catalogue.
+QStringList schoolingSql(const QString& typeCondition, const QString& order)
+{
+    return {QStringLiteral("select TCANDIDATOCURSO.*, TCURSOS.*, TGRAUINSTRUCAO.* from TCANDIDATOCURSO"),
+            QStringLiteral("left join TCURSOS on TCANDIDATOCURSO.DWCURSO = TCURSOS.DWCURSOS"),
+            QStringLiteral("join TGRAUINSTRUCAO on TCANDIDATOCURSO.BYGRAUINSTRUCAO = TGRAUINSTRUCAO.BYGRAUINSTRUCAO"),
+            QStringLiteral("where"),
+            QStringLiteral("TCANDIDATOCURSO.DWCANDIDATO = :pCandidato and"),
+            typeCondition,
+            order};
+}
+
+} // namespace
+
+DocumentMergeDialog::DocumentMergeDialog(AppContext context, QWidget* parent)
+    : QDialog(parent), m_context(context), m_ui(std::make_unique<Ui::DocumentMergeDialog>())
+{
+    m_ui->setupUi(this);
+    m_dsqConsulta = new ui::DataSource(this);
+    m_dsqConsulta->setObjectName(QStringLiteral("dsqConsulta"));
+    m_dbgConsulta = m_ui->dbgConsulta;
+    m_dbgConsulta->setDataSource(m_dsqConsulta);
+    m_dbgConsulta->setVisible(false);
+
+    qDadosPessoais.setObjectName(QStringLiteral("qDadosPessoais"));
+    qDadosPessoais.setSelectSql(QStringLiteral("Select * from TCandidato where dwCandidato = :pCandidato"));
+    qDadosProfissionais.setObjectName(QStringLiteral("qDadosProfissionais"));
+    qDadosProfissionais.setSelectSql(QStringLiteral("select * from TCANDIDATOEMPREGO where DWCANDIDATO = :pCandidato"));
+    qDadosEscolar.setObjectName(QStringLiteral("qDadosEscolar"));
+    qDadosEscolar.setSelectSql(schoolingSql(QStringLiteral("TGRAUINSTRUCAO.BYTIPO = 1"),
+                                            QStringLiteral("order by TCANDIDATOCURSO.BYGRAUINSTRUCAO desc, TCANDIDATOCURSO.dwcontador")));
+    qDadosCursos.setObjectName(QStringLiteral("qDadosCursos"));
+    qDadosCursos.setSelectSql(schoolingSql(
+        QStringLiteral("TGRAUINSTRUCAO.BYTIPO > 1"),
+        QStringLiteral("order by TGRAUINSTRUCAO.BYTIPO, TCANDIDATOCURSO.BYGRAUINSTRUCAO desc, TCANDIDATOCURSO.dwcontador")));
+    qFuncaoPretendidas.setObjectName(QStringLiteral("qFuncaoPretendidas"));
+    qFuncaoPretendidas.setSelectSql(QStringList{QStringLiteral("select  TFUNCAO.* "), QStringLiteral("from  TCANDIDATOFUNCAO, TFUNCAO "),
+                                                QStringLiteral("where "), QStringLiteral("TCANDIDATOFUNCAO.DWCANDIDATO = :pCandidato and "),
+                                                QStringLiteral("TCANDIDATOFUNCAO.WFUNCAO = TFUNCAO.WFUNCAO")});
+    // An entry keeps its row when it has no status, and its vacancy when that has no company.
+    qDadosProcessoSeletivo.setObjectName(QStringLiteral("qDadosProcessoSeletivo"));
+    qDadosProcessoSeletivo.setSelectSql(
+        QStringList{QStringLiteral("select "), QStringLiteral("TVAGACANDIDATO.*, TVAGACANDSTATUS.*, TVAGA.*, TEMPRESA.SNOMEFANTASIA"),
+                    QStringLiteral(" from TVAGACANDIDATO"),
+                    QStringLiteral("left join TVAGACANDSTATUS on TVAGACANDIDATO.BYSTATUS = TVAGACANDSTATUS.BYSTATUS"),
+                    QStringLiteral("join TVAGA on TVAGACANDIDATO.DWVAGA = TVAGA.DWVAGA"),
+                    QStringLiteral("left join TEMPRESA on TVAGA.DWEMPRESA = TEMPRESA.DWEMPRESA"), QStringLiteral("where "),
+                    QStringLiteral("TVAGACANDIDATO.DWCANDIDATO = :pCandidato"),
+                    QStringLiteral("order by TEMPRESA.SNOMEFANTASIA, TVAGACANDIDATO.DTSELECAO")});
+    qDadosAvaliacao.setObjectName(QStringLiteral("qDadosAvaliacao"));
+    qDadosAvaliacao.setSelectSql(QStringList{QStringLiteral("select "), QStringLiteral("TCANDIDATOAVALIACAO.* "), QStringLiteral("from "),
+                                             QStringLiteral("TCANDIDATOAVALIACAO"), QStringLiteral("where "),
+                                             QStringLiteral("DWCANDIDATO = :pCandidato ")});
+    qDadosInfDin.setObjectName(QStringLiteral("qDadosInfDin"));
+    qDadosInfDin.setSelectSql(QStringList{
+        QStringLiteral("select tcandidato.dwcandidato, tconfiginfdin.snomecampo, tcandidatoinfdin.svalorcampo"),
+        QStringLiteral("from tcandidatoinfdin, tcandidato, tconfiginfdin"), QStringLiteral("where"),
+        QStringLiteral("tcandidato.dwcandidato = tcandidatoinfdin.dwcandidato"), QStringLiteral("and tcandidato.dwcandidato = :pCandidato"),
+        QStringLiteral("and tcandidatoinfdin.SValorCampo <> ''"),
+        QStringLiteral("and tcandidatoinfdin.dwcampoinfdin = tconfiginfdin.dwcampoinfdin"), QStringLiteral("order by BYGRUPOINFDIN, SNOMECAMPO")});
+
+    m_invScan.onScanBefore = [this](rtf::ScanBlock& b) { InvScanScanBefore(b); };
+    m_invScan.onScanRecord = [this](rtf::ScanBlock& b) { InvScanScanRecord(b); };
+    m_invScan.onScanEof = [this](rtf::ScanBlock& b) { InvScanScanEof(b); };
+    m_invScan.openResult = [this](const QString& path) { return m_context.services.openWithAssociatedProgram(path); };
+
+    // The section is the form key, as in the language files.
+    m_formStorage = new ui::FormPlacement(this, m_context.formStorageIni(), i18n::languageKey(this));
+    // The edits themselves, not through m_ui: the dialog also hides (and keeps them) while it is
+    // destroyed, after its own members are gone. The keys are the names the INI file has always
+    // used, whatever the edits are called.
+    const std::pair<const char*, QLineEdit*> kept[] = {{"fneArqModelo", m_ui->fneArqModelo}, {"deGravarArq", m_ui->deGravarArq}};
+    for (const auto& k : kept) {
+        QLineEdit* edit = k.second;
+        m_formStorage->addText(QString::fromLatin1(k.first), [edit] { return edit->text(); }, [edit](const QString& text) { edit->setText(text); });
+    }
+    m_formStorage->follow();
+
+    const auto guard = [this](void (DocumentMergeDialog::*handler)()) {
+        return [this, handler] { ui::guarded(m_context.services, [this, handler] { (this->*handler)(); }); };
+    };
+    connect(m_ui->BitBtn1, &QPushButton::clicked, this, guard(&DocumentMergeDialog::BitBtn1Click));
+    connect(m_ui->BitBtn2, &QPushButton::clicked, this, guard(&DocumentMergeDialog::BitBtn2Click));
+    connect(m_ui->BitBtn3, &QPushButton::clicked, this, guard(&DocumentMergeDialog::BitBtn3Click));
+    connect(m_ui->fneArqModeloButton, &QToolButton::clicked, this, guard(&DocumentMergeDialog::chooseTemplate));
+    connect(m_ui->deGravarArqButton, &QToolButton::clicked, this, guard(&DocumentMergeDialog::chooseFolder));
+
+    new i18n::Translator(this, m_context.languages);
+    FormCreate();
+}
+
+DocumentMergeDialog::~DocumentMergeDialog() { closeDetails(); }
+
+void DocumentMergeDialog::setFormStorageActive(bool on) { m_formStorage->setActive(on); }
+
+QLabel* DocumentMergeDialog::lbArqModelo() const { return m_ui->lbArqModelo; }
+QLineEdit* DocumentMergeDialog::fneArqModelo() const { return m_ui->fneArqModelo; }
+QLineEdit* DocumentMergeDialog::deGravarArq() const { return m_ui->deGravarArq; }
+
+void DocumentMergeDialog::FormCreate()
+{
+    for (db::DataSet* q : details()) {
+        q->close();
+        q->setConnection(&m_context.dm.DtbAP001);
+        q->setTransaction(&m_context.dm.IBTransactionAP001);
+    }
+}
+
+QList<db::DataSet*> DocumentMergeDialog::details()
+{
+    return {&qDadosPessoais, &qDadosProfissionais, &qDadosEscolar, &qDadosCursos,
+            &qFuncaoPretendidas, &qDadosProcessoSeletivo, &qDadosAvaliacao, &qDadosInfDin};
+}
+
+QList<db::DataSet*> DocumentMergeDialog::mergeDataSets()
+{
+    QList<db::DataSet*> sets{m_dsqConsulta->dataSet()};
+    sets += details();
+    return sets;
+}
+
+void DocumentMergeDialog::closeDetails()
+{
+    for (db::DataSet* q : details())
+        q->close();
+}
+
+void DocumentMergeDialog::AbreDadosCandidato(int key)
+{
+    // Closed first: a missing key or a failed query must never leave the previous candidate's
+    // details to be printed under another name.
+    closeDetails();
+    if (key <= 0)
+        return;
+    for (db::DataSet* q : details()) {
+        try {
+            q->close();
+            q->paramByName(QStringLiteral("pCandidato")).setAsInteger(key);
+            q->open();
+        } catch (const std::exception& e) {
+            q->close();
+            m_context.services.showError(m_context.languages.constant(QStringLiteral("ERRCONSDADO")) + QStringLiteral(": ") + ui::errorText(e));
+            return;
+        }
+    }
+}
+
+void DocumentMergeDialog::BitBtn1Click()
+{
+    const QString path = m_ui->fneArqModelo->text();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        m_context.services.showMessage(m_context.languages.constant(QStringLiteral("MSGARQNLOCA")));
+        return;
+    }
+    m_context.services.openWithAssociatedProgram(path);
+}
+
+void DocumentMergeDialog::BitBtn2Click()
+{
+    if (m_merging)
+        return;
+    const QString templatePath = m_ui->fneArqModelo->text();
+    const QString folder = m_ui->deGravarArq->text();
+    if (templatePath.isEmpty() || !QFileInfo(templatePath).isFile() || folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        if (m_context.services.ask(m_context.languages.constant(QStringLiteral("ERRARQMODEL")), ui::Buttons::YesNo) != ui::Answer::Yes)
+            return;
+    }
+    db::DataSet* a = m_dsqConsulta->dataSet();
+    QString name;
+    if (a && a->isActive() && (a->isEditing() || a->recNo() >= 0))
+        if (db::Field* f = a->findField(QStringLiteral("SNOME")))
+            name = f->asString();
+
+    m_selection = selectedRows();
+    setMerging(true);
+    try {
+        m_invScan.setTemplateFile(templatePath);
+        m_invScan.setResultFile(rtf::resultFilePath(folder, name, QStringLiteral("curriculo"), QStringLiteral(".rtf")));
+        m_invScan.clearVariables();
+        m_invScan.run(mergeDataSets());
+    } catch (const std::exception& e) {
+        closeProgress();
+        setMerging(false);
+        m_context.services.showError(ui::errorText(e));
+        return;
+    }
+    closeProgress();
+    setMerging(false);
+}
+
+void DocumentMergeDialog::BitBtn3Click() { close(); }
+
+bool DocumentMergeDialog::isFirstBlockOverA(const rtf::ScanBlock& block) const
+{
+    // The selection is a list of rows of A: it means nothing to a first block over another dataset.
+    return block.ordinal() == 1 && block.datasetIndex() == 0 && block.dataSet();
+}
+
+QList<db::DataSet::Bookmark> DocumentMergeDialog::selectedRows() const
+{
+    const db::DataSet* a = m_dsqConsulta->dataSet();
+    const ui::DataSource* shown = m_dbgConsulta ? m_dbgConsulta->dataSource() : nullptr;
+    if (!a || !a->isActive() || !m_dbgConsulta->multiSelect() || !shown || shown->dataSet() != a)
+        return {};
+    return m_dbgConsulta->selectedBookmarks();
+}
+
+void DocumentMergeDialog::InvScanScanBefore(rtf::ScanBlock& block)
+{
+    if (!isFirstBlockOverA(block))
+        return;
+    const QList<db::DataSet::Bookmark>& rows = m_selection;
+    int count = int(rows.size());
+    if (rows.isEmpty()) {
+        // Nothing selected (the candidate window, the filter window): the candidate on screen.
+        block.restrictToCurrentRow();
+        db::DataSet* a = block.dataSet();
+        count = a->isActive() && (a->isEditing() || a->recNo() >= 0) ? 1 : 0;
+    } else {
+        block.restrictTo(rows);
+    }
+    if (g_progressWindow) {
+        g_progressWindow->Bar()->setMaximum(count);
+        g_progressWindow->Bar()->setValue(0);
+        g_progressWindow->show();
+    }
+}
+
+void DocumentMergeDialog::InvScanScanRecord(rtf::ScanBlock& block)
+{
+    if (!isFirstBlockOverA(block))
+        return;
+    if (g_progressWindow)
+        g_progressWindow->Bar()->setValue(g_progressWindow->Bar()->value() + 1);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    AbreDadosCandidato(block.dataSet()->fieldByName(QStringLiteral("DWCANDIDATO")).asInteger());
+}
+
+void DocumentMergeDialog::InvScanScanEof(rtf::ScanBlock& block)
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (isFirstBlockOverA(block))
+        closeProgress();
+}
+
+void DocumentMergeDialog::closeProgress()
+{
+    if (g_progressWindow)
+        g_progressWindow->close();
+}
+
+void DocumentMergeDialog::setMerging(bool on)
+{
+    m_merging = on;
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->BitBtn1), static_cast<QWidget*>(m_ui->BitBtn2), static_cast<QWidget*>(m_ui->BitBtn3),
+                       static_cast<QWidget*>(m_ui->fneArqModeloButton), static_cast<QWidget*>(m_ui->deGravarArqButton)})
+        w->setEnabled(!on);
+}
+
+void DocumentMergeDialog::chooseTemplate()
+{
+    const QString path = m_context.services.chooseOpenFile(this, m_ui->lbArqModelo->text(), QFileInfo(m_ui->fneArqModelo->text()).absolutePath(),
+                                                           QStringLiteral("RTF (*.rtf);;* (*)"));
+    if (!path.isEmpty())
+        m_ui->fneArqModelo->setText(path);
+}
+
+void DocumentMergeDialog::chooseFolder()
+{
+    const QString path = m_context.services.chooseFolder(this, m_ui->Label2->text(), m_ui->deGravarArq->text());
+    if (!path.isEmpty())
+        m_ui->deGravarArq->setText(path);
+}
+
+void DocumentMergeDialog::closeEvent(QCloseEvent* event)
+{
+    if (m_merging) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    QDialog::closeEvent(event);
+}
+
+void DocumentMergeDialog::reject()
+{
+    if (m_merging)
+        return;
+    FormClose();
+    QDialog::reject();
+}
+
+void DocumentMergeDialog::FormClose()
+{
+    // The place and the two paths are kept by the form storage as the dialog hides.
+    closeDetails();
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/AppContext.h"
+#include "platform/db/DataSet.h"
+#include "platform/rtf/RtfMerge.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+namespace Ui {
+class DocumentMergeDialog;
+}
+namespace ui {
+class DataSource;
+class DBGrid;
+class FormPlacement;
+} // namespace ui
+
+/// The document merge: fills an RTF template with the data of the candidates of a caller's
+/// dataset (A) and their details (B to I), writes one document into a folder and opens it.
+///
+/// A caller sets the dataset of `dsqConsulta()`, may put its own grid in place of
+/// `dbgConsulta` (its selected rows are the candidates merged; with none selected, the current
+/// row), may switch the form storage off for one opening, and shows the dialog modally.
+class DocumentMergeDialog final : public QDialog {
+    Q_OBJECT
+public:
+    explicit DocumentMergeDialog(AppContext context, QWidget* parent = nullptr);
+    ~DocumentMergeDialog() override;
+
+    ui::DataSource* dsqConsulta() const { return m_dsqConsulta; }
+    ui::DBGrid* dbgConsulta() const { return m_dbgConsulta; }
+    /// The grid whose selected rows are merged, in place of the dialog's own.
+    void setDbgConsulta(ui::DBGrid* grid) { m_dbgConsulta = grid; }
+    QLabel* lbArqModelo() const;
+    QLineEdit* fneArqModelo() const;
+    QLineEdit* deGravarArq() const;
+    /// Off: neither the place nor the two paths are restored or kept this time.
+    void setFormStorageActive(bool on);
+    rtf::RtfMerge& InvScan() { return m_invScan; }
+    /// A merge is running: the buttons are disabled and the dialog does not close.
+    bool isMerging() const { return m_merging; }
+
+    // Datasets B to I, on the data module's connection and default transaction.
+    db::DataSet qDadosPessoais, qDadosProfissionais, qDadosEscolar, qDadosCursos, qFuncaoPretendidas,
+        qDadosProcessoSeletivo, qDadosAvaliacao, qDadosInfDin;
+
+    void BitBtn1Click();  // Visualizar Modelo
+    void BitBtn2Click();  // Mesclar Dados
+    void BitBtn3Click();  // Fechar
+    /// Opens B to I for one candidate; a key of 0 or below leaves them closed.
+    void AbreDadosCandidato(int key);
+
+    /// The nine datasets in the order the template names them A to I.
+    QList<db::DataSet*> mergeDataSets();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void FormCreate();
+    void FormClose();
+    void InvScanScanBefore(rtf::ScanBlock& block);
+    void InvScanScanRecord(rtf::ScanBlock& block);
+    void InvScanScanEof(rtf::ScanBlock& block);
+    QList<db::DataSet*> details();
+    void closeDetails();
+    /// The rows of A the operator selected in the grid, in its order; none when its grid selects
+    /// one row at a time (its current row is no selection).
+    QList<db::DataSet::Bookmark> selectedRows() const;
+    bool isFirstBlockOverA(const rtf::ScanBlock& block) const;
+    void setMerging(bool on);
+    void closeProgress();
+    void chooseTemplate();
+    void chooseFolder();
+
+    AppContext m_context;
+    std::unique_ptr<Ui::DocumentMergeDialog> m_ui;
+    ui::DataSource* m_dsqConsulta;
+    ui::DBGrid* m_dbgConsulta;
+    rtf::RtfMerge m_invScan;
+    ui::FormPlacement* m_formStorage;
+    // Taken when a merge starts: the merge re-reads A's rows on the grid's behalf.
+    QList<db::DataSet::Bookmark> m_selection;
+    bool m_merging = false;
+};

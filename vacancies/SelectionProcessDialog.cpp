@@ -1,0 +1,145 @@
+#include "vacancies/SelectionProcessDialog.h"
+
+#include "ui_SelectionProcessDialog.h"
+
+#include "core/DataModule.h"
+#include "maintenance/CodeListEditor.h"
+#include "platform/i18n/LanguageManager.h"
+#include "platform/ui/DataSource.h"
+#include "platform/ui/DBNavigator.h"
+#include "platform/ui/FormBinding.h"
+#include "platform/ui/Services.h"
+#include "vacancies/VacancyWindow.h"
+
+#include <QAction>
+#include <QToolButton>
+
+SelectionProcessDialog::SelectionProcessDialog(AppContext context, QWidget* parent)
+    : RecordWindow(context, parent), m_ui(std::make_unique<Ui::SelectionProcessDialog>())
+{
+    setObjectName(QStringLiteral("TfcdProcessoSeletivo"));
+    setWindowTitle(QStringLiteral("Processo Seletivo"));
+    m_ui->setupUi(contentArea());
+    QryCadastro.setSelectSql(QStringLiteral("select * from TVAGACANDIDATO where DWCANDIDATO= :DWCANDIDATO and DWVAGA= :DWVAGA"));
+    QryCadastro.setInsertSql(QStringLiteral("insert into TVAGACANDIDATO (DWVAGA, DWCANDIDATO, SINFCOMPL, DTSELECAO, BYSTATUS) "
+                                            "values (:DWVAGA, :DWCANDIDATO, :SINFCOMPL, :DTSELECAO, :BYSTATUS)"));
+    QryCadastro.setModifySql(QStringLiteral("update TVAGACANDIDATO set DWVAGA = :DWVAGA, DWCANDIDATO = :DWCANDIDATO, "
+                                            "SINFCOMPL = :SINFCOMPL, DTSELECAO = :DTSELECAO, BYSTATUS = :BYSTATUS "
+                                            "where DWVAGA = :OLD_DWVAGA and DWCANDIDATO = :OLD_DWCANDIDATO"));
+    QryCadastro.setDeleteSql(QStringLiteral("delete from TVAGACANDIDATO where DWVAGA = :OLD_DWVAGA and DWCANDIDATO = :OLD_DWCANDIDATO"));
+    QryCadastro.setRefreshSql(QStringLiteral("Select DWVAGA, DWCANDIDATO, SINFCOMPL, DTSELECAO, BYSTATUS from TVAGACANDIDATO "
+                                             "where DWVAGA = :DWVAGA and DWCANDIDATO = :DWCANDIDATO"));
+    QryCadastro.setKeyFields({QStringLiteral("DWVAGA"), QStringLiteral("DWCANDIDATO")});
+    QryCadastro.beforePost = [this](db::DataSet&) { QryCadastroBeforePost(); };
+    for (auto [list, name, sql] : {std::tuple{&qConsVagas, "qConsVagas", "select DWVAGA, SDESCRVAGA from TVAGA"},
+                                   std::tuple{&qVagaCandStatus, "qVagaCandStatus", "select * from TVAGACANDSTATUS"}}) {
+        list->setObjectName(QString::fromLatin1(name));
+        list->setConnection(&m_context.dm.DtbAP001);
+        list->setTransaction(&m_context.dm.IBTransactionAP001);
+        list->setSelectSql(QString::fromLatin1(sql));
+    }
+    ui::bindForm(contentArea(), {DSCadastro}, &m_context.services);
+    connect(m_ui->sbCursos, &QToolButton::clicked, this, [this] { guarded([this] { sbCursosClick(); }); });
+    connect(m_ui->SpeedButton4, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButton4Click(); }); });
+    setActionVisible(QStringLiteral("ActLocalizar"), false);
+    navigator()->hide();
+    resize(520, 300);
+}
+
+SelectionProcessDialog::~SelectionProcessDialog()
+{
+    try {
+        qConsVagas.close();
+        qVagaCandStatus.close();
+    } catch (...) {
+    }
+}
+
+QString SelectionProcessDialog::CandidateEntriesSql()
+{
+    return QStringLiteral(
+        "Select TVAGACANDIDATO.DWVAGA Vaga, SDESCRVAGA Titulo, DTSELECAO Data_Selecao, SDescrStatus Status "
+        "from TVAGACANDIDATO join TVAGA on TVAGA.DWVAGA = TVAGACANDIDATO.DWVAGA "
+        "left join TVAGACANDSTATUS on TVAGACANDSTATUS.BYSTATUS = TVAGACANDIDATO.BYSTATUS "
+        "where TVAGACANDIDATO.DWCANDIDATO = :DWCANDIDATO order by DTSELECAO");
+}
+
+void SelectionProcessDialog::prepareAdd(int candidateKey)
+{
+    QryCadastro.open();
+    action(QStringLiteral("actAdicionar"))->trigger();
+    CandidateKey = candidateKey;
+    VacancyKey = 0;
+}
+
+void SelectionProcessDialog::prepareEdit(int candidateKey, int vacancyKey)
+{
+    QryCadastro.open();
+    CandidateKey = candidateKey;
+    VacancyKey = vacancyKey;
+}
+
+bool SelectionProcessDialog::deleteEntry(int candidateKey, int vacancyKey)
+{
+    prepareEdit(candidateKey, vacancyKey);
+    loadWithoutShowing();
+    if (QryCadastro.isEmpty())
+        return false;
+    action(QStringLiteral("actApagar"))->trigger();
+    return QryCadastro.isEmpty();
+}
+
+void SelectionProcessDialog::FormShow()
+{
+    RecordWindow::FormShow();
+    m_ui->RxDBLookupCombo1->setList(&qConsVagas, QStringLiteral("DWVAGA"), QStringLiteral("SDESCRVAGA"));
+    m_ui->RxDBLookupCombo2->setList(&qVagaCandStatus, QStringLiteral("BYSTATUS"), QStringLiteral("SDESCRSTATUS"));
+    m_ui->RxDBLookupCombo1->setFocus();
+    // A new entry begun by the caller stays; otherwise the entry of the pair, or nothing.
+    if (QryCadastro.state() == db::DataSet::State::Insert)
+        return;
+    QryCadastro.close();
+    QryCadastro.paramByName(QStringLiteral("DWVAGA")).setValue(VacancyKey);
+    QryCadastro.paramByName(QStringLiteral("DWCANDIDATO")).setValue(CandidateKey);
+    QryCadastro.open();
+}
+
+void SelectionProcessDialog::FormClose()
+{
+    qConsVagas.close();
+    QryCadastro.close();
+}
+
+void SelectionProcessDialog::QryCadastroBeforePost() { QryCadastro.fieldByName(QStringLiteral("DWCANDIDATO")).setValue(CandidateKey); }
+
+void SelectionProcessDialog::actConfirmarExecute()
+{
+    if (!IsEditing())
+        return;
+    DSCadastro->updateRecord();
+    if (QryCadastro.fieldByName(QStringLiteral("BYSTATUS")).isNull()) {
+        m_context.services.showMessage(text("MSGCMPSITUA"));
+        return;
+    }
+    RecordWindow::actConfirmarExecute();
+}
+
+void SelectionProcessDialog::sbCursosClick()
+{
+    {
+        VacancyWindow vacancyWindow(m_context, this);
+        m_context.services.runModal(vacancyWindow);
+    }
+    m_ui->RxDBLookupCombo1->reloadList();
+}
+
+void SelectionProcessDialog::SpeedButton4Click()
+{
+    {
+        CodeListEditor editor(m_context, this);
+        editor.setCaption(text("TXTLSTSTPRS"));
+        editor.OpenList(QStringLiteral("TVAGACANDSTATUS"), QStringLiteral("BYSTATUS"), QString(), QStringLiteral("SDESCRSTATUS"));
+        m_context.services.runModal(editor);
+    }
+    m_ui->RxDBLookupCombo2->reloadList();
+}

@@ -1,0 +1,187 @@
+#include "vacancies/VacancyWindow.h"
+
+#include "ui_VacancyWindow.h"
+
+#include "core/DataModule.h"
+#include "maintenance/CodeListEditor.h"
+#include "maintenance/VacancySearchDialog.h"
+#include "platform/db/Query.h"
+#include "platform/i18n/LanguageManager.h"
+#include "platform/ui/FormBinding.h"
+#include "platform/ui/Services.h"
+#include "vacancies/KeyNumbering.h"
+
+#include <QToolButton>
+
+namespace {
+const QString kColumns = QStringLiteral(
+    "DWVAGA, SDESCRVAGA, DWEMPRESA, SSEGMENTO, DTABERTURA, DTFECHAMENTO, SNMRESPONS, STIPOVAGA, FSALARIO, SSITUACAO, "
+    "SFORMAANUNCIO, SSIGLAVAGA, SSALARIO");
+const QString kParams = QStringLiteral(
+    ":DWVAGA, :SDESCRVAGA, :DWEMPRESA, :SSEGMENTO, :DTABERTURA, :DTFECHAMENTO, :SNMRESPONS, :STIPOVAGA, :FSALARIO, "
+    ":SSITUACAO, :SFORMAANUNCIO, :SSIGLAVAGA, :SSALARIO");
+const QString kAssignments = QStringLiteral(
+    "DWVAGA = :DWVAGA, SDESCRVAGA = :SDESCRVAGA, DWEMPRESA = :DWEMPRESA, SSEGMENTO = :SSEGMENTO, DTABERTURA = :DTABERTURA, "
+    "DTFECHAMENTO = :DTFECHAMENTO, SNMRESPONS = :SNMRESPONS, STIPOVAGA = :STIPOVAGA, FSALARIO = :FSALARIO, "
+    "SSITUACAO = :SSITUACAO, SFORMAANUNCIO = :SFORMAANUNCIO, SSIGLAVAGA = :SSIGLAVAGA, SSALARIO = :SSALARIO");
+} // namespace
+
+VacancyWindow::VacancyWindow(AppContext context, QWidget* parent)
+    : RecordWindow(context, parent), m_ui(std::make_unique<Ui::VacancyWindow>())
+{
+    setObjectName(QStringLiteral("TfcdVaga"));
+    setWindowTitle(QStringLiteral("Cadastro de Vagas"));
+    m_ui->setupUi(contentArea());
+    QryCadastro.setSelectSql(QStringLiteral("select * from TVAGA"));
+    QryCadastro.setInsertSql(QStringLiteral("insert into TVAGA (%1) values (%2)").arg(kColumns, kParams));
+    QryCadastro.setModifySql(QStringLiteral("update TVAGA set %1 where DWVAGA = :OLD_DWVAGA").arg(kAssignments));
+    QryCadastro.setDeleteSql(QStringLiteral("delete from TVAGA where DWVAGA = :OLD_DWVAGA"));
+    QryCadastro.setRefreshSql(QStringLiteral("Select %1 from TVAGA where DWVAGA = :DWVAGA").arg(kColumns));
+    qconsEmpresa.setObjectName(QStringLiteral("qconsEmpresa"));
+    qconsEmpresa.setConnection(&m_context.dm.DtbAP001);
+    qconsEmpresa.setTransaction(&m_context.dm.IBTransactionAP001);
+    qconsEmpresa.setSelectSql(QStringLiteral("select * from TEMPRESA order by SNOMEFANTASIA"));
+    ui::bindForm(contentArea(), {DSCadastro}, &m_context.services);
+
+    const std::pair<QToolButton*, void (VacancyWindow::*)()> buttons[] = {
+        {m_ui->SpeedButton1, &VacancyWindow::SpeedButton1Click},
+        {m_ui->SpeedButton2, &VacancyWindow::SpeedButton2Click},
+        {m_ui->SpeedButton3, &VacancyWindow::SpeedButton3Click},
+        {m_ui->SpeedButton4, &VacancyWindow::SpeedButton4Click},
+    };
+    for (auto [button, handler] : buttons)
+        connect(button, &QToolButton::clicked, this, [this, h = handler] { guarded([this, h] { (this->*h)(); }); });
+    // Advertised-in comes after the tool bar in the tab order: a box seldom changed.
+    setTabOrder(toolButton(QStringLiteral("actSair")), m_ui->dbcbTipoAnuncio);
+    setTabOrder(m_ui->dbcbTipoAnuncio, m_ui->SpeedButton1);
+    resize(720, 420);
+}
+
+VacancyWindow::~VacancyWindow()
+{
+    try {
+        qconsEmpresa.close();
+    } catch (...) {
+    }
+}
+
+void VacancyWindow::FormShow()
+{
+    KeyField = QStringLiteral("DWVAGA");
+    CounterName = QStringLiteral("TVAGA");
+    IniSection = QStringLiteral("CadastroDeVaga");
+    IniKey = QStringLiteral("GerarCodigoAuto");
+    RecordWindow::FormShow();
+    showKeyEdit(m_ui->EdtCodigo, AutoCode);
+    QryCadastro.open();
+    LoadList(QStringLiteral("TTPANUNCIO"), QStringLiteral("STPANUNCIO"));
+    LoadList(QStringLiteral("TSEGMENTO"), QStringLiteral("SSEGMENTO"));
+    LoadList(QStringLiteral("TTPVAGA"), QStringLiteral("STPVAGA"));
+    LoadList(QStringLiteral("TSTATUS"), QStringLiteral("SSTATUS"));
+    m_ui->RxDBLookupCombo1->setList(&qconsEmpresa, QStringLiteral("DWEMPRESA"), QStringLiteral("SNOMEFANTASIA"));
+    // The operator starts in the first field he can type into.
+    (AutoCode ? m_ui->EdtDescricao : m_ui->EdtCodigo)->setFocus();
+}
+
+void VacancyWindow::FormClose()
+{
+    QryCadastro.close();
+    qconsEmpresa.close();
+}
+
+ui::DBComboBox* VacancyWindow::comboOfColumn(const QString& column) const
+{
+    if (column == QLatin1String("STPANUNCIO"))
+        return m_ui->dbcbTipoAnuncio;
+    if (column == QLatin1String("SSEGMENTO"))
+        return m_ui->dbcbSegmento;
+    if (column == QLatin1String("STPVAGA"))
+        return m_ui->dbcbtipoVaga;
+    if (column == QLatin1String("SSTATUS"))
+        return m_ui->dbcbSituacao;
+    return nullptr;
+}
+
+ui::DBComboBox* VacancyWindow::comboOfTable(const QString& table) const
+{
+    if (table == QLatin1String("TTPANUNCIO"))
+        return m_ui->dbcbTipoAnuncio;
+    if (table == QLatin1String("TSEGMENTO"))
+        return m_ui->dbcbSegmento;
+    if (table == QLatin1String("TTPVAGA"))
+        return m_ui->dbcbtipoVaga;
+    if (table == QLatin1String("TSTATUS"))
+        return m_ui->dbcbSituacao;
+    return nullptr;
+}
+
+void VacancyWindow::LoadList(const QString& table, const QString& column)
+{
+    const QString t = table.toUpper(), c = column.toUpper();
+    try {
+        db::Query q(&m_context.dm.DtbAP001, &m_context.dm.IBTransactionAP001);
+        q.setSql(QStringLiteral("SELECT * from ") + t + QStringLiteral(" order by ") + c);
+        q.open();
+        if (ui::DBComboBox* box = comboOfColumn(c))
+            box->setItems({});
+        QStringList texts;
+        for (db::Field& value = q.fieldByName(c); !q.eof(); q.next())
+            if (!value.isNull())
+                texts << value.asString();
+        if (ui::DBComboBox* box = comboOfTable(t))
+            box->setItems(texts);
+        q.close();
+    } catch (const std::exception&) {
+        m_context.services.showMessage(text("ERRCARCAMPO") + QStringLiteral(": ") + t);
+    }
+}
+
+void VacancyWindow::actAdicionarExecute()
+{
+    if (!addRecord())
+        return;
+    if (AutoCode) {
+        QryCadastro.fieldByName(KeyField).setValue(NextCode());
+        m_ui->EdtDescricao->setFocus();
+    } else {
+        m_ui->EdtCodigo->setFocus();
+    }
+}
+
+void VacancyWindow::actConfirmarExecute()
+{
+    if (IsEditing())
+        numberTypedRow(*this);
+    RecordWindow::actConfirmarExecute();
+}
+
+void VacancyWindow::ActLocalizarExecute()
+{
+    if (IsEditing()) {
+        if (m_context.services.ask(text("MSGRAVALTER"), ui::Buttons::YesNo) == ui::Answer::Yes)
+            actConfirmarExecute();
+        else
+            actCancelarExecute();
+        if (IsEditing())
+            return;  // the save was refused: the operator stays on the record
+    }
+    VacancySearchDialog dialog(m_context, this);
+    if (m_context.services.runModal(dialog) == QDialog::Accepted)
+        LocateKey(dialog.SelectedKey());
+}
+
+void VacancyWindow::editList(const char* caption, const char* table, const char* key, const char* textColumn, const char* column)
+{
+    {
+        CodeListEditor editor(m_context, this);
+        editor.setCaption(text(caption));
+        editor.OpenList(QString::fromLatin1(table), QString::fromLatin1(key), QString(), QString::fromLatin1(textColumn));
+        m_context.services.runModal(editor);
+    }
+    LoadList(QString::fromLatin1(table), QString::fromLatin1(column));
+}
+
+void VacancyWindow::SpeedButton1Click() { editList("TXTLSTTPANU", "TTPANUNCIO", "wTpAnuncio", "sTpAnuncio", "STPANUNCIO"); }
+void VacancyWindow::SpeedButton2Click() { editList("TXTLSTTPVAG", "TTpVaga", "wTpVaga", "sTpVaga", "STPVAGA"); }
+void VacancyWindow::SpeedButton3Click() { editList("TXTLSTSEGMT", "TSegmento", "wSegmento", "sSegmento", "SSEGMENTO"); }
+void VacancyWindow::SpeedButton4Click() { editList("TXTLSTSTVAG", "TStatus", "wStatus", "sStatus", "SSTATUS"); }
