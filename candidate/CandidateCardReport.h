@@ -12,7 +12,7 @@ public:
     ~CandidateCardReport() override;
     /// The candidate printed; the query opens when the card is laid out.
     void setCandidateKey(int key);
-    db::DataSet& QryFicha() { return m_query; }
+    db::DataSet& query() { return m_query; }
 
 private:
     AppContext m_context;

@@ -84,23 +84,23 @@ void CandidateDetailPages::guarded(const std::function<void()>& handler)
 void CandidateDetailPages::addLookupFields()
 {
     CandidateWindow& w = m_window;
-    w.TblEscolar.addLookupField(QStringLiteral("DescrGrau"), QStringLiteral("BYGRAUINSTRUCAO"), &w.TblMemGrau,
+    w.m_schooling.addLookupField(QStringLiteral("DescrGrau"), QStringLiteral("BYGRAUINSTRUCAO"), &w.m_grades,
                                 QStringLiteral("DWGrauInstrucao"), QStringLiteral("SDescrGrau"), 15);
-    w.TblEscolar.addLookupField(QStringLiteral("DescrSituacao"), QStringLiteral("BYSITUACAO"), &w.TblMemSituacao,
+    w.m_schooling.addLookupField(QStringLiteral("DescrSituacao"), QStringLiteral("BYSITUACAO"), &w.m_schoolingStatuses,
                                 QStringLiteral("DWSituacao"), QStringLiteral("SDescrSituacao"), 15);
-    w.TblEscolar.addLookupField(QStringLiteral("NomeCurso"), QStringLiteral("DWCURSO"), &w.qConsCurso, QStringLiteral("DWCURSOS"),
+    w.m_schooling.addLookupField(QStringLiteral("NomeCurso"), QStringLiteral("DWCURSO"), &w.m_courses, QStringLiteral("DWCURSOS"),
                                 QStringLiteral("SNOMECURSO"), 30);
-    w.TblProfissional.addLookupField(QStringLiteral("DescrMotivSaida"), QStringLiteral("BYMOTIVOSAIDA"), &w.TblMemMotivoSaida,
+    w.m_employment.addLookupField(QStringLiteral("DescrMotivSaida"), QStringLiteral("BYMOTIVOSAIDA"), &w.m_leavingReasons,
                                      QStringLiteral("DWMotivoSaida"), QStringLiteral("SDescrMotivo"), 25);
-    w.TblCandFuncao.addLookupField(QStringLiteral("DESCRFUNCAO"), QStringLiteral("WFUNCAO"), &w.QryFuncao, QStringLiteral("WFUNCAO"),
+    w.m_desiredFunctions.addLookupField(QStringLiteral("DESCRFUNCAO"), QStringLiteral("WFUNCAO"), &w.m_functions, QStringLiteral("WFUNCAO"),
                                    QStringLiteral("SDESCRFUNCAO"), 50);
-    w.TblAvaliacao.addLookupField(QStringLiteral("DescrTipoAvaliac"), QStringLiteral("BYTIPO"), &w.TblMemTipoAvaliac,
+    w.m_evaluations.addLookupField(QStringLiteral("DescrTipoAvaliac"), QStringLiteral("BYTIPO"), &w.m_evaluationTypes,
                                   QStringLiteral("BYTIPO"), QStringLiteral("SDESCRTIPO"), 15);
-    w.TblAvaliacao.addLookupField(QStringLiteral("DescrResultado"), QStringLiteral("BYRESULTADO"), &w.TblMemResultadoAvaliac,
+    w.m_evaluations.addLookupField(QStringLiteral("DescrResultado"), QStringLiteral("BYRESULTADO"), &w.m_evaluationResults,
                                   QStringLiteral("BYRESULTADO"), QStringLiteral("DescrResultado"), 15);
-    w.TblAvaliacao.addLookupField(QStringLiteral("DescrPreTeste"), QStringLiteral("WPRETESTE"), &w.QryPreTeste, QStringLiteral("WPRETESTE"),
+    w.m_evaluations.addLookupField(QStringLiteral("DescrPreTeste"), QStringLiteral("WPRETESTE"), &w.m_preTests, QStringLiteral("WPRETESTE"),
                                   QStringLiteral("SDESCRPRETESE"), 50);
-    w.TblAvaliacao.addLookupField(QStringLiteral("PathArqTeste"), QStringLiteral("WPRETESTE"), &w.QryPreTeste, QStringLiteral("WPRETESTE"),
+    w.m_evaluations.addLookupField(QStringLiteral("PathArqTeste"), QStringLiteral("WPRETESTE"), &w.m_preTests, QStringLiteral("WPRETESTE"),
                                   QStringLiteral("SPATHARQUIVO"), 40);
 }
 
@@ -139,7 +139,9 @@ void CandidateDetailPages::buildPages()
                                      QString::fromLatin1(e), QString::fromLatin1(d), QString::fromLatin1(grid)};
     };
     const PageSpec specs[] = {
-        {"TabSheet3", w.DsEscolar, names("DBText1", "DBText2", "DBNavigator1", "SpeedButton1", "SpeedButton2", "SpeedButton3", "DBGrid1"),
+        {"schoolingPage", w.m_schoolingSource,
+         names("schoolingCandidateCode", "schoolingCandidateName", "schoolingNavigator",
+               "addSchoolingButton", "editSchoolingButton", "deleteSchoolingButton", "schoolingGrid"),
          {{QStringLiteral("SENTIDADE"), QStringLiteral("Entidade"), 50},
           {QStringLiteral("DTINICIO"), QStringLiteral("Data Inicio"), 11},
           {QStringLiteral("DTTERMINO"), QStringLiteral("Data Fim"), 11},
@@ -149,9 +151,11 @@ void CandidateDetailPages::buildPages()
           {QStringLiteral("NomeCurso"), QStringLiteral("Nome Curso"), 30}},
          {"ActAddFormacaoEscolar", "ActEditFormacaoEscolar", "ActDelFormacaoEscolar"},
          "Escolar",
-         {&CandidateDetailPages::ActAddFormacaoEscolarExecute, &CandidateDetailPages::ActEditFormacaoEscolarExecute,
-          &CandidateDetailPages::ActDelFormacaoEscolarExecute}},
-        {"TabSheet4", w.DsProfissional, names("DBText3", "DBText4", "DBNavigator2", "SpeedButton4", "SpeedButton5", "SpeedButton6", "DBGrid2"),
+         {&CandidateDetailPages::addSchooling, &CandidateDetailPages::editSchooling,
+          &CandidateDetailPages::deleteSchooling}},
+        {"employmentPage", w.m_employmentSource,
+         names("employmentCandidateCode", "employmentCandidateName", "employmentNavigator",
+               "addEmploymentButton", "editEmploymentButton", "deleteEmploymentButton", "employmentGrid"),
          {{QStringLiteral("SNOMEEMPRESA"), QStringLiteral("Empresa"), 50},
           {QStringLiteral("DTENTRADA"), QStringLiteral("Data Inicio"), 11},
           {QStringLiteral("DTSAIDA"), QStringLiteral("Data Saida"), 11},
@@ -159,15 +163,19 @@ void CandidateDetailPages::buildPages()
           {QStringLiteral("DescrMotivSaida"), QStringLiteral("Motivo Saida"), 25}},
          {"ActAddEspProfissional", "ActEditEspProfissional", "ActDelEspProfissional"},
          "Profissional",
-         {&CandidateDetailPages::ActAddEspProfissionalExecute, &CandidateDetailPages::ActEditEspProfissionalExecute,
-          &CandidateDetailPages::ActDelEspProfissionalExecute}},
-        {"TabSheet5", w.DSCandFuncao, names("DBText5", "DBText6", "DBNavigator4", "SpeedButton7", "SpeedButton8", "SpeedButton9", "DBGrid3"),
+         {&CandidateDetailPages::addEmployment, &CandidateDetailPages::editEmployment,
+          &CandidateDetailPages::deleteEmployment}},
+        {"functionsPage", w.m_desiredFunctionsSource,
+         names("functionsCandidateCode", "functionsCandidateName", "functionsNavigator",
+               "addFunctionButton", "editFunctionButton", "deleteFunctionButton", "functionsGrid"),
          {{QStringLiteral("DESCRFUNCAO"), QStringLiteral("Funcao"), 50}},
          {"ActAddFuncaoPretendida", "ActEditFuncaoPretendida", "ActDelFuncaoPretendida"},
          "Funcao",
-         {&CandidateDetailPages::ActAddFuncaoPretendidaExecute, &CandidateDetailPages::ActEditFuncaoPretendidaExecute,
-          &CandidateDetailPages::ActDelFuncaoPretendidaExecute}},
-        {"TabSheet6", w.DsAvaliacao, names("DBText7", "DBText8", "DBNavigator3", "SpeedButton10", "SpeedButton11", "SpeedButton12", "DBGrid4"),
+         {&CandidateDetailPages::addDesiredFunction, &CandidateDetailPages::editDesiredFunction,
+          &CandidateDetailPages::deleteDesiredFunction}},
+        {"evaluationsPage", w.m_evaluationsSource,
+         names("evaluationsCandidateCode", "evaluationsCandidateName", "evaluationsNavigator",
+               "addEvaluationButton", "editEvaluationButton", "deleteEvaluationButton", "evaluationsGrid"),
          {{QStringLiteral("DTAVALIACAO"), QStringLiteral("Data Avaliacao"), 14},
           {QStringLiteral("MAVALIACAO"), QStringLiteral("Avaliacao"), 30},
           {QStringLiteral("DescrTipoAvaliac"), QStringLiteral("Tipo Avaliac"), 15},
@@ -176,17 +184,21 @@ void CandidateDetailPages::buildPages()
           {QStringLiteral("PathArqTeste"), QStringLiteral("Arq Teste"), 40}},
          {"ActAddTeste", "ActEditTeste", "ActDelTeste"},
          "Teste",
-         {&CandidateDetailPages::ActAddTesteExecute, &CandidateDetailPages::ActEditTesteExecute, &CandidateDetailPages::ActDelTesteExecute}},
-        {"TabSheet7", w.dsqConsVagaCand, names("DBText9", "DBText10", "DBNavigator5", "SpeedButton18", "SpeedButton19", "SpeedButton20", "DBGrid5"),
+         {&CandidateDetailPages::addEvaluation, &CandidateDetailPages::editEvaluation, &CandidateDetailPages::deleteEvaluation}},
+        {"selectionPage", w.m_selectionProcessesSource,
+         names("selectionCandidateCode", "selectionCandidateName", "selectionNavigator",
+               "addSelectionButton", "editSelectionButton", "deleteSelectionButton", "selectionGrid"),
          {{QStringLiteral("VAGA"), QStringLiteral("Vaga")},
           {QStringLiteral("TITULO"), QStringLiteral("Titulo"), 50},
           {QStringLiteral("DATA_SELECAO"), str("Data Seleção"), 12},
           {QStringLiteral("STATUS"), QStringLiteral("Status")}},
          {"actAddProcSelet", "actEditProcSelet", "actDelProcSelet"},
          "",
-         {&CandidateDetailPages::actAddProcSeletExecute, &CandidateDetailPages::actEditProcSeletExecute,
-          &CandidateDetailPages::actDelProcSeletExecute}},
+         {&CandidateDetailPages::addSelectionProcess, &CandidateDetailPages::editSelectionProcess,
+          &CandidateDetailPages::deleteSelectionProcess}},
     };
+    // The language files key the grids by their earlier names.
+    const char* gridLanguageKeys[5] = {"DBGrid1", "DBGrid2", "DBGrid3", "DBGrid4", "DBGrid5"};
     const char* hints[3] = {"Inserir Novo Registro", "Alterar Registro Selecionado", "Apagar Registro Selecionado"};
     for (int i = 0; i < 5; ++i) {
         const PageSpec& s = specs[i];
@@ -199,6 +211,7 @@ void CandidateDetailPages::buildPages()
         page->setMaster(w.dataSource(), QStringLiteral("DWCANDIDATO"), QStringLiteral("SNOME"));
         page->setDetail(s.source);
         page->grid()->setColumns(s.columns);
+        page->grid()->setProperty("languageKey", QString::fromLatin1(gridLanguageKeys[i]));
         page->setActions(newAction(s.actions[0], s.category, selection ? nullptr : hints[0], s.handlers[0]),
                          newAction(s.actions[1], s.category, selection ? nullptr : hints[1], s.handlers[1]),
                          newAction(s.actions[2], s.category, selection ? nullptr : hints[2], s.handlers[2]));
@@ -218,22 +231,23 @@ void CandidateDetailPages::buildPages()
     // Page 5: the merge with a test template beside the actions, the evaluation text under the grid.
     ui::DetailPage* tests = m_pages[3];
     auto* merge = new QToolButton(tests);
-    merge->setObjectName(QStringLiteral("SpeedButton13"));
+    merge->setObjectName(QStringLiteral("testMergeButton"));
+    merge->setProperty("languageKey", QStringLiteral("SpeedButton13"));
     merge->setAutoRaise(true);
     merge->setIcon(w.style()->standardIcon(QStyle::SP_FileLinkIcon));
     merge->setToolTip(QStringLiteral("Mescla os dados deste candidato\ncom um arquivo de teste"));
     tests->deleteButton()->parentWidget()->layout()->addWidget(merge);
-    connect(merge, &QToolButton::clicked, this, [this] { SpeedButton13Click(); });
+    connect(merge, &QToolButton::clicked, this, [this] { mergeTestTemplate(); });
     tests->grid()->setFixedHeight(87);
     auto* label = new QLabel(str("Avaliação"), tests->footer());
     label->setObjectName(QStringLiteral("lbAvaliacao"));
-    DBMemo1 = new ui::DBMemo(tests->footer());
-    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
-    DBMemo1->setReadOnly(true);
-    DBMemo1->setDataSource(w.DsAvaliacao);
-    DBMemo1->setDataField(QStringLiteral("MAVALIACAO"));
+    m_evaluationMemo = new ui::DBMemo(tests->footer());
+    m_evaluationMemo->setObjectName(QStringLiteral("evaluationMemo"));
+    m_evaluationMemo->setReadOnly(true);
+    m_evaluationMemo->setDataSource(w.m_evaluationsSource);
+    m_evaluationMemo->setDataField(QStringLiteral("MAVALIACAO"));
     tests->footer()->layout()->addWidget(label);
-    tests->footer()->layout()->addWidget(DBMemo1);
+    tests->footer()->layout()->addWidget(m_evaluationMemo);
     tests->footer()->show();
     static_cast<QBoxLayout*>(tests->layout())->setStretchFactor(tests->footer(), 1);
 }
@@ -268,16 +282,16 @@ void CandidateDetailPages::deleteCurrentRow(db::Table& table)
 
 // ---------------------------------------------------------------- schooling
 
-void CandidateDetailPages::ActAddFormacaoEscolarExecute()
+void CandidateDetailPages::addSchooling()
 {
     const QVariant candidate = storedCandidate();
     if (candidate.isNull())
         return;
     QVariant added;
     Finally refresh{[&] {
-        m_window.qConsCurso.close();
-        m_window.qConsCurso.open();
-        refreshAt(m_window.TblEscolar, {QStringLiteral("DWCONTADOR")}, {added});
+        m_window.m_courses.close();
+        m_window.m_courses.open();
+        refreshAt(m_window.m_schooling, {QStringLiteral("DWCONTADOR")}, {added});
     }};
     SchoolingDialog dialog(m_context, candidate.toInt(), &m_window);
     beginNewRow(dialog, candidate);
@@ -285,10 +299,10 @@ void CandidateDetailPages::ActAddFormacaoEscolarExecute()
     added = dialog.savedCounter();
 }
 
-void CandidateDetailPages::ActEditFormacaoEscolarExecute()
+void CandidateDetailPages::editSchooling()
 {
     const QVariant candidate = storedCandidate();
-    db::Table& t = m_window.TblEscolar;
+    db::Table& t = m_window.m_schooling;
     if (candidate.isNull() || !hasCurrentRow(t))
         return;
     QVariant counter = t.fieldByName(QStringLiteral("DWCONTADOR")).value();
@@ -301,27 +315,27 @@ void CandidateDetailPages::ActEditFormacaoEscolarExecute()
         counter = dialog.savedCounter();
 }
 
-void CandidateDetailPages::ActDelFormacaoEscolarExecute() { deleteCurrentRow(m_window.TblEscolar); }
+void CandidateDetailPages::deleteSchooling() { deleteCurrentRow(m_window.m_schooling); }
 
 // ---------------------------------------------------------------- employment
 
-void CandidateDetailPages::ActAddEspProfissionalExecute()
+void CandidateDetailPages::addEmployment()
 {
     const QVariant candidate = storedCandidate();
     if (candidate.isNull())
         return;
     QVariantList added;
-    Finally refresh{[&] { refreshAt(m_window.TblProfissional, kEmploymentKey, added); }};
+    Finally refresh{[&] { refreshAt(m_window.m_employment, kEmploymentKey, added); }};
     EmploymentDialog dialog(m_context, candidate.toInt(), &m_window);
     beginNewRow(dialog, candidate);
     m_context.services.runModal(dialog);
     added = dialog.savedKey();
 }
 
-void CandidateDetailPages::ActEditEspProfissionalExecute()
+void CandidateDetailPages::editEmployment()
 {
     const QVariant candidate = storedCandidate();
-    db::Table& t = m_window.TblProfissional;
+    db::Table& t = m_window.m_employment;
     if (candidate.isNull() || !hasCurrentRow(t))
         return;
     QVariantList key = currentKey(t, kEmploymentKey);
@@ -334,20 +348,20 @@ void CandidateDetailPages::ActEditEspProfissionalExecute()
         key = dialog.savedKey();
 }
 
-void CandidateDetailPages::ActDelEspProfissionalExecute() { deleteCurrentRow(m_window.TblProfissional); }
+void CandidateDetailPages::deleteEmployment() { deleteCurrentRow(m_window.m_employment); }
 
 // ---------------------------------------------------------------- desired functions
 
-void CandidateDetailPages::ActAddFuncaoPretendidaExecute()
+void CandidateDetailPages::addDesiredFunction()
 {
     const QVariant candidate = storedCandidate();
     if (candidate.isNull())
         return;
     QVariant added;
     Finally refresh{[&] {
-        m_window.QryFuncao.close();
-        m_window.QryFuncao.open();
-        refreshAt(m_window.TblCandFuncao, {QStringLiteral("WFUNCAO")}, {added});
+        m_window.m_functions.close();
+        m_window.m_functions.open();
+        refreshAt(m_window.m_desiredFunctions, {QStringLiteral("WFUNCAO")}, {added});
     }};
     DesiredFunctionDialog dialog(m_context, candidate.toInt(), &m_window);
     beginNewRow(dialog, candidate);
@@ -355,10 +369,10 @@ void CandidateDetailPages::ActAddFuncaoPretendidaExecute()
     added = dialog.savedFunction();
 }
 
-void CandidateDetailPages::ActEditFuncaoPretendidaExecute()
+void CandidateDetailPages::editDesiredFunction()
 {
     const QVariant candidate = storedCandidate();
-    db::Table& t = m_window.TblCandFuncao;
+    db::Table& t = m_window.m_desiredFunctions;
     if (candidate.isNull() || !hasCurrentRow(t))
         return;
     QVariant function = t.fieldByName(QStringLiteral("WFUNCAO")).value();
@@ -371,27 +385,27 @@ void CandidateDetailPages::ActEditFuncaoPretendidaExecute()
         function = dialog.savedFunction();
 }
 
-void CandidateDetailPages::ActDelFuncaoPretendidaExecute() { deleteCurrentRow(m_window.TblCandFuncao); }
+void CandidateDetailPages::deleteDesiredFunction() { deleteCurrentRow(m_window.m_desiredFunctions); }
 
 // ---------------------------------------------------------------- tests and interviews
 
-void CandidateDetailPages::ActAddTesteExecute()
+void CandidateDetailPages::addEvaluation()
 {
     const QVariant candidate = storedCandidate();
     if (candidate.isNull())
         return;
     QVariantList added;
-    Finally refresh{[&] { refreshAt(m_window.TblAvaliacao, kEvaluationKey, added); }};
+    Finally refresh{[&] { refreshAt(m_window.m_evaluations, kEvaluationKey, added); }};
     EvaluationDialog dialog(m_context, candidate.toInt(), &m_window);
     beginNewRow(dialog, candidate);
     m_context.services.runModal(dialog);
     added = dialog.savedKey();
 }
 
-void CandidateDetailPages::ActEditTesteExecute()
+void CandidateDetailPages::editEvaluation()
 {
     const QVariant candidate = storedCandidate();
-    db::Table& t = m_window.TblAvaliacao;
+    db::Table& t = m_window.m_evaluations;
     if (candidate.isNull() || !hasCurrentRow(t))
         return;
     QVariantList key = currentKey(t, kEvaluationKey);
@@ -404,13 +418,13 @@ void CandidateDetailPages::ActEditTesteExecute()
         key = dialog.savedKey();
 }
 
-void CandidateDetailPages::ActDelTesteExecute() { deleteCurrentRow(m_window.TblAvaliacao); }
+void CandidateDetailPages::deleteEvaluation() { deleteCurrentRow(m_window.m_evaluations); }
 
 // ---------------------------------------------------------------- selection processes
 
 void CandidateDetailPages::reopenSelectionProcesses()
 {
-    db::DataSet& q = m_window.qConsVagaCand;
+    db::DataSet& q = m_window.m_selectionProcesses;
     q.close();
     if (!storedCandidate().isNull()) {
         q.paramByName(QStringLiteral("DWCANDIDATO")).setValue(storedCandidate());
@@ -418,7 +432,7 @@ void CandidateDetailPages::reopenSelectionProcesses()
     }
 }
 
-void CandidateDetailPages::actAddProcSeletExecute()
+void CandidateDetailPages::addSelectionProcess()
 {
     const QVariant candidate = storedCandidate();
     if (candidate.isNull())
@@ -429,10 +443,10 @@ void CandidateDetailPages::actAddProcSeletExecute()
     m_context.services.runModal(dialog);
 }
 
-void CandidateDetailPages::actEditProcSeletExecute()
+void CandidateDetailPages::editSelectionProcess()
 {
     const QVariant candidate = storedCandidate();
-    db::DataSet& q = m_window.qConsVagaCand;
+    db::DataSet& q = m_window.m_selectionProcesses;
     if (candidate.isNull() || !hasCurrentRow(q))
         return;
     const int vacancy = q.fieldByName(QStringLiteral("VAGA")).asInteger();
@@ -445,10 +459,10 @@ void CandidateDetailPages::actEditProcSeletExecute()
     m_context.services.runModal(dialog);
 }
 
-void CandidateDetailPages::actDelProcSeletExecute()
+void CandidateDetailPages::deleteSelectionProcess()
 {
     const QVariant candidate = storedCandidate();
-    db::DataSet& q = m_window.qConsVagaCand;
+    db::DataSet& q = m_window.m_selectionProcesses;
     if (candidate.isNull() || !hasCurrentRow(q))
         return;
     const int vacancy = q.fieldByName(QStringLiteral("VAGA")).asInteger();
@@ -459,7 +473,7 @@ void CandidateDetailPages::actDelProcSeletExecute()
 
 // ---------------------------------------------------------------- merge with a test template
 
-void CandidateDetailPages::SpeedButton13Click()
+void CandidateDetailPages::mergeTestTemplate()
 {
     // A failure here is shown: a merge that silently does not open leaves the operator guessing.
     guarded([this] {
@@ -468,10 +482,10 @@ void CandidateDetailPages::SpeedButton13Click()
         dialog.setWindowTitle(m_context.languages.constant(QStringLiteral("TXTMESCTEST")));
         dialog.lbArqModelo()->setText(m_context.languages.constant(QStringLiteral("TXTARQMODTE")));
         dialog.setFormStorageActive(false);
-        if (m_window.TblAvaliacao.isActive())
-            dialog.fneArqModelo()->setText(m_window.TblAvaliacao.isEmpty()
+        if (m_window.m_evaluations.isActive())
+            dialog.fneArqModelo()->setText(m_window.m_evaluations.isEmpty()
                                                ? QString()
-                                               : m_window.TblAvaliacao.fieldByName(QStringLiteral("PathArqTeste")).asString());
+                                               : m_window.m_evaluations.fieldByName(QStringLiteral("PathArqTeste")).asString());
         m_context.services.runModal(dialog);
     });
 }

@@ -33,22 +33,22 @@ public:
 
     ui::DetailPage* page(int index) const;  // 2 ... 6
 
-    void ActAddFormacaoEscolarExecute();
-    void ActEditFormacaoEscolarExecute();
-    void ActDelFormacaoEscolarExecute();
-    void ActAddEspProfissionalExecute();
-    void ActEditEspProfissionalExecute();
-    void ActDelEspProfissionalExecute();
-    void ActAddFuncaoPretendidaExecute();
-    void ActEditFuncaoPretendidaExecute();
-    void ActDelFuncaoPretendidaExecute();
-    void ActAddTesteExecute();
-    void ActEditTesteExecute();
-    void ActDelTesteExecute();
-    void actAddProcSeletExecute();
-    void actEditProcSeletExecute();
-    void actDelProcSeletExecute();
-    void SpeedButton13Click();  // merge with a test template
+    void addSchooling();
+    void editSchooling();
+    void deleteSchooling();
+    void addEmployment();
+    void editEmployment();
+    void deleteEmployment();
+    void addDesiredFunction();
+    void editDesiredFunction();
+    void deleteDesiredFunction();
+    void addEvaluation();
+    void editEvaluation();
+    void deleteEvaluation();
+    void addSelectionProcess();
+    void editSelectionProcess();
+    void deleteSelectionProcess();
+    void mergeTestTemplate();
 
 private:
     void addLookupFields();
@@ -66,5 +66,5 @@ private:
     CandidateWindow& m_window;
     AppContext m_context;
     ui::DetailPage* m_pages[5] = {};
-    ui::DBMemo* DBMemo1 = nullptr;
+    ui::DBMemo* m_evaluationMemo = nullptr;
 };

@@ -120,7 +120,7 @@ CandidateWindow::CandidateWindow(AppContext context, QWidget* parent)
     auto* form = new QWidget(contentArea());
     m_ui->setupUi(form);
     content->addWidget(form);
-    PageControl1 = m_ui->PageControl1;
+    m_pages = m_ui->pages;
 
     setUpStatements();
     setUpDetailDataSets();
@@ -130,7 +130,7 @@ CandidateWindow::CandidateWindow(AppContext context, QWidget* parent)
     setSizeable(true);
     resize(715, 405);
     m_detailPages = new CandidateDetailPages(*this, m_context);
-    FormCreate();
+    openLookups();
 }
 
 CandidateWindow::~CandidateWindow()
@@ -139,7 +139,7 @@ CandidateWindow::~CandidateWindow()
     // this window may hear of that closing, and no detail re-opens on a closing master.
     disconnect(DSCadastro, nullptr, this, nullptr);
     try {
-        for (db::DataSet* d : std::initializer_list<db::DataSet*>{&TblEscolar, &TblProfissional, &TblCandFuncao, &TblAvaliacao}) {
+        for (db::DataSet* d : std::initializer_list<db::DataSet*>{&m_schooling, &m_employment, &m_desiredFunctions, &m_evaluations}) {
             d->close();
             d->setMaster(nullptr);
         }
@@ -163,8 +163,8 @@ void CandidateWindow::setUpStatements()
     read.insert(read.indexOf(QStringLiteral("SEMAIL")) + 1, QStringLiteral("SCTPS"));
     QryCadastro.setRefreshSql(QStringLiteral("Select %1 from TCANDIDATO where DWCANDIDATO = :DWCANDIDATO").arg(read.join(QStringLiteral(", "))));
     QryCadastro.setKeyFields({QStringLiteral("DWCANDIDATO")});
-    QryCadastro.beforePost = [this](db::DataSet&) { QryCadastroBeforePost(); };
-    QryCadastro.afterPost = [this](db::DataSet&) { CreateDynamicInfoRows(); };
+    QryCadastro.beforePost = [this](db::DataSet&) { lowerCaseCompetences(); };
+    QryCadastro.afterPost = [this](db::DataSet&) { createExtraFieldRows(); };
 }
 
 void CandidateWindow::setUpDetailDataSets()
@@ -182,99 +182,100 @@ void CandidateWindow::setUpDetailDataSets()
         t.setMasterFields({QStringLiteral("DWCANDIDATO")});
         t.setMaster(&QryCadastro);
     };
-    detailTable(TblEscolar, "TblEscolar", "TCANDIDATOCURSO");
-    detailTable(TblProfissional, "TblProfissional", "TCANDIDATOEMPREGO");
-    detailTable(TblCandFuncao, "TblCandFuncao", "TCANDIDATOFUNCAO");
-    detailTable(TblAvaliacao, "TblAvaliacao", "TCANDIDATOAVALIACAO");
+    detailTable(m_schooling, "TblEscolar", "TCANDIDATOCURSO");
+    detailTable(m_employment, "TblProfissional", "TCANDIDATOEMPREGO");
+    detailTable(m_desiredFunctions, "TblCandFuncao", "TCANDIDATOFUNCAO");
+    detailTable(m_evaluations, "TblAvaliacao", "TCANDIDATOAVALIACAO");
 
-    onDefaultTransaction(QryPreTeste, "QryPreTeste");
-    QryPreTeste.setSelectSql(QStringLiteral("select * from TPRETESTE"));
-    onDefaultTransaction(QryFuncao, "QryFuncao");
-    QryFuncao.setSelectSql(QStringLiteral("select * from TFUNCAO"));
-    onDefaultTransaction(qConsCurso, "qConsCurso");
-    qConsCurso.setSelectSql(QStringLiteral("select * from  TCURSOS"));
-    onDefaultTransaction(QryFormaReceb, "QryFormaReceb");
-    QryFormaReceb.setSelectSql(QStringLiteral("select * from TFORMARECEB"));
-    onDefaultTransaction(qConsVagaCand, "qConsVagaCand");
+    onDefaultTransaction(m_preTests, "QryPreTeste");
+    m_preTests.setSelectSql(QStringLiteral("select * from TPRETESTE"));
+    onDefaultTransaction(m_functions, "QryFuncao");
+    m_functions.setSelectSql(QStringLiteral("select * from TFUNCAO"));
+    onDefaultTransaction(m_courses, "qConsCurso");
+    m_courses.setSelectSql(QStringLiteral("select * from  TCURSOS"));
+    onDefaultTransaction(m_paymentForms, "QryFormaReceb");
+    m_paymentForms.setSelectSql(QStringLiteral("select * from TFORMARECEB"));
+    onDefaultTransaction(m_selectionProcesses, "qConsVagaCand");
     // Entries without a status (the filter window links candidates without one) are listed too.
-    qConsVagaCand.setSelectSql(SelectionProcessDialog::CandidateEntriesSql());
+    m_selectionProcesses.setSelectSql(SelectionProcessDialog::CandidateEntriesSql());
 
     const auto source = [this](db::DataSet& d, const char* name) {
         auto* s = new ui::DataSource(&d, this);
         s->setObjectName(QString::fromLatin1(name));
         return s;
     };
-    DsEscolar = source(TblEscolar, "DsEscolar");
-    DsProfissional = source(TblProfissional, "DsProfissional");
-    DSCandFuncao = source(TblCandFuncao, "DSCandFuncao");
-    DsAvaliacao = source(TblAvaliacao, "DsAvaliacao");
-    DsPreTeste = source(QryPreTeste, "DsPreTeste");
-    dsqConsVagaCand = source(qConsVagaCand, "dsqConsVagaCand");
-    DSFormaReceb = source(QryFormaReceb, "DSFormaReceb");
+    m_schoolingSource = source(m_schooling, "DsEscolar");
+    m_employmentSource = source(m_employment, "DsProfissional");
+    m_desiredFunctionsSource = source(m_desiredFunctions, "DSCandFuncao");
+    m_evaluationsSource = source(m_evaluations, "DsAvaliacao");
+    m_preTestsSource = source(m_preTests, "DsPreTeste");
+    m_selectionProcessesSource = source(m_selectionProcesses, "dsqConsVagaCand");
+    m_paymentFormsSource = source(m_paymentForms, "DSFormaReceb");
 }
 
 void CandidateWindow::setUpControls()
 {
-    ui::bindForm(contentArea()->findChild<QWidget*>(QStringLiteral("pnlCandidato")), {DSCadastro, DsEscolar, DsProfissional, DSCandFuncao, DsAvaliacao, dsqConsVagaCand},
+    ui::bindForm(contentArea()->findChild<QWidget*>(QStringLiteral("pnlCandidato")),
+                 {DSCadastro, m_schoolingSource, m_employmentSource, m_desiredFunctionsSource, m_evaluationsSource, m_selectionProcessesSource},
                  &m_context.services);
-    EdtCodigo = m_ui->EdtCodigo;
-    EdtDescricao = m_ui->EdtDescricao;
-    EdCidade = m_ui->EdCidade;
-    EdCPF = m_ui->EdCPF;
-    EdtArquivo = m_ui->EdtArquivo;
-    dbcbBairro = m_ui->dbcbBairro;
-    dbcbIndicadoPor = m_ui->dbcbIndicadoPor;
-    dbcbAreaPretend = m_ui->dbcbAreaPretend;
-    dbcbCor = m_ui->dbcbCor;
-    CbFormaReceb = m_ui->CbFormaReceb;
-    imgFoto = m_ui->imgFoto;
-    imgFoto->hide();
+    m_codeEdit = m_ui->EdtCodigo;
+    m_nameEdit = m_ui->EdtDescricao;
+    m_cityEdit = m_ui->EdCidade;
+    m_cpfEdit = m_ui->EdCPF;
+    m_cvFileEdit = m_ui->EdtArquivo;
+    m_districtCombo = m_ui->dbcbBairro;
+    m_referrerCombo = m_ui->dbcbIndicadoPor;
+    m_wantedAreaCombo = m_ui->dbcbAreaPretend;
+    m_colourCombo = m_ui->dbcbCor;
+    m_paymentFormCombo = m_ui->CbFormaReceb;
+    m_photo = m_ui->imgFoto;
+    m_photo->hide();
     m_ui->sbBairro->hide();
 
     m_ui->CbHabilitacao->setItems(m_ui->CbHabilitacao->itemTexts(),
                                   {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19});
     m_ui->CBEstCivil->setItems(m_ui->CBEstCivil->itemTexts(), {1, 2, 3, 4, 5, 6});
     // Two columns: M beside F.
-    delete m_ui->DBRadioGroup1->layout();
-    auto* sexes = new QHBoxLayout(m_ui->DBRadioGroup1);
+    delete m_ui->sexRadio->layout();
+    auto* sexes = new QHBoxLayout(m_ui->sexRadio);
     sexes->setContentsMargins(6, 0, 6, 0);
-    m_ui->DBRadioGroup1->setItems({QStringLiteral("M"), QStringLiteral("F")}, {1, 2});
+    m_ui->sexRadio->setItems({QStringLiteral("M"), QStringLiteral("F")}, {1, 2});
     // The boxes take the width of their column, not of their longest item.
     for (QComboBox* box : contentArea()->findChildren<QComboBox*>()) {
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         box->setMinimumContentsLength(3);
     }
-    CbFormaReceb->setList(&QryFormaReceb, QStringLiteral("WFORMARECEB"), QStringLiteral("SDESCRFORMARECEB"));
+    m_paymentFormCombo->setList(&m_paymentForms, QStringLiteral("WFORMARECEB"), QStringLiteral("SDESCRFORMARECEB"));
     m_ui->EdDtNasc->setCalendarTitle(QStringLiteral("Selecione uma Data"));
     m_ui->EdCadastro->setCalendarTitle(QStringLiteral("Selecione uma Data"));
 
-    // PopupMenu1: its one item, Localizar1, runs Localizar. On EdCPF the right mouse button
+    // PopupMenu1: its one item, Localizar1, runs Localizar. On the CPF edit the right mouse button
     // searches by CPF, so there the menu comes from the keyboard only.
     QAction* localizar = action(QStringLiteral("ActLocalizar"));
-    for (QWidget* w : {static_cast<QWidget*>(EdtDescricao), static_cast<QWidget*>(EdCPF)}) {
+    for (QWidget* w : {static_cast<QWidget*>(m_nameEdit), static_cast<QWidget*>(m_cpfEdit)}) {
         w->setContextMenuPolicy(Qt::ActionsContextMenu);
         w->addAction(localizar);
     }
-    EdCidade->installEventFilter(this);
-    EdCPF->installEventFilter(this);
+    m_cityEdit->installEventFilter(this);
+    m_cpfEdit->installEventFilter(this);
 
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) { PageControl1Change(page); });
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int page) { saveOnPageChange(page); });
     connect(DSCadastro, &ui::DataSource::recordChanged, this, [this] { guarded([this] { candidateChanged(); }); });
 
     const auto onClick = [this](QToolButton* b, void (CandidateWindow::*handler)()) {
         connect(b, &QToolButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
-    onClick(m_ui->SpeedButton21, &CandidateWindow::SpeedButton21Click);
-    onClick(m_ui->SpeedButton14, &CandidateWindow::SpeedButton14Click);
-    onClick(m_ui->SpeedButton22, &CandidateWindow::SpeedButton22Click);
-    m_ui->SpeedButton24->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
-    onClick(m_ui->SpeedButton24, &CandidateWindow::SpeedButton24Click);
+    onClick(m_ui->photoButton, &CandidateWindow::choosePhoto);
+    onClick(m_ui->cvFileButton, &CandidateWindow::chooseCvFile);
+    onClick(m_ui->viewCvButton, &CandidateWindow::viewCv);
+    m_ui->extraFieldsButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
+    onClick(m_ui->extraFieldsButton, &CandidateWindow::editExtraFields);
     const auto onList = [this](QToolButton* b, const char* caption, const char* table, const char* key, const char* text) {
         connect(b, &QToolButton::clicked, this, [=, this] { guarded([=, this] { openList(caption, table, key, text); }); });
     };
-    onList(m_ui->SpeedButton15, "TXTLSTINDIC", "TINDICADOPOR", "WINDICADOPOR", "SINDICADOPOR");
-    onList(m_ui->SpeedButton16, "TXTLSTARPRE", "TAREAPRETEND", "WAREAPRETEND", "SAREAPRETEND");
-    onList(m_ui->SpeedButton17, "TXTLSTFRECB", "TFORMARECEB", "WFORMARECEB", "SDESCRFORMARECEB");
+    onList(m_ui->referrerListButton, "TXTLSTINDIC", "TINDICADOPOR", "WINDICADOPOR", "SINDICADOPOR");
+    onList(m_ui->wantedAreaListButton, "TXTLSTARPRE", "TAREAPRETEND", "WAREAPRETEND", "SAREAPRETEND");
+    onList(m_ui->paymentFormListButton, "TXTLSTFRECB", "TFORMARECEB", "WFORMARECEB", "SDESCRFORMARECEB");
     onList(m_ui->sbBairro, "TXTLSTBAIRO", "TBAIRRO", "WBAIRRO", "SBAIRRO");
     onList(m_ui->sbCor, "TXTLSTCORES", "TCOR", "WCOR", "SCOR");
 }
@@ -287,30 +288,31 @@ void CandidateWindow::setUpToolBar()
     action(QStringLiteral("actConfirmar"))->setToolTip(QStringLiteral("Grava o Registro corrente"));
     action(QStringLiteral("ActLocalizar"))->setToolTip(QStringLiteral("Localizar Registro"));
 
-    actDuplicidade = new QAction(QStringLiteral("Duplicidade"), this);
-    actDuplicidade->setObjectName(QStringLiteral("actDuplicidade"));
-    actDuplicidade->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    ActImprimir = new QAction(QStringLiteral("Imprimir"), this);
-    ActImprimir->setObjectName(QStringLiteral("ActImprimir"));
-    ActImprimir->setToolTip(QStringLiteral("Imprimir ficha do candidato\nCtrl+F9"));
-    ActImprimir->setShortcut(QKeySequence(QStringLiteral("Ctrl+F9")));
-    ActImprimir->setShortcutContext(Qt::WindowShortcut);
-    addAction(ActImprimir);
-    connect(actDuplicidade, &QAction::triggered, this, [this] { guarded([this] { actDuplicidadeExecute(); }); });
-    connect(ActImprimir, &QAction::triggered, this, [this] { guarded([this] { ActImprimirExecute(); }); });
+    m_duplicatesAction = new QAction(QStringLiteral("Duplicidade"), this);
+    m_duplicatesAction->setObjectName(QStringLiteral("actDuplicidade"));
+    m_duplicatesAction->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    m_printCardAction = new QAction(QStringLiteral("Imprimir"), this);
+    m_printCardAction->setObjectName(QStringLiteral("ActImprimir"));
+    m_printCardAction->setToolTip(QStringLiteral("Imprimir ficha do candidato\nCtrl+F9"));
+    m_printCardAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+F9")));
+    m_printCardAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(m_printCardAction);
+    connect(m_duplicatesAction, &QAction::triggered, this, [this] { guarded([this] { searchDuplicates(); }); });
+    connect(m_printCardAction, &QAction::triggered, this, [this] { guarded([this] { printRecordCard(); }); });
 
     QToolButton* sair = toolButton(QStringLiteral("actSair"));
     auto* bar = static_cast<QHBoxLayout*>(sair->parentWidget()->layout());
-    ToolButton8 = new QToolButton(sair->parentWidget());
-    ToolButton8->setObjectName(QStringLiteral("ToolButton8"));
-    ToolButton8->setDefaultAction(actDuplicidade);
-    ToolButton7 = new QToolButton(sair->parentWidget());
-    ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
-    ToolButton7->setText(QStringLiteral("Imprimir"));
-    ToolButton7->setToolTip(QStringLiteral("Imprime o curriculo atual\nCtrl+F9"));
-    ToolButton7->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
-    connect(ToolButton7, &QToolButton::clicked, this, [this] { guarded([this] { ToolButton7Click(); }); });
-    for (QToolButton* b : {ToolButton8, ToolButton7}) {
+    m_duplicatesButton = new QToolButton(sair->parentWidget());
+    m_duplicatesButton->setObjectName(QStringLiteral("duplicatesButton"));
+    m_duplicatesButton->setDefaultAction(m_duplicatesAction);
+    m_mergeButton = new QToolButton(sair->parentWidget());
+    m_mergeButton->setObjectName(QStringLiteral("mergeButton"));
+    m_mergeButton->setProperty("languageKey", QStringLiteral("ToolButton7"));
+    m_mergeButton->setText(QStringLiteral("Imprimir"));
+    m_mergeButton->setToolTip(QStringLiteral("Imprime o curriculo atual\nCtrl+F9"));
+    m_mergeButton->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    connect(m_mergeButton, &QToolButton::clicked, this, [this] { guarded([this] { mergeDocument(); }); });
+    for (QToolButton* b : {m_duplicatesButton, m_mergeButton}) {
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setAutoRaise(true);
         bar->addWidget(b);
@@ -319,14 +321,14 @@ void CandidateWindow::setUpToolBar()
         b->setMinimumWidth(83);
 }
 
-void CandidateWindow::FormCreate()
+void CandidateWindow::openLookups()
 {
     BuildCodeLists();
-    QryFuncao.open();
-    TblCandFuncao.open();
-    QryFormaReceb.open();
-    CbFormaReceb->reloadList();
-    qConsCurso.open();
+    m_functions.open();
+    m_desiredFunctions.open();
+    m_paymentForms.open();
+    m_paymentFormCombo->reloadList();
+    m_courses.open();
 }
 
 void CandidateWindow::BuildCodeLists()
@@ -341,16 +343,16 @@ void CandidateWindow::BuildCodeLists()
         QStringList texts;
     };
     const CodeList lists[] = {
-        {&TblMemMotivoSaida, "TblMemMotivoSaida", "DWMotivoSaida", db::FieldType::Integer, "SDescrMotivo", 25,
+        {&m_leavingReasons, "TblMemMotivoSaida", "DWMotivoSaida", db::FieldType::Integer, "SDescrMotivo", 25,
          {str("Demissão sem justa causa"), str("Demissão por justa causa"), str("Pedido de demissão"), str("Temporário")}},
-        {&TblMemGrau, "TblMemGrau", "DWGrauInstrucao", db::FieldType::Integer, "SDescrGrau", 15,
+        {&m_grades, "TblMemGrau", "DWGrauInstrucao", db::FieldType::Integer, "SDescrGrau", 15,
          {str("Primeiro Grau"), str("Segundo Grau"), str("Curso Técnico"), str("Graduação"), str("Pós-Graduação"),
           str("Certificação"), str("Cursos")}},
-        {&TblMemSituacao, "TblMemSituacao", "DWSituacao", db::FieldType::Integer, "SDescrSituacao", 15,
+        {&m_schoolingStatuses, "TblMemSituacao", "DWSituacao", db::FieldType::Integer, "SDescrSituacao", 15,
          {str("Concluído"), str("Não Concluído"), str("Cursando")}},
-        {&TblMemTipoAvaliac, "TblMemTipoAvaliac", "BYTIPO", db::FieldType::SmallInt, "SDESCRTIPO", 15,
+        {&m_evaluationTypes, "TblMemTipoAvaliac", "BYTIPO", db::FieldType::SmallInt, "SDESCRTIPO", 15,
          {str("Entrevista"), str("Teste")}},
-        {&TblMemResultadoAvaliac, "TblMemResultadoAvaliac", "BYRESULTADO", db::FieldType::SmallInt, "DescrResultado", 15,
+        {&m_evaluationResults, "TblMemResultadoAvaliac", "BYRESULTADO", db::FieldType::SmallInt, "DescrResultado", 15,
          {str("Aprovado"), str("Reprovado"), str("Reanalisar")}},
     };
     for (const CodeList& l : lists) {
@@ -378,11 +380,11 @@ void CandidateWindow::FormShow()
     IniSection = QStringLiteral("CadastroDeCandidatos");
     IniKey = QStringLiteral("GerarCodigoAuto");
     RecordWindow::FormShow();
-    EdtCodigo->setAlwaysReadOnly(AutoCode);
-    QPalette p = EdtCodigo->palette();
+    m_codeEdit->setAlwaysReadOnly(AutoCode);
+    QPalette p = m_codeEdit->palette();
     p.setColor(QPalette::Base, palette().color(AutoCode ? QPalette::Button : QPalette::Base));
-    EdtCodigo->setPalette(p);
-    EdtCodigo->setFocusPolicy(AutoCode ? Qt::ClickFocus : Qt::StrongFocus);
+    m_codeEdit->setPalette(p);
+    m_codeEdit->setFocusPolicy(AutoCode ? Qt::ClickFocus : Qt::StrongFocus);
 
     LoadList(QStringLiteral("TINDICADOPOR"), QStringLiteral("SINDICADOPOR"));
     LoadList(QStringLiteral("TAREAPRETEND"), QStringLiteral("SAREAPRETEND"));
@@ -391,10 +393,10 @@ void CandidateWindow::FormShow()
         if (std::unique_ptr<ini::IniFile> ini = OpenIniFile(iniPath(), false, &m_context.services))
             forced = ini->readString(QStringLiteral("CampoBairro"), QStringLiteral("ForcarTabela"), QStringLiteral("N"));
         if (forced == QStringLiteral("S")) {
-            dbcbBairro->setVisible(true);
+            m_districtCombo->setVisible(true);
             m_ui->sbBairro->show();
             m_ui->dbeBairro->hide();
-            m_ui->Label6->setBuddy(dbcbBairro);
+            m_ui->districtLabel->setBuddy(m_districtCombo);
             LoadList(QStringLiteral("TBAIRRO"), QStringLiteral("SBAIRRO"));
         }
         LoadList(QStringLiteral("TCOR"), QStringLiteral("SCOR"));
@@ -411,28 +413,28 @@ void CandidateWindow::FormShow()
 void CandidateWindow::FormClose()
 {
     QryCadastro.close();
-    TblEscolar.close();
-    TblProfissional.close();
-    TblMemMotivoSaida.close();
-    TblMemGrau.close();
-    TblMemTipoAvaliac.close();
-    TblMemResultadoAvaliac.close();
-    QryFormaReceb.close();
-    qConsCurso.close();
+    m_schooling.close();
+    m_employment.close();
+    m_leavingReasons.close();
+    m_grades.close();
+    m_evaluationTypes.close();
+    m_evaluationResults.close();
+    m_paymentForms.close();
+    m_courses.close();
 }
 
 void CandidateWindow::LoadList(const QString& tableName, const QString& columnName)
 {
     const QString table = tableName.toUpper();
     const QString column = columnName.toUpper();
-    const QHash<QString, ui::DBComboBox*> byColumn = {{QStringLiteral("SAREAPRETEND"), dbcbAreaPretend},
-                                                      {QStringLiteral("SBAIRRO"), dbcbBairro},
-                                                      {QStringLiteral("SINDICADOPOR"), dbcbIndicadoPor},
-                                                      {QStringLiteral("SCOR"), dbcbCor}};
-    const QHash<QString, ui::DBComboBox*> byTable = {{QStringLiteral("TINDICADOPOR"), dbcbIndicadoPor},
-                                                     {QStringLiteral("TAREAPRETEND"), dbcbAreaPretend},
-                                                     {QStringLiteral("TBAIRRO"), dbcbBairro},
-                                                     {QStringLiteral("TCOR"), dbcbCor}};
+    const QHash<QString, ui::DBComboBox*> byColumn = {{QStringLiteral("SAREAPRETEND"), m_wantedAreaCombo},
+                                                      {QStringLiteral("SBAIRRO"), m_districtCombo},
+                                                      {QStringLiteral("SINDICADOPOR"), m_referrerCombo},
+                                                      {QStringLiteral("SCOR"), m_colourCombo}};
+    const QHash<QString, ui::DBComboBox*> byTable = {{QStringLiteral("TINDICADOPOR"), m_referrerCombo},
+                                                     {QStringLiteral("TAREAPRETEND"), m_wantedAreaCombo},
+                                                     {QStringLiteral("TBAIRRO"), m_districtCombo},
+                                                     {QStringLiteral("TCOR"), m_colourCombo}};
     ui::DBComboBox* cleared = byColumn.value(column);
     ui::DBComboBox* filled = byTable.value(table);
     bool wasCleared = false;
@@ -471,11 +473,11 @@ void CandidateWindow::SetCandidateKey(int key)
 void CandidateWindow::OpenCandidate()
 {
     openIfClosed(QryCadastro);
-    openIfClosed(TblEscolar);
-    openIfClosed(TblProfissional);
-    openIfClosed(TblCandFuncao);
-    openIfClosed(TblAvaliacao);
-    openIfClosed(QryPreTeste);
+    openIfClosed(m_schooling);
+    openIfClosed(m_employment);
+    openIfClosed(m_desiredFunctions);
+    openIfClosed(m_evaluations);
+    openIfClosed(m_preTests);
 }
 
 bool CandidateWindow::hasCandidate() const { return QryCadastro.isActive() && !QryCadastro.isEmpty(); }
@@ -484,38 +486,38 @@ bool CandidateWindow::hasCandidate() const { return QryCadastro.isActive() && !Q
 
 bool CandidateWindow::IsEditing() const
 {
-    return QryCadastro.isEditing() || TblEscolar.isEditing() || TblProfissional.isEditing() || TblCandFuncao.isEditing()
-           || TblAvaliacao.isEditing() || QryPreTeste.isEditing();
+    return QryCadastro.isEditing() || m_schooling.isEditing() || m_employment.isEditing() || m_desiredFunctions.isEditing()
+           || m_evaluations.isEditing() || m_preTests.isEditing();
 }
 
 void CandidateWindow::SaveRecord()
 {
     RecordWindow::SaveRecord();
-    postIfEditing(TblEscolar);
-    postIfEditing(TblProfissional);
-    postIfEditing(TblCandFuncao);
-    postIfEditing(TblAvaliacao);
-    postIfEditing(QryPreTeste);
+    postIfEditing(m_schooling);
+    postIfEditing(m_employment);
+    postIfEditing(m_desiredFunctions);
+    postIfEditing(m_evaluations);
+    postIfEditing(m_preTests);
 }
 
 void CandidateWindow::CancelRecord()
 {
     RecordWindow::CancelRecord();
-    cancelIfEditing(TblEscolar);
-    cancelIfEditing(TblProfissional);
-    cancelIfEditing(TblCandFuncao);
-    cancelIfEditing(TblAvaliacao);
-    cancelIfEditing(QryPreTeste);
+    cancelIfEditing(m_schooling);
+    cancelIfEditing(m_employment);
+    cancelIfEditing(m_desiredFunctions);
+    cancelIfEditing(m_evaluations);
+    cancelIfEditing(m_preTests);
 }
 
-void CandidateWindow::QryCadastroBeforePost()
+void CandidateWindow::lowerCaseCompetences()
 {
     db::Field& competences = QryCadastro.fieldByName(QStringLiteral("MCOMPETENCIA"));
     if (!competences.isNull())
         competences.setValue(competences.asString().toLower());
 }
 
-void CandidateWindow::CreateDynamicInfoRows()
+void CandidateWindow::createExtraFieldRows()
 {
     try {
         ::CreateDynamicInfoRows(*QryCadastro.connection(), *QryCadastro.transaction(),
@@ -531,33 +533,33 @@ void CandidateWindow::actAdicionarExecute()
     // Choosing the page from here is no page change of the operator's: nothing is saved by it,
     // the question of the add below decides.
     m_changingPage = true;
-    PageControl1->setCurrentIndex(0);
+    m_pages->setCurrentIndex(0);
     m_pageShown = 0;
     m_changingPage = false;
     updateActions();
     if (!QryCadastro.isActive()) {
         QryCadastro.open();
-        openIfClosed(TblEscolar);
-        openIfClosed(TblProfissional);
-        openIfClosed(TblCandFuncao);
-        openIfClosed(TblAvaliacao);
+        openIfClosed(m_schooling);
+        openIfClosed(m_employment);
+        openIfClosed(m_desiredFunctions);
+        openIfClosed(m_evaluations);
     }
     if (!addRecord())
         return;
     if (AutoCode) {
         QryCadastro.fieldByName(KeyField).setValue(NextCode());
-        EdtDescricao->setFocus();
+        m_nameEdit->setFocus();
     } else {
-        EdtCodigo->setFocus();
+        m_codeEdit->setFocus();
     }
 }
 
 void CandidateWindow::actConfirmarExecute()
 {
     RecordWindow::actConfirmarExecute();
-    postIfEditing(TblCandFuncao);
-    postIfEditing(TblEscolar);
-    postIfEditing(TblProfissional);
+    postIfEditing(m_desiredFunctions);
+    postIfEditing(m_schooling);
+    postIfEditing(m_employment);
 }
 
 void CandidateWindow::actCancelarExecute()
@@ -570,10 +572,10 @@ void CandidateWindow::actCancelarExecute()
     if (m_context.dm.IBTransactionAP001.isActive())
         m_context.dm.IBTransactionAP001.rollbackRetaining();
     QryCadastro.close();
-    TblEscolar.close();
-    TblProfissional.close();
-    TblCandFuncao.close();
-    TblAvaliacao.close();
+    m_schooling.close();
+    m_employment.close();
+    m_desiredFunctions.close();
+    m_evaluations.close();
 }
 
 bool CandidateWindow::settlePendingChanges()
@@ -619,7 +621,7 @@ bool CandidateWindow::saveBeforeLeaving()
     return guarded([this] { actConfirmarExecute(); }) && !IsEditing();
 }
 
-void CandidateWindow::PageControl1Change(int page)
+void CandidateWindow::saveOnPageChange(int page)
 {
     if (m_changingPage)
         return;
@@ -627,7 +629,7 @@ void CandidateWindow::PageControl1Change(int page)
         // The save was refused (the error box said why): back to the page left, with the
         // record still pending, rather than posting it without a commit.
         m_changingPage = true;
-        PageControl1->setCurrentIndex(m_pageShown);
+        m_pages->setCurrentIndex(m_pageShown);
         m_changingPage = false;
         return;
     }
@@ -637,9 +639,9 @@ void CandidateWindow::PageControl1Change(int page)
 
 void CandidateWindow::ActionsUpdate()
 {
-    if (!PageControl1)
+    if (!m_pages)
         return;  // still being built
-    const bool onRecordPages = PageControl1->currentIndex() < 2;
+    const bool onRecordPages = m_pages->currentIndex() < 2;
     for (const char* name : {"actAdicionar", "actApagar", "actCancelar", "actConfirmar"})
         action(QString::fromLatin1(name))->setEnabled(onRecordPages);
 }
@@ -649,59 +651,59 @@ void CandidateWindow::candidateChanged()
     // The data source tells of every re-shown row (entering edit state, a post, a re-read):
     // the selection processes are read again only for another candidate.
     const QVariant key = QryCadastro.isActive() ? QryCadastro.fieldByName(QStringLiteral("DWCANDIDATO")).value() : QVariant();
-    if (QryCadastro.isActive() == qConsVagaCand.isActive() && key == m_selectionCandidate)
+    if (QryCadastro.isActive() == m_selectionProcesses.isActive() && key == m_selectionCandidate)
         return;
     m_selectionCandidate = key;
-    qConsVagaCand.close();
+    m_selectionProcesses.close();
     if (!QryCadastro.isActive())
         return;
-    qConsVagaCand.paramByName(QStringLiteral("DWCANDIDATO")).setValue(key);
-    qConsVagaCand.open();
+    m_selectionProcesses.paramByName(QStringLiteral("DWCANDIDATO")).setValue(key);
+    m_selectionProcesses.open();
 }
 
 bool CandidateWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == EdCidade || watched == EdCPF) {
+    if (watched == m_cityEdit || watched == m_cpfEdit) {
         if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-            const QString field = watched == EdCidade ? QStringLiteral("SCIDADE") : QStringLiteral("SCPF");
+            const QString field = watched == m_cityEdit ? QStringLiteral("SCIDADE") : QStringLiteral("SCPF");
             guarded([this, field] { searchCandidate(field); });
             return true;
         }
         if (event->type() == QEvent::ContextMenu && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse)
             return true;  // the press above searched already
     }
-    if (watched == EdCPF && event->type() == QEvent::FocusOut && m_checksCpf) {
+    if (watched == m_cpfEdit && event->type() == QEvent::FocusOut && m_checksCpf) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         // Another window coming to the front, or a menu, is no leaving of the edit.
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             // After the focus has moved where the operator sent it.
             QTimer::singleShot(0, this, [self = QPointer<CandidateWindow>(this)] {
                 if (self && self->isVisible())
-                    self->guarded([&] { self->EdCPFExit(); });
+                    self->guarded([&] { self->checkCpf(); });
             });
         }
     }
     return RecordWindow::eventFilter(watched, event);
 }
 
-void CandidateWindow::EdCPFExit()
+void CandidateWindow::checkCpf()
 {
-    const QString cpf = EdCPF->text();
+    const QString cpf = m_cpfEdit->text();
     if (!IsValidCPF(cpf)) {
         m_context.services.showMessage(text("MSGCPFINVAL"));
         return;
     }
     if (control<QCheckBox>("ckbChecaDuplic")->isChecked() && !cpf.isEmpty())
-        actDuplicidadeExecute();
+        searchDuplicates();
 }
 
-void CandidateWindow::actDuplicidadeExecute()
+void CandidateWindow::searchDuplicates()
 {
     DuplicateSearchWindow search(m_context, this);
     // The texts as shown: a birth date left empty goes as an empty text.
-    search.setCriteria({EdtDescricao->text(), m_ui->EdEndereco->text(), EdCidade->text(), m_ui->EdCep->text(), EdCPF->text(),
+    search.setCriteria({m_nameEdit->text(), m_ui->EdEndereco->text(), m_cityEdit->text(), m_ui->EdCep->text(), m_cpfEdit->text(),
                         m_ui->EdRg->text(), m_ui->EdDtNasc->text()});
-    search.checkComparison(EdCPF->text().isEmpty() ? DuplicateSearchWindow::Comparison::Name : DuplicateSearchWindow::Comparison::Cpf);
+    search.checkComparison(m_cpfEdit->text().isEmpty() ? DuplicateSearchWindow::Comparison::Name : DuplicateSearchWindow::Comparison::Cpf);
     search.RunSearch(1);
     m_context.services.runModal(search);
 }
@@ -709,7 +711,7 @@ void CandidateWindow::actDuplicidadeExecute()
 
 // ---------------------------------------------------------------- files
 
-void CandidateWindow::SpeedButton21Click()
+void CandidateWindow::choosePhoto()
 {
     if (!hasCandidate())
         return;
@@ -720,7 +722,7 @@ void CandidateWindow::SpeedButton21Click()
     QryCadastro.fieldByName(QStringLiteral("SPATHFOTO")).setValue(path);
 }
 
-void CandidateWindow::SpeedButton14Click()
+void CandidateWindow::chooseCvFile()
 {
     if (!hasCandidate())
         return;
@@ -733,13 +735,13 @@ void CandidateWindow::SpeedButton14Click()
     QryCadastro.fieldByName(QStringLiteral("SPATHCV")).setValue(path);
 }
 
-void CandidateWindow::SpeedButton22Click()
+void CandidateWindow::viewCv()
 {
-    ui::openDocument(m_context.services, EdtArquivo->text(), ui::DocumentKind::Documents, text("MSGARQNLOCA"));
+    ui::openDocument(m_context.services, m_cvFileEdit->text(), ui::DocumentKind::Documents, text("MSGARQNLOCA"));
 }
 
 
-void CandidateWindow::SpeedButton24Click()
+void CandidateWindow::editExtraFields()
 {
     // Values are written for a stored candidate only: a new or changed one is saved first, as
     // a page change saves it.
@@ -757,8 +759,8 @@ void CandidateWindow::openList(const char* caption, const char* table, const cha
     editor.OpenList(QString::fromLatin1(table), QString::fromLatin1(key), QString(), QString::fromLatin1(textColumn));
     m_context.services.runModal(editor);
     if (QString::fromLatin1(table) == QStringLiteral("TFORMARECEB")) {
-        reopen(QryFormaReceb);
-        CbFormaReceb->reloadList();
+        reopen(m_paymentForms);
+        m_paymentFormCombo->reloadList();
     } else {
         LoadList(QString::fromLatin1(table), QString::fromLatin1(textColumn));
     }
@@ -766,7 +768,7 @@ void CandidateWindow::openList(const char* caption, const char* table, const cha
 
 // ---------------------------------------------------------------- printing
 
-void CandidateWindow::ActImprimirExecute()
+void CandidateWindow::printRecordCard()
 {
     if (!hasCandidate())
         return;
@@ -775,7 +777,7 @@ void CandidateWindow::ActImprimirExecute()
     card.preview(this, m_context.services);
 }
 
-void CandidateWindow::ToolButton7Click()
+void CandidateWindow::mergeDocument()
 {
     if (!hasCandidate())
         return;

@@ -47,17 +47,17 @@ public:
     void actCancelarExecute() override;
     void ActLocalizarExecute() override;
 
-    void actDuplicidadeExecute();
-    void ActImprimirExecute();   // the record card, Ctrl+F9
-    void ToolButton7Click();     // Imprimir: the document merge
-    void SpeedButton21Click();   // photo file
-    void SpeedButton14Click();   // CV file
-    void SpeedButton22Click();   // Visualizar the CV
-    void SpeedButton24Click();   // Inform.Adicionais
+    void searchDuplicates();
+    void printRecordCard();  // Ctrl+F9
+    void mergeDocument();    // Imprimir
+    void choosePhoto();
+    void chooseCvFile();
+    void viewCv();           // Visualizar
+    void editExtraFields();  // Inform.Adicionais
     /// Refills one of the window's list combo boxes from its auxiliary table.
     void LoadList(const QString& table, const QString& column);
 
-    QTabWidget* pageControl() const { return PageControl1; }
+    QTabWidget* pageControl() const { return m_pages; }
     /// Pages 2 to 6: the candidate's sub-records and their actions.
     CandidateDetailPages* detailPages() const { return m_detailPages; }
     /// A control of the window's design by its name.
@@ -65,10 +65,11 @@ public:
     T* control(const char* name) const { return findChild<T*>(QString::fromLatin1(name)); }
 
     // The detail datasets the pages show; the four tables follow the candidate.
-    db::Table TblEscolar, TblProfissional, TblCandFuncao, TblAvaliacao;
-    db::DataSet QryPreTeste, QryFuncao, qConsCurso, qConsVagaCand, QryFormaReceb;
-    db::MemTable TblMemMotivoSaida, TblMemGrau, TblMemSituacao, TblMemTipoAvaliac, TblMemResultadoAvaliac;
-    ui::DataSource *DsEscolar, *DsProfissional, *DSCandFuncao, *DsAvaliacao, *DsPreTeste, *dsqConsVagaCand, *DSFormaReceb;
+    db::Table m_schooling, m_employment, m_desiredFunctions, m_evaluations;
+    db::DataSet m_preTests, m_functions, m_courses, m_selectionProcesses, m_paymentForms;
+    db::MemTable m_leavingReasons, m_grades, m_schoolingStatuses, m_evaluationTypes, m_evaluationResults;
+    ui::DataSource *m_schoolingSource, *m_employmentSource, *m_desiredFunctionsSource, *m_evaluationsSource, *m_preTestsSource,
+        *m_selectionProcessesSource, *m_paymentFormsSource;
 
 protected:
     void FormShow() override;
@@ -82,7 +83,7 @@ private:
     void setUpControls();
     void setUpToolBar();
     void BuildCodeLists();
-    void FormCreate();
+    void openLookups();
 
     /// Asks whether to keep pending changes before another candidate replaces this one; false
     /// when the operator cancels or the save failed.
@@ -90,29 +91,29 @@ private:
     /// Saves a pending record as a page change does; false (after the error box) when it failed.
     bool saveBeforeLeaving();
     void searchCandidate(const QString& filterField);
-    void PageControl1Change(int page);
-    void EdCPFExit();
+    void saveOnPageChange(int page);
+    void checkCpf();
     void openList(const char* caption, const char* table, const char* key, const char* text);
-    void QryCadastroBeforePost();
-    void CreateDynamicInfoRows();
+    void lowerCaseCompetences();
+    void createExtraFieldRows();
     void candidateChanged();
     bool hasCandidate() const;
     bool isPortuguese() const;
     QString iniPath() const;
 
     std::unique_ptr<Ui::CandidateWindow> m_ui;
-    QTabWidget* PageControl1 = nullptr;
+    QTabWidget* m_pages = nullptr;
     CandidateDetailPages* m_detailPages = nullptr;
-    ui::DBEdit *EdtCodigo = nullptr, *EdtDescricao = nullptr, *EdCidade = nullptr, *EdCPF = nullptr, *EdtArquivo = nullptr;
-    ui::DBComboBox *dbcbBairro = nullptr, *dbcbIndicadoPor = nullptr, *dbcbAreaPretend = nullptr, *dbcbCor = nullptr;
-    ui::DBLookupComboBox* CbFormaReceb = nullptr;
-    ui::PictureBox* imgFoto = nullptr;
-    QAction* actDuplicidade = nullptr;
-    QAction* ActImprimir = nullptr;
-    QToolButton* ToolButton7 = nullptr;
-    QToolButton* ToolButton8 = nullptr;
+    ui::DBEdit *m_codeEdit = nullptr, *m_nameEdit = nullptr, *m_cityEdit = nullptr, *m_cpfEdit = nullptr, *m_cvFileEdit = nullptr;
+    ui::DBComboBox *m_districtCombo = nullptr, *m_referrerCombo = nullptr, *m_wantedAreaCombo = nullptr, *m_colourCombo = nullptr;
+    ui::DBLookupComboBox* m_paymentFormCombo = nullptr;
+    ui::PictureBox* m_photo = nullptr;
+    QAction* m_duplicatesAction = nullptr;
+    QAction* m_printCardAction = nullptr;
+    QToolButton* m_mergeButton = nullptr;
+    QToolButton* m_duplicatesButton = nullptr;
     int m_pageShown = 0;
-    QVariant m_selectionCandidate;  // whose selection processes qConsVagaCand holds
+    QVariant m_selectionCandidate;  // whose selection processes m_selectionProcesses holds
     bool m_checksCpf = true;
     bool m_changingPage = false;
 };

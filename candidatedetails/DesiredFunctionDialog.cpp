@@ -28,15 +28,15 @@ DesiredFunctionDialog::DesiredFunctionDialog(AppContext context, int candidateKe
     QryCadastro.afterInsert = [this](db::DataSet& d) { d.fieldByName(QStringLiteral("DWCANDIDATO")).setValue(m_candidateKey); };
     QryCadastro.afterPost = [this](db::DataSet& d) { m_savedFunction = d.fieldByName(QStringLiteral("WFUNCAO")).value(); };
 
-    QryFuncao.setObjectName(QStringLiteral("QryFuncao"));
-    QryFuncao.setConnection(&m_context.dm.DtbAP001);
-    QryFuncao.setTransaction(&m_context.dm.IBTransactionAP001);
-    QryFuncao.setSelectSql(QStringLiteral("select * from TFUNCAO"));
-    QryFuncao.open();
-    m_ui->RxDBLookupCombo1->setList(&QryFuncao, QStringLiteral("WFUNCAO"), QStringLiteral("SDESCRFUNCAO"));
+    m_functions.setObjectName(QStringLiteral("QryFuncao"));
+    m_functions.setConnection(&m_context.dm.DtbAP001);
+    m_functions.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_functions.setSelectSql(QStringLiteral("select * from TFUNCAO"));
+    m_functions.open();
+    m_ui->functionCombo->setList(&m_functions, QStringLiteral("WFUNCAO"), QStringLiteral("SDESCRFUNCAO"));
 
     ui::bindForm(contentArea(), {DSCadastro}, &m_context.services);
-    connect(m_ui->SpeedButton1, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButton1Click(); }); });
+    connect(m_ui->functionListButton, &QToolButton::clicked, this, [this] { guarded([this] { editFunctionList(); }); });
     setUpSubRecordDialog(*this);
     resize(480, 150);
 }
@@ -44,7 +44,7 @@ DesiredFunctionDialog::DesiredFunctionDialog(AppContext context, int candidateKe
 DesiredFunctionDialog::~DesiredFunctionDialog()
 {
     try {
-        QryFuncao.close();
+        m_functions.close();
     } catch (...) {
     }
 }
@@ -57,13 +57,13 @@ void DesiredFunctionDialog::SetRecordKey(int candidateKey, int function)
     QryCadastro.paramByName(QStringLiteral("OLD_WFUNCAO")).setValue(function);
 }
 
-void DesiredFunctionDialog::SpeedButton1Click()
+void DesiredFunctionDialog::editFunctionList()
 {
     {
         FunctionsWindow functionsWindow(m_context, this);
         m_context.services.runModal(functionsWindow);
     }
-    QryFuncao.close();
-    QryFuncao.open();
-    m_ui->RxDBLookupCombo1->reloadList();
+    m_functions.close();
+    m_functions.open();
+    m_ui->functionCombo->reloadList();
 }

@@ -21,12 +21,12 @@ public:
     /// The function of the row this opening stored last; null before any.
     QVariant savedFunction() const { return m_savedFunction; }
 
-    void SpeedButton1Click();
-    db::DataSet& functions() { return QryFuncao; }
+    void editFunctionList();
+    db::DataSet& functions() { return m_functions; }
 
 private:
     std::unique_ptr<Ui::DesiredFunctionDialog> m_ui;
-    db::DataSet QryFuncao;
+    db::DataSet m_functions;
     int m_candidateKey;
     QVariant m_savedFunction;
 };

@@ -33,7 +33,7 @@ EmploymentDialog::EmploymentDialog(AppContext context, int candidateKey, QWidget
         m_savedKey = {d.fieldByName(QStringLiteral("SNOMEEMPRESA")).value(), d.fieldByName(QStringLiteral("DTENTRADA")).value()};
     };
     // "Não Mencionado" stands for a reason not given: it stores null, and a null shows it.
-    m_ui->RxDBComboBox1->setItems(m_ui->RxDBComboBox1->itemTexts(), {QVariant(), 1, 2, 3, 4});
+    m_ui->leavingReasonCombo->setItems(m_ui->leavingReasonCombo->itemTexts(), {QVariant(), 1, 2, 3, 4});
     ui::bindForm(contentArea(), {DSCadastro}, &m_context.services);
     setUpSubRecordDialog(*this);
     resize(560, 330);

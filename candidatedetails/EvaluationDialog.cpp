@@ -37,15 +37,15 @@ EvaluationDialog::EvaluationDialog(AppContext context, int candidateKey, QWidget
         m_savedKey = {d.fieldByName(QStringLiteral("BYTIPO")).value(), d.fieldByName(QStringLiteral("DTAVALIACAO")).value()};
     };
 
-    QryPreTeste.setObjectName(QStringLiteral("QryPreTeste"));
-    QryPreTeste.setConnection(&m_context.dm.DtbAP001);
-    QryPreTeste.setTransaction(&m_context.dm.IBTransactionAP001);
-    QryPreTeste.setSelectSql(QStringLiteral("select * from TPRETESTE"));
-    QryPreTeste.open();
-    m_ui->RxDBLookupCombo1->setList(&QryPreTeste, QStringLiteral("WPRETESTE"), QStringLiteral("SDESCRPRETESE"));
+    m_preTests.setObjectName(QStringLiteral("QryPreTeste"));
+    m_preTests.setConnection(&m_context.dm.DtbAP001);
+    m_preTests.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_preTests.setSelectSql(QStringLiteral("select * from TPRETESTE"));
+    m_preTests.open();
+    m_ui->preTestCombo->setList(&m_preTests, QStringLiteral("WPRETESTE"), QStringLiteral("SDESCRPRETESE"));
 
     m_ui->RxDBcbTipo->setItems(m_ui->RxDBcbTipo->itemTexts(), {1, 2});
-    m_ui->RxDBComboBox2->setItems(m_ui->RxDBComboBox2->itemTexts(), {1, 2, 3});
+    m_ui->resultCombo->setItems(m_ui->resultCombo->itemTexts(), {1, 2, 3});
     ui::bindForm(contentArea(), {DSCadastro}, &m_context.services);
     setUpSubRecordDialog(*this);
     resize(560, 320);
@@ -54,7 +54,7 @@ EvaluationDialog::EvaluationDialog(AppContext context, int candidateKey, QWidget
 EvaluationDialog::~EvaluationDialog()
 {
     try {
-        QryPreTeste.close();
+        m_preTests.close();
     } catch (...) {
     }
 }

@@ -26,7 +26,7 @@ public:
 
 private:
     std::unique_ptr<Ui::EvaluationDialog> m_ui;
-    db::DataSet QryPreTeste;
+    db::DataSet m_preTests;
     int m_candidateKey;
     QVariantList m_savedKey;
 };

@@ -31,19 +31,19 @@ SchoolingDialog::SchoolingDialog(AppContext context, int candidateKey, QWidget* 
         "Select DWCONTADOR, DWCANDIDATO, SENTIDADE, BYGRAUINSTRUCAO, BYSITUACAO, DTINICIO, DTTERMINO, SCARGAHORARIA, DWCURSO "
         "from TCANDIDATOCURSO where DWCONTADOR = :DWCONTADOR and DWCANDIDATO = :DWCANDIDATO"));
     QryCadastro.setKeyFields({QStringLiteral("DWCONTADOR"), QStringLiteral("DWCANDIDATO")});
-    QryCadastro.afterInsert = [this](db::DataSet&) { QryCadastroAfterInsert(); };
-    QryCadastro.beforePost = [this](db::DataSet&) { QryCadastroBeforePost(); };
+    QryCadastro.afterInsert = [this](db::DataSet&) { setNewRowKey(); };
+    QryCadastro.beforePost = [this](db::DataSet&) { numberNewRow(); };
     QryCadastro.afterPost = [this](db::DataSet& d) { m_savedCounter = d.fieldByName(QStringLiteral("DWCONTADOR")).value(); };
 
-    qConsCurso.setObjectName(QStringLiteral("qConsCurso"));
-    qConsCurso.setConnection(&m_context.dm.DtbAP001);
-    qConsCurso.setTransaction(&m_context.dm.IBTransactionAP001);
-    qConsCurso.setSelectSql(QStringLiteral("select * from TCURSOS"));
+    m_courses.setObjectName(QStringLiteral("qConsCurso"));
+    m_courses.setConnection(&m_context.dm.DtbAP001);
+    m_courses.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_courses.setSelectSql(QStringLiteral("select * from TCURSOS"));
 
     m_ui->RxDBcbGrau->setItems(m_ui->RxDBcbGrau->itemTexts(), {1, 2, 3, 4, 5, 6, 7});
     m_ui->RxDBcbSituacao->setItems(m_ui->RxDBcbSituacao->itemTexts(), {1, 2, 3});
     ui::bindForm(contentArea(), {DSCadastro}, &m_context.services);
-    connect(m_ui->sbCursos, &QToolButton::clicked, this, [this] { guarded([this] { sbCursosClick(); }); });
+    connect(m_ui->sbCursos, &QToolButton::clicked, this, [this] { guarded([this] { editCourseList(); }); });
     setUpSubRecordDialog(*this);
     resize(560, 250);
 }
@@ -51,7 +51,7 @@ SchoolingDialog::SchoolingDialog(AppContext context, int candidateKey, QWidget* 
 SchoolingDialog::~SchoolingDialog()
 {
     try {
-        qConsCurso.close();
+        m_courses.close();
     } catch (...) {
     }
 }
@@ -67,17 +67,17 @@ void SchoolingDialog::SetRecordKey(int candidateKey, int counter)
 void SchoolingDialog::FormShow()
 {
     RecordWindow::FormShow();
-    qConsCurso.open();
-    m_ui->RxDBLookupCombo1->setList(&qConsCurso, QStringLiteral("DWCURSOS"), QStringLiteral("SNOMECURSO"));
+    m_courses.open();
+    m_ui->courseCombo->setList(&m_courses, QStringLiteral("DWCURSOS"), QStringLiteral("SNOMECURSO"));
 }
 
-void SchoolingDialog::QryCadastroAfterInsert()
+void SchoolingDialog::setNewRowKey()
 {
     QryCadastro.fieldByName(QStringLiteral("DWCONTADOR")).setValue(0);
     QryCadastro.fieldByName(QStringLiteral("DWCANDIDATO")).setValue(m_candidateKey);
 }
 
-void SchoolingDialog::QryCadastroBeforePost()
+void SchoolingDialog::numberNewRow()
 {
     // A row sent with counter 0 is numbered by the database, and the buffer would keep the 0:
     // editing it again in this opening would then address no row. Taking the number from the
@@ -106,7 +106,7 @@ void SchoolingDialog::actConfirmarExecute()
     RecordWindow::actConfirmarExecute();
 }
 
-void SchoolingDialog::sbCursosClick()
+void SchoolingDialog::editCourseList()
 {
     {
         CodeListEditor editor(m_context, this);
@@ -114,7 +114,7 @@ void SchoolingDialog::sbCursosClick()
         editor.OpenList(QStringLiteral("TCURSOS"), QStringLiteral("DWCURSOS"), QString(), QStringLiteral("SNOMECURSO"));
         m_context.services.runModal(editor);
     }
-    qConsCurso.close();
-    qConsCurso.open();
-    m_ui->RxDBLookupCombo1->reloadList();
+    m_courses.close();
+    m_courses.open();
+    m_ui->courseCombo->reloadList();
 }

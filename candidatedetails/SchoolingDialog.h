@@ -24,17 +24,17 @@ public:
     QVariant savedCounter() const { return m_savedCounter; }
 
     void actConfirmarExecute() override;
-    void sbCursosClick();
+    void editCourseList();
 
 protected:
     void FormShow() override;
 
 private:
-    void QryCadastroAfterInsert();
-    void QryCadastroBeforePost();
+    void setNewRowKey();
+    void numberNewRow();
 
     std::unique_ptr<Ui::SchoolingDialog> m_ui;
-    db::DataSet qConsCurso;
+    db::DataSet m_courses;
     int m_candidateKey;
     QVariant m_savedCounter;
 };

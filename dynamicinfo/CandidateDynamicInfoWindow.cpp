@@ -27,8 +27,8 @@ CandidateDynamicInfoWindow::CandidateDynamicInfoWindow(AppContext context, QWidg
     setObjectName(QStringLiteral("TfcdCandidatoInfDin"));
     setWindowTitle(QStringLiteral("Informações Adicionais do Candidato"));
     m_ui->setupUi(contentArea());
-    dblcbGrupo = m_ui->dblcbGrupo;
-    sgTabela = m_ui->sgTabela;
+    m_groupList = m_ui->dblcbGrupo;
+    m_valueGrid = m_ui->sgTabela;
 
     // The group list is only read here.
     QryCadastro.setSelectSql(QStringLiteral("SELECT * from TGRUPOINFDIN where SEXIBIR = 'S' order by SNOMEGRUPO"));
@@ -37,37 +37,37 @@ CandidateDynamicInfoWindow::CandidateDynamicInfoWindow(AppContext context, QWidg
     navigator()->setVisible(false);
     setSizeable(true);
 
-    sgTabela->setColumnCount(2);
-    sgTabela->setHorizontalHeaderLabels({QString(), QString()});
-    sgTabela->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    sgTabela->horizontalHeader()->setStretchLastSection(true);
-    sgTabela->setColumnWidth(0, 181);
-    sgTabela->setColumnWidth(1, 173);
-    sgTabela->verticalHeader()->setVisible(false);
-    sgTabela->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    sgTabela->verticalHeader()->setDefaultSectionSize(24);
+    m_valueGrid->setColumnCount(2);
+    m_valueGrid->setHorizontalHeaderLabels({QString(), QString()});
+    m_valueGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_valueGrid->horizontalHeader()->setStretchLastSection(true);
+    m_valueGrid->setColumnWidth(0, 181);
+    m_valueGrid->setColumnWidth(1, 173);
+    m_valueGrid->verticalHeader()->setVisible(false);
+    m_valueGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_valueGrid->verticalHeader()->setDefaultSectionSize(24);
     ClearGrid();
 
-    ComboBox1 = new QComboBox(sgTabela);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox1->setCompleter(nullptr);  // a typed text is taken only when it is an option as typed
-    ComboBox1->setMaxVisibleItems(8);
-    ComboBox1->hide();
-    ComboBox1->installEventFilter(this);
+    m_listCombo = new QComboBox(m_valueGrid);
+    m_listCombo->setObjectName(QStringLiteral("listCombo"));
+    m_listCombo->setEditable(true);
+    m_listCombo->setInsertPolicy(QComboBox::NoInsert);
+    m_listCombo->setCompleter(nullptr);  // a typed text is taken only when it is an option as typed
+    m_listCombo->setMaxVisibleItems(8);
+    m_listCombo->hide();
+    m_listCombo->installEventFilter(this);
 
-    connect(sgTabela, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
-        guarded([&] { sgTabelaSelectCell(row, column); });
+    connect(m_valueGrid, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
+        guarded([&] { placeListEditor(row, column); });
     });
     // A click on the cell that is already current selects it again (after the list was left).
-    connect(sgTabela, &QTableWidget::cellClicked, this, [this](int row, int column) {
-        if (!ComboBox1->isVisible())
-            guarded([&] { sgTabelaSelectCell(row, column); });
+    connect(m_valueGrid, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (!m_listCombo->isVisible())
+            guarded([&] { placeListEditor(row, column); });
     });
-    connect(dblcbGrupo, &QListWidget::currentRowChanged, this, [this](int row) {
+    connect(m_groupList, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_fillingGroups && row >= 0)
-            guarded([&] { dblcbGrupoClick(row); });
+            guarded([&] { showChosenGroup(row); });
     });
     resize(620, 360);
 }
@@ -79,8 +79,8 @@ void CandidateDynamicInfoWindow::LoadCandidate(int candidateKey)
     guarded([&] {
         QryCadastro.close();
         QryCadastro.open();
-        CandidateKey = candidateKey;
-        sgTabela->setHorizontalHeaderLabels({text("TXTNOMCAMPO"), text("TXTVALCAMPO")});
+        m_candidateKey = candidateKey;
+        m_valueGrid->setHorizontalHeaderLabels({text("TXTNOMCAMPO"), text("TXTVALCAMPO")});
         fillGroupList();
         if (QryCadastro.isEmpty()) {
             m_shownGroup = 0;
@@ -98,32 +98,32 @@ void CandidateDynamicInfoWindow::fillGroupList()
         bool& flag;
         ~Done() { flag = false; }
     } done{m_fillingGroups};
-    dblcbGrupo->clear();
+    m_groupList->clear();
     for (QryCadastro.first(); !QryCadastro.eof(); QryCadastro.next()) {
-        auto* item = new QListWidgetItem(QryCadastro.fieldByName(QStringLiteral("SNOMEGRUPO")).asString(), dblcbGrupo);
+        auto* item = new QListWidgetItem(QryCadastro.fieldByName(QStringLiteral("SNOMEGRUPO")).asString(), m_groupList);
         item->setData(Qt::UserRole, QryCadastro.fieldByName(QStringLiteral("WGRUPO")).asInteger());
     }
     QryCadastro.first();
-    dblcbGrupo->setCurrentRow(QryCadastro.isEmpty() ? -1 : 0);
+    m_groupList->setCurrentRow(QryCadastro.isEmpty() ? -1 : 0);
 }
 
 int CandidateDynamicInfoWindow::currentGroup() { return QryCadastro.fieldByName(QStringLiteral("WGRUPO")).asInteger(); }
 
 void CandidateDynamicInfoWindow::ClearGrid()
 {
-    sgTabela->clearContents();
-    sgTabela->setRowCount(1);
+    m_valueGrid->clearContents();
+    m_valueGrid->setRowCount(1);
     for (int column = 0; column < 2; ++column) {
         auto* item = new QTableWidgetItem;
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);  // no field: nothing to type
-        sgTabela->setItem(0, column, item);
+        m_valueGrid->setItem(0, column, item);
     }
 }
 
 void CandidateDynamicInfoWindow::LoadGroupFields(int group)
 {
     dropListEditor();
-    sgTabela->dropCellEditor();
+    m_valueGrid->dropCellEditor();
     ClearGrid();
     m_shownGroup = group;
     db::Connection* connection = QryCadastro.connection();
@@ -144,31 +144,31 @@ void CandidateDynamicInfoWindow::LoadGroupFields(int group)
             fieldName = fields.fieldByName(QStringLiteral("SNOMECAMPO")).asString();
             const int code = fields.fieldByName(QStringLiteral("DWCAMPOINFDIN")).asInteger();
             const int type = fields.fieldByName(QStringLiteral("BYTIPOCAMPO")).asInteger();
-            values.paramByName(QStringLiteral("pDWCandidato")).setAsInteger(CandidateKey);
+            values.paramByName(QStringLiteral("pDWCandidato")).setAsInteger(m_candidateKey);
             values.paramByName(QStringLiteral("pDWCAMPOINFDIN")).setAsInteger(code);
             values.open();
             const QString value = values.eof() ? QString() : values.fieldByName(QStringLiteral("SVALORCAMPO")).asString();
             values.close();
 
-            sgTabela->setRowCount(row + 1);
+            m_valueGrid->setRowCount(row + 1);
             auto* name = new QTableWidgetItem(fieldName);
             name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
             name->setData(FieldCodeRole, code);
-            sgTabela->setItem(row, 0, name);
+            m_valueGrid->setItem(row, 0, name);
             auto* cell = new QTableWidgetItem(value);
             // A list value is chosen in the drop-down, never typed into the cell.
             cell->setFlags(type == kListType ? Qt::ItemIsEnabled | Qt::ItemIsSelectable
                                              : Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
             cell->setData(FieldTypeRole, type);
-            sgTabela->setItem(row, 1, cell);
+            m_valueGrid->setItem(row, 1, cell);
             ++row;
         }
         fields.close();
     } catch (const std::exception&) {
         m_context.services.showError(text("ERRCARCAMPO") + QStringLiteral(": ") + fieldName);
     }
-    const QSignalBlocker quiet(sgTabela);  // showing the first row drops no list down
-    sgTabela->setCurrentCell(0, 0);
+    const QSignalBlocker quiet(m_valueGrid);  // showing the first row drops no list down
+    m_valueGrid->setCurrentCell(0, 0);
 }
 
 void CandidateDynamicInfoWindow::LoadListValues(int field)
@@ -179,48 +179,48 @@ void CandidateDynamicInfoWindow::LoadListValues(int field)
         options.setSql(QStringLiteral("SELECT SNOMECAMPO, STIPOCAMPOCOMPL from TCONFIGINFDIN WHERE DWCAMPOINFDIN =:pDWCAMPOINFDIN"));
         options.paramByName(QStringLiteral("pDWCAMPOINFDIN")).setAsInteger(field);
         options.open();
-        ComboBox1->clear();
-        ComboBox1->clearEditText();
+        m_listCombo->clear();
+        m_listCombo->clearEditText();
         if (!options.eof()) {
             fieldName = options.fieldByName(QStringLiteral("SNOMECAMPO")).asString();
-            ComboBox1->addItems(splitOptionList(options.fieldByName(QStringLiteral("STIPOCAMPOCOMPL")).asString()));
+            m_listCombo->addItems(splitOptionList(options.fieldByName(QStringLiteral("STIPOCAMPOCOMPL")).asString()));
         }
     } catch (const std::exception&) {
         m_context.services.showError(text("ERRCARCAMPO") + QStringLiteral(": ") + fieldName);
     }
 }
 
-void CandidateDynamicInfoWindow::sgTabelaSelectCell(int row, int column)
+void CandidateDynamicInfoWindow::placeListEditor(int row, int column)
 {
     if (column != 1 || row < 0)
         return;
-    QTableWidgetItem* cell = sgTabela->item(row, 1);
-    QTableWidgetItem* name = sgTabela->item(row, 0);
+    QTableWidgetItem* cell = m_valueGrid->item(row, 1);
+    QTableWidgetItem* name = m_valueGrid->item(row, 0);
     if (!cell || !name || name->data(FieldCodeRole).isNull() || cell->data(FieldTypeRole).toInt() != kListType)
         return;
-    if (ComboBox1->isVisible() && m_comboRow == row)
+    if (m_listCombo->isVisible() && m_comboRow == row)
         return;  // already choosing in this cell
     LoadListValues(name->data(FieldCodeRole).toInt());
-    const QRect r = sgTabela->cellRect(row, 1);
-    ComboBox1->setGeometry(r.x(), r.y(), r.width(), ComboBox1->sizeHint().height());
-    const int option = ComboBox1->findText(cell->text(), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    ComboBox1->setCurrentIndex(option);
+    const QRect r = m_valueGrid->cellRect(row, 1);
+    m_listCombo->setGeometry(r.x(), r.y(), r.width(), m_listCombo->sizeHint().height());
+    const int option = m_listCombo->findText(cell->text(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    m_listCombo->setCurrentIndex(option);
     if (option < 0)
-        ComboBox1->clearEditText();
+        m_listCombo->clearEditText();
     m_comboRow = row;
-    ComboBox1->show();
-    ComboBox1->raise();
-    ComboBox1->setFocus();
-    ComboBox1->showPopup();
+    m_listCombo->show();
+    m_listCombo->raise();
+    m_listCombo->setFocus();
+    m_listCombo->showPopup();
 }
 
 void CandidateDynamicInfoWindow::hideListEditor()
 {
     // Hiding the focused list would hand the focus on as a Tab does, and the grid would move
     // to the next cell: the grid takes the focus first.
-    if (ComboBox1->hasFocus())
-        sgTabela->setFocus(Qt::OtherFocusReason);
-    ComboBox1->hide();
+    if (m_listCombo->hasFocus())
+        m_valueGrid->setFocus(Qt::OtherFocusReason);
+    m_listCombo->hide();
 }
 
 void CandidateDynamicInfoWindow::dropListEditor()
@@ -231,29 +231,29 @@ void CandidateDynamicInfoWindow::dropListEditor()
     m_comboRow = -1;
 }
 
-void CandidateDynamicInfoWindow::ComboBox1Exit()
+void CandidateDynamicInfoWindow::takeListChoice()
 {
-    if (!ComboBox1->isVisible() || m_droppingList)
+    if (!m_listCombo->isVisible() || m_droppingList)
         return;
     m_droppingList = true;  // the focus leaving on the way must not take the value twice
     hideListEditor();
     m_droppingList = false;
-    const int option = ComboBox1->findText(ComboBox1->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (option >= 0 && m_comboRow >= 0 && m_comboRow < sgTabela->rowCount())
-        sgTabela->item(m_comboRow, 1)->setText(ComboBox1->itemText(option));
+    const int option = m_listCombo->findText(m_listCombo->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (option >= 0 && m_comboRow >= 0 && m_comboRow < m_valueGrid->rowCount())
+        m_valueGrid->item(m_comboRow, 1)->setText(m_listCombo->itemText(option));
     m_comboRow = -1;
 }
 
 bool CandidateDynamicInfoWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == ComboBox1) {
+    if (watched == m_listCombo) {
         if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-            ComboBox1Exit();
+            takeListChoice();
         } else if (event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
                 // Tab leaves the list for the grid, which moves on to the next cell.
-                ComboBox1Exit();
+                takeListChoice();
                 moveToNextCell(key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier));
                 return true;
             }
@@ -264,10 +264,10 @@ bool CandidateDynamicInfoWindow::eventFilter(QObject* watched, QEvent* event)
 
 void CandidateDynamicInfoWindow::moveToNextCell(bool back)
 {
-    const int columns = sgTabela->columnCount();
-    const int at = sgTabela->currentRow() * columns + sgTabela->currentColumn() + (back ? -1 : 1);
-    if (at >= 0 && at < sgTabela->rowCount() * columns)
-        sgTabela->setCurrentCell(at / columns, at % columns);
+    const int columns = m_valueGrid->columnCount();
+    const int at = m_valueGrid->currentRow() * columns + m_valueGrid->currentColumn() + (back ? -1 : 1);
+    if (at >= 0 && at < m_valueGrid->rowCount() * columns)
+        m_valueGrid->setCurrentCell(at / columns, at % columns);
 }
 
 bool CandidateDynamicInfoWindow::SaveFieldValue(int candidate, int field, const QString& value)
@@ -296,15 +296,15 @@ bool CandidateDynamicInfoWindow::SaveFieldValue(int candidate, int field, const 
 
 void CandidateDynamicInfoWindow::saveShownGroup()
 {
-    ComboBox1Exit();
-    sgTabela->commitCellEditor();
+    takeListChoice();
+    m_valueGrid->commitCellEditor();
     bool wrote = false;
-    for (int row = 0; row < sgTabela->rowCount(); ++row) {
-        QTableWidgetItem* name = sgTabela->item(row, 0);
+    for (int row = 0; row < m_valueGrid->rowCount(); ++row) {
+        QTableWidgetItem* name = m_valueGrid->item(row, 0);
         if (!name || name->data(FieldCodeRole).isNull())
             continue;
-        const QTableWidgetItem* cell = sgTabela->item(row, 1);
-        wrote |= SaveFieldValue(CandidateKey, name->data(FieldCodeRole).toInt(), cell ? cell->text() : QString());
+        const QTableWidgetItem* cell = m_valueGrid->item(row, 1);
+        wrote |= SaveFieldValue(m_candidateKey, name->data(FieldCodeRole).toInt(), cell ? cell->text() : QString());
     }
     // What the operator confirmed is made permanent now: a later rollback in another window
     // must not take it back.
@@ -317,14 +317,14 @@ void CandidateDynamicInfoWindow::actConfirmarExecute() { saveShownGroup(); }
 void CandidateDynamicInfoWindow::actCancelarExecute()
 {
     dropListEditor();
-    sgTabela->dropCellEditor();
+    m_valueGrid->dropCellEditor();
     if (QryCadastro.isActive() && !QryCadastro.isEmpty())
         LoadGroupFields(currentGroup());
     else
         ClearGrid();
 }
 
-void CandidateDynamicInfoWindow::dblcbGrupoClick(int row)
+void CandidateDynamicInfoWindow::showChosenGroup(int row)
 {
     if (!QryCadastro.isActive())
         return;

@@ -30,14 +30,14 @@ public:
     /// Opens the group list and shows the values of the candidate in the group of its current
     /// row (the first group by name); no shown group gives an empty grid.
     void LoadCandidate(int candidateKey);
-    int CandidateKey = 0;
+    int m_candidateKey = 0;
 
     void actCancelarExecute() override;
     void actConfirmarExecute() override;
 
     /// Fills the grid with the shown fields of a group and the candidate's values of them.
     void LoadGroupFields(int group);
-    /// Fills ComboBox1 with the options of a list field.
+    /// Fills the list combo with the options of a list field.
     void LoadListValues(int field);
     /// Writes one value, inserting the candidate's row of the field when it has none. False
     /// (after ERRGRAVDADO was shown) when it failed.
@@ -48,9 +48,9 @@ public:
     /// The group whose fields the grid shows; 0 when none.
     int shownGroup() const { return m_shownGroup; }
 
-    QListWidget* dblcbGrupo;
-    ValueGrid* sgTabela;
-    QComboBox* ComboBox1;
+    QListWidget* m_groupList;
+    ValueGrid* m_valueGrid;
+    QComboBox* m_listCombo;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,9 +59,9 @@ private:
     enum { FieldCodeRole = Qt::UserRole + 1, FieldTypeRole };
     void fillGroupList();
     int currentGroup();
-    void dblcbGrupoClick(int row);
-    void sgTabelaSelectCell(int row, int column);
-    void ComboBox1Exit();
+    void showChosenGroup(int row);
+    void placeListEditor(int row, int column);
+    void takeListChoice();
     void hideListEditor();
     /// Hides the list editor without taking its value.
     void dropListEditor();

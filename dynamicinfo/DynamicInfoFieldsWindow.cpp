@@ -22,18 +22,18 @@ const QString kTypeField = QStringLiteral("BYTIPOCAMPO");
 } // namespace
 
 DynamicInfoFieldsWindow::DynamicInfoFieldsWindow(AppContext context, QWidget* parent)
-    : RecordWindow(context, parent), m_ui(std::make_unique<Ui::DynamicInfoFieldsWindow>()), dsqconsGrupo(new ui::DataSource(this))
+    : RecordWindow(context, parent), m_ui(std::make_unique<Ui::DynamicInfoFieldsWindow>()), m_groupsSource(new ui::DataSource(this))
 {
     setObjectName(QStringLiteral("TfcdInfDin"));
     setWindowTitle(QStringLiteral("Cadastro de Informações Adicionais"));
     m_ui->setupUi(contentArea());
-    EdtCodigo = m_ui->EdtCodigo;
-    EdtDescricao = m_ui->EdtDescricao;
-    DBEdit1 = m_ui->DBEdit1;
-    DBCheckBox1 = m_ui->DBCheckBox1;
-    cbTipoInfDin = m_ui->cbTipoInfDin;
-    RxDBLookupCombo1 = m_ui->RxDBLookupCombo1;
-    SpeedButton2 = m_ui->SpeedButton2;
+    m_codeEdit = m_ui->EdtCodigo;
+    m_nameEdit = m_ui->EdtDescricao;
+    m_optionsEdit = m_ui->optionsEdit;
+    m_shownCheck = m_ui->shownCheck;
+    m_typeCombo = m_ui->cbTipoInfDin;
+    m_groupCombo = m_ui->groupCombo;
+    m_groupListButton = m_ui->groupListButton;
 
     QryCadastro.setSelectSql(QStringLiteral("select * from TCONFIGINFDIN"));
     QryCadastro.setInsertSql(QStringLiteral(
@@ -49,30 +49,30 @@ DynamicInfoFieldsWindow::DynamicInfoFieldsWindow(AppContext context, QWidget* pa
         "where DWCAMPOINFDIN = :DWCAMPOINFDIN"));
     QryCadastro.setKeyFields({QStringLiteral("DWCAMPOINFDIN")});
 
-    qconsGrupo.setObjectName(QStringLiteral("qconsGrupo"));
-    qconsGrupo.setConnection(&m_context.dm.DtbAP001);
-    qconsGrupo.setTransaction(&m_context.dm.IBTransactionAP001);
-    qconsGrupo.setSelectSql(QStringLiteral("select * from TGRUPOINFDIN WHERE SEXIBIR = 'S' order by SNOMEGRUPO"));
-    dsqconsGrupo->setObjectName(QStringLiteral("dsqconsGrupo"));
-    dsqconsGrupo->setDataSet(&qconsGrupo);
+    m_groups.setObjectName(QStringLiteral("qconsGrupo"));
+    m_groups.setConnection(&m_context.dm.DtbAP001);
+    m_groups.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_groups.setSelectSql(QStringLiteral("select * from TGRUPOINFDIN WHERE SEXIBIR = 'S' order by SNOMEGRUPO"));
+    m_groupsSource->setObjectName(QStringLiteral("dsqconsGrupo"));
+    m_groupsSource->setDataSet(&m_groups);
 
     ui::bindForm(contentArea(), {DSCadastro}, &m_context.services);
-    RxDBLookupCombo1->setList(&qconsGrupo, QStringLiteral("WGRUPO"), QStringLiteral("SNOMEGRUPO"));
-    SpeedButton2->setToolTip(text("TXTLSTGIDIN"));
+    m_groupCombo->setList(&m_groups, QStringLiteral("WGRUPO"), QStringLiteral("SNOMEGRUPO"));
+    m_groupListButton->setToolTip(text("TXTLSTGIDIN"));
     action(QStringLiteral("actApagar"))->setToolTip(QStringLiteral("Apagar registro atual\n(os valores deste campo em todos os candidatos são apagados com ele)"));
     setActionVisible(QStringLiteral("ActLocalizar"), false);
 
-    connect(DSCadastro, &ui::DataSource::recordChanged, this, [this] { DSCadastroDataChange(); });
-    connect(DSCadastro, &ui::DataSource::fieldChanged, this, [this] { DSCadastroDataChange(); });
-    connect(cbTipoInfDin, &QComboBox::activated, this, [this] { guarded([this] { cbTipoInfDinChosen(); }); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButton2Click(); }); });
+    connect(DSCadastro, &ui::DataSource::recordChanged, this, [this] { showFieldType(); });
+    connect(DSCadastro, &ui::DataSource::fieldChanged, this, [this] { showFieldType(); });
+    connect(m_typeCombo, &QComboBox::activated, this, [this] { guarded([this] { setFieldType(); }); });
+    connect(m_groupListButton, &QToolButton::clicked, this, [this] { guarded([this] { editGroupList(); }); });
     resize(580, 300);
 }
 
 DynamicInfoFieldsWindow::~DynamicInfoFieldsWindow()
 {
     try {
-        qconsGrupo.close();
+        m_groups.close();
     } catch (...) {
     }
 }
@@ -84,16 +84,16 @@ void DynamicInfoFieldsWindow::FormShow()
     IniSection = QStringLiteral("ConfigInfDin");
     IniKey = QStringLiteral("GerarCodigoAuto");
     RecordWindow::FormShow();
-    EdtCodigo->setAlwaysReadOnly(AutoCode);
-    QPalette p = EdtCodigo->palette();
+    m_codeEdit->setAlwaysReadOnly(AutoCode);
+    QPalette p = m_codeEdit->palette();
     p.setColor(QPalette::Base, palette().color(AutoCode ? QPalette::Button : QPalette::Base));
-    EdtCodigo->setPalette(p);
-    EdtCodigo->setProperty("autoCode", AutoCode);
+    m_codeEdit->setPalette(p);
+    m_codeEdit->setProperty("autoCode", AutoCode);
     LoadList(QStringLiteral("TGRUPOINFDIN"), QStringLiteral("SNOMEGRUPO"));
     LoadList(QStringLiteral("CONSTANTES"), QStringLiteral("STIPOINFDIN"));
     QryCadastro.open();
     // The operator starts in the first field he can type into.
-    (AutoCode ? EdtDescricao : EdtCodigo)->setFocus();
+    (AutoCode ? m_nameEdit : m_codeEdit)->setFocus();
 }
 
 void DynamicInfoFieldsWindow::FormClose() { QryCadastro.close(); }
@@ -102,43 +102,43 @@ void DynamicInfoFieldsWindow::LoadList(const QString& table, const QString& colu
 {
     Q_UNUSED(column);
     if (table.compare(QStringLiteral("TGRUPOINFDIN"), Qt::CaseInsensitive) == 0) {
-        qconsGrupo.close();
-        qconsGrupo.open();
-        RxDBLookupCombo1->reloadList();
+        m_groups.close();
+        m_groups.open();
+        m_groupCombo->reloadList();
     } else if (table.compare(QStringLiteral("CONSTANTES"), Qt::CaseInsensitive) == 0) {
-        cbTipoInfDin->clear();
+        m_typeCombo->clear();
         QStringList names{QStringLiteral("Texto"), QStringLiteral("Número"), QStringLiteral("Lista"), QStringLiteral("Tabela"),
                           QStringLiteral("Nenhuma")};
         // The items are made here, after the window was translated: they take the language's texts themselves.
-        if (const auto translated = m_context.languages.windowText(objectName(), cbTipoInfDin->objectName(), QStringLiteral("items"))) {
+        if (const auto translated = m_context.languages.windowText(objectName(), m_typeCombo->objectName(), QStringLiteral("items"))) {
             const QStringList texts = translated->split(QLatin1Char('\n'));
             if (texts.size() == names.size())
                 names = texts;
         }
         const int codes[] = {1, 2, 3, 4, 0};
         for (int i = 0; i < names.size(); ++i)
-            cbTipoInfDin->addItem(names[i], codes[i]);
-        cbTipoInfDin->setCurrentIndex(-1);  // no type until a definition shows one
+            m_typeCombo->addItem(names[i], codes[i]);
+        m_typeCombo->setCurrentIndex(-1);  // no type until a definition shows one
     }
 }
 
-void DynamicInfoFieldsWindow::DSCadastroDataChange()
+void DynamicInfoFieldsWindow::showFieldType()
 {
     db::Field* type = DSCadastro->field(kTypeField);
     // A new row keeps the type last shown.
     if (!type || type->isNull())
         return;
-    cbTipoInfDin->setCurrentIndex(cbTipoInfDin->findData(type->asInteger()));
+    m_typeCombo->setCurrentIndex(m_typeCombo->findData(type->asInteger()));
 }
 
-void DynamicInfoFieldsWindow::cbTipoInfDinChosen()
+void DynamicInfoFieldsWindow::setFieldType()
 {
     // The type box is not bound to the row: choosing a type puts the row into editing itself,
     // so that a change of the type alone is saved too.
-    if (!QryCadastro.isActive() || cbTipoInfDin->currentIndex() < 0)
+    if (!QryCadastro.isActive() || m_typeCombo->currentIndex() < 0)
         return;
     // Taken first: going into edit shows the row's stored type again.
-    const QVariant chosen = cbTipoInfDin->currentData();
+    const QVariant chosen = m_typeCombo->currentData();
     if (!QryCadastro.isEditing()) {
         if (QryCadastro.isEmpty())
             return;
@@ -153,22 +153,22 @@ void DynamicInfoFieldsWindow::actAdicionarExecute()
         return;
     if (AutoCode) {
         QryCadastro.fieldByName(KeyField).setValue(NextCode());
-        EdtDescricao->setFocus();
+        m_nameEdit->setFocus();
     } else {
-        EdtCodigo->setFocus();
+        m_codeEdit->setFocus();
     }
 }
 
 void DynamicInfoFieldsWindow::actConfirmarExecute()
 {
-    if (QryCadastro.isEditing() && cbTipoInfDin->currentIndex() >= 0)
-        QryCadastro.fieldByName(kTypeField).setValue(cbTipoInfDin->currentData());
+    if (QryCadastro.isEditing() && m_typeCombo->currentIndex() >= 0)
+        QryCadastro.fieldByName(kTypeField).setValue(m_typeCombo->currentData());
     if (QryCadastro.state() == db::DataSet::State::Insert && QryCadastro.fieldByName(KeyField).isNull() && AutoCode)
         QryCadastro.fieldByName(KeyField).setValue(NextCode());
     RecordWindow::actConfirmarExecute();
 }
 
-void DynamicInfoFieldsWindow::SpeedButton2Click()
+void DynamicInfoFieldsWindow::editGroupList()
 {
     CodeListEditor editor(m_context, this);
     editor.setCaption(text("TXTLSTGIDIN"));

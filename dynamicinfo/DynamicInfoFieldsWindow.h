@@ -28,28 +28,28 @@ public:
     /// Refills the group lookup (table TGRUPOINFDIN) or the type combo box ("CONSTANTES").
     void LoadList(const QString& table, const QString& column);
     /// The groups button: the list editor on the groups, then the group lookup again.
-    void SpeedButton2Click();
+    void editGroupList();
 
     /// The shown groups behind the group lookup.
-    db::DataSet& groups() { return qconsGrupo; }
+    db::DataSet& groups() { return m_groups; }
 
-    ui::DBEdit* EdtCodigo;
-    ui::DBEdit* EdtDescricao;
-    ui::DBEdit* DBEdit1;
-    ui::DBCheckBox* DBCheckBox1;
-    QComboBox* cbTipoInfDin;
-    ui::DBLookupComboBox* RxDBLookupCombo1;
-    QToolButton* SpeedButton2;
+    ui::DBEdit* m_codeEdit;
+    ui::DBEdit* m_nameEdit;
+    ui::DBEdit* m_optionsEdit;
+    ui::DBCheckBox* m_shownCheck;
+    QComboBox* m_typeCombo;
+    ui::DBLookupComboBox* m_groupCombo;
+    QToolButton* m_groupListButton;
 
 protected:
     void FormShow() override;
     void FormClose() override;
 
 private:
-    void DSCadastroDataChange();
-    void cbTipoInfDinChosen();
+    void showFieldType();
+    void setFieldType();
 
     std::unique_ptr<Ui::DynamicInfoFieldsWindow> m_ui;
-    db::DataSet qconsGrupo;
-    ui::DataSource* dsqconsGrupo;
+    db::DataSet m_groups;
+    ui::DataSource* m_groupsSource;
 };

@@ -129,7 +129,7 @@ TEST_F(CandidateWindowTest, AddTypeAndConfirmCommitsTheCandidateWithItsDynamicRo
     EXPECT_EQ(committed(QStringLiteral("select count(*) from TCANDIDATOINFDIN where DWCANDIDATO = %1").arg(next)).toInt(), 5);
     EXPECT_EQ(committed(QStringLiteral("select count(*) from TCANDIDATOINFDIN where DWCANDIDATO = %1 and SVALORCAMPO is not null").arg(next)).toInt(), 0);
 
-    auto* competences = ctl<QPlainTextEdit>("DBMemo3");
+    auto* competences = ctl<QPlainTextEdit>("competencesMemo");
     competences->setFocus();
     QTest::keyClicks(competences, str("Java, SQL, ÁGIL"));
     press(Qt::Key_F6);  // Confirmar
@@ -147,7 +147,7 @@ TEST_F(CandidateWindowTest, CancelAfterAddLeavesNoCandidateAndTheNumberTaken)
     type("EdtDescricao", QStringLiteral("Descartado"));
     click(window->toolButton(QStringLiteral("actCancelar")));
     EXPECT_FALSE(ds().isActive());
-    EXPECT_FALSE(window->TblEscolar.isActive());
+    EXPECT_FALSE(window->m_schooling.isActive());
     EXPECT_EQ(committed(QStringLiteral("select count(*) from TCANDIDATO where SNOME = 'Descartado'")).toInt(), 0);
     EXPECT_EQ(counter(), before + 1);  // a gap: the number is not given back
 
@@ -335,10 +335,10 @@ TEST_F(CandidateWindowTest, WithoutACandidateCardMergeChoosersAndDeleteDoNothing
     show();
     services.paths = {QStringLiteral("/tmp/foto.png")};
     press(Qt::Key_F9);
-    click(ctl("ToolButton7"));
+    click(ctl("mergeButton"));
     window->pageControl()->setCurrentIndex(1);
-    click(ctl("SpeedButton21"));
-    click(ctl("SpeedButton14"));
+    click(ctl("photoButton"));
+    click(ctl("cvFileButton"));
     click(window->toolButton(QStringLiteral("actApagar")));
     EXPECT_TRUE(services.modalWindows.isEmpty());
     EXPECT_TRUE(services.errors.isEmpty());
@@ -360,7 +360,7 @@ TEST_F(CandidateWindowTest, ThePhotoShowsOnlyARealPictureAndHidesSilentlyOtherwi
     auto* photo = ctl<ui::PictureBox>("imgFoto");
     for (const QString& path : {picture, dir.filePath(QStringLiteral("falta.png")), fifo, dir.path()}) {
         services.paths = {path};
-        click(ctl("SpeedButton21"));
+        click(ctl("photoButton"));
         EXPECT_EQ(ds().fieldByName(QStringLiteral("SPATHFOTO")).asString(), path);
         EXPECT_EQ(!photo->isHidden(), path == picture) << path.toStdString();
     }
@@ -379,8 +379,8 @@ TEST_F(CandidateWindowTest, VisualizarOpensOnlyADocumentThatExists)
     window->pageControl()->setCurrentIndex(1);
     for (const QString& path : {cv, dir.filePath(QStringLiteral("nada.doc")), script}) {
         services.paths = {path};
-        click(ctl("SpeedButton14"));
-        click(ctl("SpeedButton22"));
+        click(ctl("cvFileButton"));
+        click(ctl("viewCvButton"));
     }
     EXPECT_EQ(services.opened, QStringList{cv});
     EXPECT_EQ(services.messages, QStringList{str("Arquivo não encontrado!")});
@@ -401,7 +401,7 @@ TEST_F(CandidateWindowTest, AListButtonEditsTheListAndRefillsItsBox)
         editor.ToolButton5Click();
         return int(QDialog::Accepted);
     };
-    click(ctl("SpeedButton15"));
+    click(ctl("referrerListButton"));
     EXPECT_EQ(services.modalWindows, QStringList{QStringLiteral("TfcdDiversos")});
     EXPECT_EQ(caption, QStringLiteral("Lista de Indicadores de Candidatos"));
     EXPECT_TRUE(ctl<ui::DBComboBox>("dbcbIndicadoPor")->itemTexts().contains(QStringLiteral("Zeca Novo")));
@@ -417,7 +417,7 @@ TEST_F(CandidateWindowTest, ImprimirMergesTheLoadedCandidateAndCtrlF9PreviewsIts
             merged = merge->dsqConsulta()->dataSet();
         return int(QDialog::Rejected);
     };
-    click(ctl("ToolButton7"));
+    click(ctl("mergeButton"));
     EXPECT_EQ(merged, &ds());
     press(Qt::Key_F9);
     EXPECT_EQ(services.modalWindows, (QStringList{QStringLiteral("TfDlgMesclaDoc"), QStringLiteral("ReportPreview")}));
@@ -434,7 +434,7 @@ TEST_F(CandidateWindowTest, AnErrorWhileTheMergeDialogComesUpIsShownAndTheWindow
         lost.open();
         return int(QDialog::Rejected);
     };
-    click(ctl("ToolButton7"));
+    click(ctl("mergeButton"));
     ASSERT_EQ(services.errors.size(), 1);
     EXPECT_TRUE(services.errors[0].contains(QStringLiteral("TMODELO_PERDIDO"))) << services.errors[0].toStdString();
     EXPECT_EQ(services.modalWindows, QStringList{QStringLiteral("TfDlgMesclaDoc")});
@@ -443,7 +443,7 @@ TEST_F(CandidateWindowTest, AnErrorWhileTheMergeDialogComesUpIsShownAndTheWindow
     EXPECT_EQ(ds().state(), State::Browse);
     EXPECT_EQ(ds().fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(), 3);
     services.onModal = nullptr;
-    click(ctl("ToolButton7"));
+    click(ctl("mergeButton"));
     press(Qt::Key_F9);
     EXPECT_EQ(services.modalWindows,
               (QStringList{QStringLiteral("TfDlgMesclaDoc"), QStringLiteral("TfDlgMesclaDoc"), QStringLiteral("ReportPreview")}));
@@ -502,7 +502,7 @@ TEST_F(CandidateWindowTest, SelectionProcessesAreReadAgainWhenTheCandidateChange
     database.exec(QStringLiteral("update TCANDIDATO set SNOME = 'Paulo Procurado' where DWCANDIDATO = 7"));
     showCandidate(3);
     int reads = 0;
-    QObject::connect(&window->qConsVagaCand, &db::DataSet::opened, [&reads] { ++reads; });
+    QObject::connect(&window->m_selectionProcesses, &db::DataSet::opened, [&reads] { ++reads; });
     type("EdtDescricao", QStringLiteral("Outro Nome"));
     type("EdCidade", QStringLiteral("Outra Cidade"));
     EXPECT_EQ(reads, 0);
@@ -511,7 +511,7 @@ TEST_F(CandidateWindowTest, SelectionProcessesAreReadAgainWhenTheCandidateChange
     press(Qt::Key_F10);
     EXPECT_EQ(ds().fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(), 7);
     EXPECT_EQ(reads, 1);
-    EXPECT_EQ(window->qConsVagaCand.params().byName(QStringLiteral("DWCANDIDATO")).value().toInt(), 7);
+    EXPECT_EQ(window->m_selectionProcesses.params().byName(QStringLiteral("DWCANDIDATO")).value().toInt(), 7);
     EXPECT_EQ(committed(QStringLiteral("select count(*) from TCANDIDATO where SNOME = 'Outro Nome'")).toInt(), 0);
 }
 
@@ -544,7 +544,7 @@ TEST_F(CandidateWindowTest, DuplicidadeSearchesWithTheTextsShownByCpfOrElseByNam
                      search.ckbNome->isChecked(), search.result().recordCount()};
         return int(QDialog::Rejected);
     };
-    click(ctl("ToolButton8"));
+    click(ctl("duplicatesButton"));
     ASSERT_EQ(seen.size(), 1);
     EXPECT_EQ(seen[0].cpf, QStringLiteral("529.982.247-25"));
     EXPECT_EQ(seen[0].birth, QString());  // a null date goes as an empty text
@@ -565,7 +565,7 @@ TEST_F(CandidateWindowTest, DuplicidadeSearchesWithTheTextsShownByCpfOrElseByNam
     QTest::keyClick(ctl("EdCPF"), Qt::Key_Tab);  // an empty CPF: no search on leaving
     QCoreApplication::processEvents();
     EXPECT_EQ(seen.size(), 2);
-    click(ctl("ToolButton8"));
+    click(ctl("duplicatesButton"));
     ASSERT_EQ(seen.size(), 3);
     EXPECT_TRUE(seen[2].byName);
     EXPECT_FALSE(seen[2].byCpf);
@@ -576,23 +576,23 @@ TEST_F(CandidateWindowTest, InformAdicionaisSavesAPendingCandidateFirstAndDoesNo
 {
     show();
     window->pageControl()->setCurrentIndex(1);
-    click(ctl("SpeedButton24"));
+    click(ctl("extraFieldsButton"));
     EXPECT_TRUE(services.modalWindows.isEmpty());
 
     window.reset();
     showCandidate(3);
     window->pageControl()->setCurrentIndex(1);
-    auto* notes = ctl<QPlainTextEdit>("DBMemo2");
+    auto* notes = ctl<QPlainTextEdit>("notesMemo");
     notes->setFocus();
     QTest::keyClicks(notes, QStringLiteral("Prefere o turno da tarde"));
     int key = 0;
     QString stored;
     services.onModal = [&](QDialog& d) {
-        key = dynamic_cast<CandidateDynamicInfoWindow&>(d).CandidateKey;
+        key = dynamic_cast<CandidateDynamicInfoWindow&>(d).m_candidateKey;
         stored = committed(QStringLiteral("select SINFCOMPL from TCANDIDATO where DWCANDIDATO = 3")).toString();
         return int(QDialog::Rejected);
     };
-    click(ctl("SpeedButton24"));
+    click(ctl("extraFieldsButton"));
     EXPECT_EQ(services.modalWindows, QStringList{QStringLiteral("TfcdCandidatoInfDin")});
     EXPECT_EQ(key, 3);
     EXPECT_EQ(stored, QStringLiteral("Prefere o turno da tarde"));

@@ -172,8 +172,8 @@ TEST_F(CandidateDetailsTest, SchoolingChecksInOrderAndASecondEditInTheSameOpenin
     EXPECT_EQ(count("select count(*) from TCANDIDATOCURSO where DWCANDIDATO = 900"), 2);
 
     choose(child<QComboBox>(&d, "RxDBcbSituacao"), str("Cursando"));
-    choose(child<QComboBox>(&d, "RxDBLookupCombo1"), str("Solda Subaquática"));
-    type(child(&d, "DBDateEdit1"), QStringLiteral("01022024"));
+    choose(child<QComboBox>(&d, "courseCombo"), str("Solda Subaquática"));
+    type(child(&d, "startDateEdit"), QStringLiteral("01022024"));
     clickTool(d, "actConfirmar");
     ASSERT_EQ(d.dataSet().state(), State::Browse) << services.errors.join(QLatin1Char('\n')).toStdString();
     const int stored = d.savedCounter().toInt();
@@ -208,7 +208,7 @@ TEST_F(CandidateDetailsTest, EmploymentChecksStoresNotMentionedAsNullAndANewEntr
         clickTool(d, "actConfirmar");
         EXPECT_EQ(services.messages, (QStringList{str("É necessário preencher o campo Empresa!"), str("É necessário preencher o campo Data Admissão!")}));
         type(child(&d, "DBDataAdmissao"), QStringLiteral("01032020"));
-        choose(child<QComboBox>(&d, "RxDBComboBox1"), str("Não Mencionado"));
+        choose(child<QComboBox>(&d, "leavingReasonCombo"), str("Não Mencionado"));
         clickTool(d, "actConfirmar");
         EXPECT_EQ(d.dataSet().state(), State::Browse);
         EXPECT_EQ(count("select count(*) from TCANDIDATOEMPREGO where DWCANDIDATO = 900 and SNOMEEMPRESA = 'Forja Leste' "
@@ -220,8 +220,8 @@ TEST_F(CandidateDetailsTest, EmploymentChecksStoresNotMentionedAsNullAndANewEntr
     d.SetRecordKey(900, str("Metalúrgica Sul"), QDate(2010, 3, 1));
     d.dataSet().open();
     d.show();
-    EXPECT_EQ(child<QComboBox>(&d, "RxDBComboBox1")->currentText(), str("Não Mencionado"));
-    EXPECT_EQ(child<QLabel>(&d, "DBText1")->text(), QStringLiteral("900"));
+    EXPECT_EQ(child<QComboBox>(&d, "leavingReasonCombo")->currentText(), str("Não Mencionado"));
+    EXPECT_EQ(child<QLabel>(&d, "candidateCode")->text(), QStringLiteral("900"));
     type(child(&d, "DBDataAdmissao"), QStringLiteral("02032010"));
     clickTool(d, "actConfirmar");
     EXPECT_EQ(count("select count(*) from TCANDIDATOEMPREGO where DWCANDIDATO = 900 and DTENTRADA = '2010-03-01'"), 0);
@@ -235,11 +235,11 @@ TEST_F(CandidateDetailsTest, FunctionIsStoredAndAFunctionTheCandidateHasIsRefuse
     d.dataSet().open();
     d.show();
     clickTool(d, "actAdicionar");
-    choose(child<QComboBox>(&d, "RxDBLookupCombo1"), QStringLiteral("Torneiro"));
+    choose(child<QComboBox>(&d, "functionCombo"), QStringLiteral("Torneiro"));
     clickTool(d, "actConfirmar");
     EXPECT_EQ(count("select count(*) from TCANDIDATOFUNCAO where DWCANDIDATO = 900 and WFUNCAO = 901"), 1);
     clickTool(d, "actAdicionar");
-    choose(child<QComboBox>(&d, "RxDBLookupCombo1"), QStringLiteral("Soldador"));
+    choose(child<QComboBox>(&d, "functionCombo"), QStringLiteral("Soldador"));
     clickTool(d, "actConfirmar");
     ASSERT_EQ(services.errors.size(), 1);
     EXPECT_EQ(d.dataSet().state(), State::Insert);
@@ -257,8 +257,8 @@ TEST_F(CandidateDetailsTest, EvaluationChecksInOrderAndStoresEmployeeOneWithoutR
     clickTool(d, "actConfirmar");
     EXPECT_EQ(services.messages, (QStringList{str("É necessário preencher o campo Tipo da Avaliação!"), str("É necessário preencher o campo Data da Avaliação!")}));
     type(child(&d, "DBDataAvaliacao"), QStringLiteral("05022026"));
-    choose(child<QComboBox>(&d, "RxDBLookupCombo1"), QStringLiteral("Oral"));
-    type(child(&d, "DBMemo1"), QStringLiteral("Segura"));
+    choose(child<QComboBox>(&d, "preTestCombo"), QStringLiteral("Oral"));
+    type(child(&d, "evaluationMemo"), QStringLiteral("Segura"));
     clickTool(d, "actConfirmar");
     EXPECT_EQ(d.dataSet().state(), State::Browse);
     EXPECT_EQ(committed(QStringLiteral("select WFUNCIONARIO || '|' || coalesce(BYRESULTADO, -1) || '|' || WPRETESTE || '|' || MAVALIACAO "
@@ -318,11 +318,11 @@ protected:
         if (which == "TFrmAP001_010A") {
             type(child(&d, "dbEntidade"), after);
         } else if (which == "TFrmAP001_010B") {
-            type(child(&d, "DBEdit2"), after);
+            type(child(&d, "jobTitleEdit"), after);
         } else if (which == "TFrmAP001_010C") {
-            choose(child<QComboBox>(&d, "RxDBLookupCombo1"), QStringLiteral("Torneiro"));
+            choose(child<QComboBox>(&d, "functionCombo"), QStringLiteral("Torneiro"));
         } else {
-            auto* memo = child(&d, "DBMemo1");
+            auto* memo = child(&d, "evaluationMemo");
             memo->setFocus();
             QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(memo, after);
@@ -426,7 +426,7 @@ TEST_F(CandidateDetailsTest, TheCourseButtonEditsTheCourseListAndTheNewCourseCan
     // The row being typed is still there, and the new course is in its list.
     EXPECT_EQ(d.dataSet().state(), State::Insert);
     EXPECT_EQ(child<QLineEdit>(&d, "dbEntidade")->text(), QStringLiteral("Senai"));
-    choose(child<QComboBox>(&d, "RxDBLookupCombo1"), str("Mecatronica"));
+    choose(child<QComboBox>(&d, "courseCombo"), str("Mecatronica"));
     EXPECT_EQ(d.dataSet().fieldByName(QStringLiteral("DWCURSO")).value(),
               committed(str("select DWCURSOS from TCURSOS where SNOMECURSO = 'Mecatronica'")));
     EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(QLatin1Char('\n')).toStdString();
@@ -450,11 +450,11 @@ TEST_F(CandidateDetailsTest, TheFunctionButtonOpensTheFunctionWindowAndTheNewFun
         clickTool(functions, "actSair");
         return int(QDialog::Rejected);
     };
-    click(child(&d, "SpeedButton1"));
+    click(child(&d, "functionListButton"));
     EXPECT_EQ(services.modalWindows, QStringList{QStringLiteral("TFrmAP001_001")});
     EXPECT_EQ(count("select count(*) from TFUNCAO where SDESCRFUNCAO = 'Caldeireiro'"), 1);
     EXPECT_EQ(d.dataSet().state(), State::Insert);
-    choose(child<QComboBox>(&d, "RxDBLookupCombo1"), QStringLiteral("Caldeireiro"));
+    choose(child<QComboBox>(&d, "functionCombo"), QStringLiteral("Caldeireiro"));
     clickTool(d, "actConfirmar");
     EXPECT_EQ(count("select count(*) from TCANDIDATOFUNCAO f join TFUNCAO t on t.WFUNCAO = f.WFUNCAO "
                     "where f.DWCANDIDATO = 900 and t.SDESCRFUNCAO = 'Caldeireiro'"),
@@ -478,7 +478,7 @@ TEST_F(CandidateDetailsTest, PagesShowTheRowsWithTheTextsOfTheirCodes)
     // Oldest selection first; an entry without a status is listed with an empty one.
     EXPECT_EQ(gridRows(6), (QStringList{QStringLiteral("901|Montador|20/01/2026|"), QStringLiteral("900|Soldador MIG|01/02/2026|Entrevistado")}));
     clickTab(5);
-    EXPECT_EQ(page(5)->findChild<QPlainTextEdit*>(QStringLiteral("DBMemo1"))->toPlainText(), str("Boa lógica"));
+    EXPECT_EQ(page(5)->findChild<QPlainTextEdit*>(QStringLiteral("evaluationMemo"))->toPlainText(), str("Boa lógica"));
     EXPECT_EQ(page(2)->codeText()->text(), QStringLiteral("900"));
     EXPECT_EQ(page(2)->nameText()->text(), QStringLiteral("Clara Nunes"));
 }
@@ -515,7 +515,7 @@ TEST_F(CandidateDetailsTest, SchoolingPageAddsEditsAndReturnsToTheEditedRow)
     EXPECT_EQ(gridRows(2).size(), 3);
 
     // Edit the second row; the grid comes back to it.
-    window->TblEscolar.locate(QStringLiteral("DWCONTADOR"), {90002});
+    window->m_schooling.locate(QStringLiteral("DWCONTADOR"), {90002});
     services.onModal = [this](QDialog& dlg) {
         auto& d = dynamic_cast<SchoolingDialog&>(dlg);
         d.show();
@@ -531,7 +531,7 @@ TEST_F(CandidateDetailsTest, SchoolingPageAddsEditsAndReturnsToTheEditedRow)
     click(page(2)->editButton());
     EXPECT_EQ(services.modalWindows.value(1), QStringLiteral("TFrmAP001_010A"));
     EXPECT_EQ(committed(QStringLiteral("select SENTIDADE from TCANDIDATOCURSO where DWCONTADOR = 90002")).toString(), QStringLiteral("Senac Centro"));
-    EXPECT_EQ(window->TblEscolar.fieldByName(QStringLiteral("DWCONTADOR")).asInteger(), 90002);
+    EXPECT_EQ(window->m_schooling.fieldByName(QStringLiteral("DWCONTADOR")).asInteger(), 90002);
 }
 
 TEST_F(CandidateDetailsTest, ADoubleClickOnAGridRowEditsThatRowAndOnlyPagesTwoToFiveHaveIt)
@@ -544,7 +544,7 @@ TEST_F(CandidateDetailsTest, ADoubleClickOnAGridRowEditsThatRowAndOnlyPagesTwoTo
         auto& d = dynamic_cast<EmploymentDialog&>(dlg);
         d.show();
         company = child<QLineEdit>(&d, "dbEmpresa")->text();
-        type(child(&d, "DBEdit2"), QStringLiteral("Gerente"));
+        type(child(&d, "jobTitleEdit"), QStringLiteral("Gerente"));
         clickTool(d, "actConfirmar");
         return 0;
     };
@@ -554,7 +554,7 @@ TEST_F(CandidateDetailsTest, ADoubleClickOnAGridRowEditsThatRowAndOnlyPagesTwoTo
     EXPECT_EQ(company, str("Aços Norte"));
     EXPECT_EQ(committed(str("select SCARGO from TCANDIDATOEMPREGO where DWCANDIDATO = 900 and SNOMEEMPRESA = 'Aços Norte'")).toString(),
               QStringLiteral("Gerente"));
-    EXPECT_EQ(window->TblProfissional.fieldByName(QStringLiteral("SNOMEEMPRESA")).asString(), str("Aços Norte"));
+    EXPECT_EQ(window->m_employment.fieldByName(QStringLiteral("SNOMEEMPRESA")).asString(), str("Aços Norte"));
 
     // The selection-process grid keeps the grid's defaults: a double click opens nothing.
     clickTab(6);
@@ -608,11 +608,11 @@ TEST_F(CandidateDetailsTest, EmploymentFunctionAndEvaluationPagesAddAndEditThrou
     };
     click(page(3)->addButton());
     EXPECT_EQ(count("select count(*) from TCANDIDATOEMPREGO where DWCANDIDATO = 900"), 3);
-    EXPECT_EQ(window->TblProfissional.fieldByName(QStringLiteral("SNOMEEMPRESA")).asString(), QStringLiteral("Forja Leste"));
+    EXPECT_EQ(window->m_employment.fieldByName(QStringLiteral("SNOMEEMPRESA")).asString(), QStringLiteral("Forja Leste"));
     services.onModal = [this](QDialog& dlg) {
         auto& d = dynamic_cast<EmploymentDialog&>(dlg);
         d.show();
-        type(child(&d, "DBEdit2"), QStringLiteral("Caldeireira"));
+        type(child(&d, "jobTitleEdit"), QStringLiteral("Caldeireira"));
         clickTool(d, "actConfirmar");
         return 0;
     };
@@ -623,7 +623,7 @@ TEST_F(CandidateDetailsTest, EmploymentFunctionAndEvaluationPagesAddAndEditThrou
     services.onModal = [this](QDialog& dlg) {
         auto& d = dynamic_cast<DesiredFunctionDialog&>(dlg);
         d.show();
-        choose(child<QComboBox>(&d, "RxDBLookupCombo1"), QStringLiteral("Torneiro"));
+        choose(child<QComboBox>(&d, "functionCombo"), QStringLiteral("Torneiro"));
         clickTool(d, "actConfirmar");
         return 0;
     };
@@ -635,7 +635,7 @@ TEST_F(CandidateDetailsTest, EmploymentFunctionAndEvaluationPagesAddAndEditThrou
     services.onModal = [this](QDialog& dlg) {
         auto& d = dynamic_cast<EvaluationDialog&>(dlg);
         d.show();
-        choose(child<QComboBox>(&d, "RxDBComboBox2"), QStringLiteral("Reanalisar"));
+        choose(child<QComboBox>(&d, "resultCombo"), QStringLiteral("Reanalisar"));
         clickTool(d, "actConfirmar");
         return 0;
     };
@@ -689,13 +689,13 @@ TEST_F(CandidateDetailsTest, TestMergeOpensWithThePreTestFileAndShowsItsErrors)
         file = d.fneArqModelo()->text();
         return 0;
     };
-    click(page(5)->findChild<QToolButton*>(QStringLiteral("SpeedButton13")));
+    click(page(5)->findChild<QToolButton*>(QStringLiteral("testMergeButton")));
     EXPECT_EQ(title, QStringLiteral("Mesclar modelo de teste"));
     EXPECT_EQ(label, QStringLiteral("Arquivo Modelo do teste:"));
     EXPECT_EQ(file, QStringLiteral("/modelos/logica.rtf"));
 
     services.onModal = [](QDialog&) -> int { throw std::runtime_error("modelo ilegível"); };
-    click(page(5)->findChild<QToolButton*>(QStringLiteral("SpeedButton13")));
+    click(page(5)->findChild<QToolButton*>(QStringLiteral("testMergeButton")));
     ASSERT_EQ(services.errors.size(), 1);
     EXPECT_TRUE(services.errors[0].contains(QStringLiteral("modelo ilegível"))) << services.errors[0].toStdString();
 }
@@ -729,7 +729,7 @@ TEST_F(CandidateDetailsTest, InEnglishThePagesAndDialogsSpeakEnglishWhileTheCode
     EvaluationDialog d(context(), 900);
     d.show();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Tests/Interviews"));
-    EXPECT_EQ(child<QComboBox>(&d, "RxDBComboBox2")->itemText(2), QStringLiteral("Reconsider"));
+    EXPECT_EQ(child<QComboBox>(&d, "resultCombo")->itemText(2), QStringLiteral("Reconsider"));
 }
 
 // Pictures of the pages and dialogs, in Portuguese and in English, for a look by eye: written

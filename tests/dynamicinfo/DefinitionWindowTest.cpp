@@ -59,17 +59,17 @@ TEST_F(DefinitionWindowTest, ShowsTheTypesInOrderAndOnlyTheShownGroups)
     EXPECT_EQ(w.windowTitle(), u("Cadastro de Informações Adicionais"));
     QStringList types;
     QList<int> codes;
-    for (int i = 0; i < w.cbTipoInfDin->count(); ++i) {
-        types << w.cbTipoInfDin->itemText(i);
-        codes << w.cbTipoInfDin->itemData(i).toInt();
+    for (int i = 0; i < w.m_typeCombo->count(); ++i) {
+        types << w.m_typeCombo->itemText(i);
+        codes << w.m_typeCombo->itemData(i).toInt();
     }
     EXPECT_EQ(types, (QStringList{u("Texto"), u("Número"), u("Lista"), u("Tabela"), u("Nenhuma")}));
     EXPECT_EQ(codes, (QList<int>{1, 2, 3, 4, 0}));
-    EXPECT_EQ(w.cbTipoInfDin->currentText(), u("Lista"));  // the first definition's type
-    EXPECT_EQ(w.RxDBLookupCombo1->count(), 2);
-    EXPECT_EQ(w.RxDBLookupCombo1->itemText(0), u("Disponibilidade"));
+    EXPECT_EQ(w.m_typeCombo->currentText(), u("Lista"));  // the first definition's type
+    EXPECT_EQ(w.m_groupCombo->count(), 2);
+    EXPECT_EQ(w.m_groupCombo->itemText(0), u("Disponibilidade"));
     EXPECT_TRUE(w.AutoCode);
-    EXPECT_TRUE(w.EdtCodigo->isReadOnly());
+    EXPECT_TRUE(w.m_codeEdit->isReadOnly());
     EXPECT_FALSE(w.toolButton(u("ActLocalizar"))->isVisible());
     EXPECT_TRUE(w.navigator()->isVisible());
     EXPECT_EQ(ini::IniFile(appDir + u("AP001.INI")).readString(u("ConfigInfDin"), u("GerarCodigoAuto"), QString()), u("1"));
@@ -80,12 +80,12 @@ TEST_F(DefinitionWindowTest, AddNumbersTheFieldAndConfirmarStoresTheChosenTypeAn
     DynamicInfoFieldsWindow& w = open();
     clickButton("actAdicionar");
     EXPECT_EQ(ds().fieldByName(u("DWCAMPOINFDIN")).asInteger(), 5);
-    EXPECT_TRUE(w.EdtDescricao->hasFocus());
-    QTest::keyClicks(w.EdtDescricao, u("Idiomas"));
-    QTest::keyClicks(w.DBEdit1, u("Ingles;Espanhol"));
-    QTest::mouseClick(w.DBCheckBox1, Qt::LeftButton, {}, QPoint(4, w.DBCheckBox1->height() / 2));
-    choose(w.cbTipoInfDin, u("Lista"));
-    choose(w.RxDBLookupCombo1, u("Outras Informações"));
+    EXPECT_TRUE(w.m_nameEdit->hasFocus());
+    QTest::keyClicks(w.m_nameEdit, u("Idiomas"));
+    QTest::keyClicks(w.m_optionsEdit, u("Ingles;Espanhol"));
+    QTest::mouseClick(w.m_shownCheck, Qt::LeftButton, {}, QPoint(4, w.m_shownCheck->height() / 2));
+    choose(w.m_typeCombo, u("Lista"));
+    choose(w.m_groupCombo, u("Outras Informações"));
     clickButton("actConfirmar");
     EXPECT_EQ(ds().state(), db::DataSet::State::Browse);
     EXPECT_EQ(stored("SNOMECAMPO", 5).toString(), u("Idiomas"));
@@ -100,9 +100,9 @@ TEST_F(DefinitionWindowTest, ChangingOnlyTheTypeIsSaved)
 {
     DynamicInfoFieldsWindow& w = open();
     ASSERT_EQ(ds().fieldByName(u("DWCAMPOINFDIN")).asInteger(), 1);
-    choose(w.cbTipoInfDin, u("Texto"));
+    choose(w.m_typeCombo, u("Texto"));
     EXPECT_EQ(ds().state(), db::DataSet::State::Edit);
-    EXPECT_EQ(w.cbTipoInfDin->currentText(), u("Texto"));
+    EXPECT_EQ(w.m_typeCombo->currentText(), u("Texto"));
     EXPECT_EQ(ds().fieldByName(u("BYTIPOCAMPO")).asInteger(), 1);
     clickButton("actConfirmar");
     EXPECT_EQ(ds().state(), db::DataSet::State::Browse) << services.errors.join(u("|")).toStdString();
@@ -114,18 +114,18 @@ TEST_F(DefinitionWindowTest, ANewFieldStartsWithTheTypeLastShownAndWithoutAnyTyp
 {
     database.exec(u("delete from TCONFIGINFDIN"));
     DynamicInfoFieldsWindow& w = open();
-    EXPECT_EQ(w.cbTipoInfDin->currentIndex(), -1);  // nothing shown yet: no type
+    EXPECT_EQ(w.m_typeCombo->currentIndex(), -1);  // nothing shown yet: no type
     clickButton("actAdicionar");
-    QTest::keyClicks(w.EdtDescricao, u("Sem tipo"));
+    QTest::keyClicks(w.m_nameEdit, u("Sem tipo"));
     clickButton("actConfirmar");
     EXPECT_TRUE(stored("BYTIPOCAMPO", 5).isNull());
     EXPECT_EQ(stored("SNOMECAMPO", 5).toString(), u("Sem tipo"));
-    choose(w.cbTipoInfDin, u("Número"));
+    choose(w.m_typeCombo, u("Número"));
     clickButton("actConfirmar");
     EXPECT_EQ(stored("BYTIPOCAMPO", 5).toInt(), 2);
     clickButton("actAdicionar");
-    EXPECT_EQ(w.cbTipoInfDin->currentText(), u("Número"));  // kept for the new row
-    QTest::keyClicks(w.EdtDescricao, u("Outro"));
+    EXPECT_EQ(w.m_typeCombo->currentText(), u("Número"));  // kept for the new row
+    QTest::keyClicks(w.m_nameEdit, u("Outro"));
     clickButton("actConfirmar");
     EXPECT_EQ(stored("BYTIPOCAMPO", 6).toInt(), 2);
 }
@@ -160,12 +160,12 @@ TEST_F(DefinitionWindowTest, TheGroupsButtonOpensTheListEditorAndReloadsTheGroup
         QTest::mouseClick(editor.findChild<QToolButton*>(u("ToolButton5")), Qt::LeftButton);
         return int(QDialog::Rejected);
     };
-    QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+    QTest::mouseClick(w.m_groupListButton, Qt::LeftButton);
     EXPECT_EQ(services.modalWindows, QStringList{u("TfcdDiversos")});
     EXPECT_EQ(caption, u("Lista de Grupos Inf Dinamicas"));
     EXPECT_EQ(columns, 2);  // sEXIBIR and Descrição
-    EXPECT_EQ(w.RxDBLookupCombo1->count(), 3);
-    EXPECT_EQ(w.RxDBLookupCombo1->findText(u("Idiomas")), 1);
+    EXPECT_EQ(w.m_groupCombo->count(), 3);
+    EXPECT_EQ(w.m_groupCombo->findText(u("Idiomas")), 1);
     EXPECT_EQ(committed(u("select SEXIBIR from TGRUPOINFDIN where SNOMEGRUPO = 'Idiomas'")).toString(), u("S"));
 }
 
@@ -173,9 +173,9 @@ TEST_F(DefinitionWindowTest, ATypeNoItemCarriesIsKeptWhenAnotherColumnChanges)
 {
     database.exec(u("update TCONFIGINFDIN set BYTIPOCAMPO = 9 where DWCAMPOINFDIN = 1"));
     DynamicInfoFieldsWindow& w = open();
-    EXPECT_EQ(w.cbTipoInfDin->currentIndex(), -1);
-    w.EdtDescricao->selectAll();
-    QTest::keyClicks(w.EdtDescricao, u("Turno de trabalho"));
+    EXPECT_EQ(w.m_typeCombo->currentIndex(), -1);
+    w.m_nameEdit->selectAll();
+    QTest::keyClicks(w.m_nameEdit, u("Turno de trabalho"));
     clickButton("actConfirmar");
     EXPECT_EQ(stored("SNOMECAMPO", 1).toString(), u("Turno de trabalho"));
     EXPECT_EQ(stored("BYTIPOCAMPO", 1).toInt(), 9);

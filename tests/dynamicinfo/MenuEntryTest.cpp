@@ -21,8 +21,8 @@ TEST_F(MenuEntryTest, CamposInfDinamicasOpensTheDefinitionWindowOnItsFirstField)
     services.onModal = [&](QDialog& d) {
         d.show();
         auto& window = dynamic_cast<DynamicInfoFieldsWindow&>(d);
-        shown = window.windowTitle() + QLatin1Char(' ') + window.EdtDescricao->text();
-        typingInName = window.focusWidget() == window.EdtDescricao;
+        shown = window.windowTitle() + QLatin1Char(' ') + window.m_nameEdit->text();
+        typingInName = window.focusWidget() == window.m_nameEdit;
         d.close();
         return d.result();
     };

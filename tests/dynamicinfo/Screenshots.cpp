@@ -48,9 +48,9 @@ TEST_F(Screenshots, Windows)
         DynamicInfoFieldsWindow w(context());
         w.show();
         QApplication::setActiveWindow(&w);
-        QTest::mouseClick(w.RxDBLookupCombo1, Qt::LeftButton);
-        withPopup(&w, w.RxDBLookupCombo1).save(target("DynamicInfoFieldsWindow.png"));
-        w.RxDBLookupCombo1->hidePopup();
+        QTest::mouseClick(w.m_groupCombo, Qt::LeftButton);
+        withPopup(&w, w.m_groupCombo).save(target("DynamicInfoFieldsWindow.png"));
+        w.m_groupCombo->hidePopup();
     }
     {
         database.exec(QStringLiteral("update TCONFIGINFDIN set STIPOCAMPOCOMPL = 'básico;Intermediário;Avançado' where DWCAMPOINFDIN = 1"));
@@ -58,11 +58,11 @@ TEST_F(Screenshots, Windows)
         w.LoadCandidate(1);
         w.show();
         QApplication::setActiveWindow(&w);
-        w.sgTabela->grab();  // lays the grid out
-        const QRect cell = w.sgTabela->visualRect(w.sgTabela->model()->index(0, 1));
-        QTest::mouseClick(w.sgTabela->viewport(), Qt::LeftButton, {}, cell.center());
-        withPopup(&w, w.ComboBox1).save(target("CandidateDynamicInfoWindow.png"));
-        w.ComboBox1->hidePopup();
+        w.m_valueGrid->grab();  // lays the grid out
+        const QRect cell = w.m_valueGrid->visualRect(w.m_valueGrid->model()->index(0, 1));
+        QTest::mouseClick(w.m_valueGrid->viewport(), Qt::LeftButton, {}, cell.center());
+        withPopup(&w, w.m_listCombo).save(target("CandidateDynamicInfoWindow.png"));
+        w.m_listCombo->hidePopup();
     }
     {
         DuplicateSearchWindow w(context());

@@ -32,17 +32,17 @@ protected:
     QStringList column(int c)
     {
         QStringList texts;
-        for (int r = 0; r < window->sgTabela->rowCount(); ++r)
-            texts << (window->sgTabela->item(r, c) ? window->sgTabela->item(r, c)->text() : QString());
+        for (int r = 0; r < window->m_valueGrid->rowCount(); ++r)
+            texts << (window->m_valueGrid->item(r, c) ? window->m_valueGrid->item(r, c)->text() : QString());
         return texts;
     }
-    QPoint cellCenter(int row, int c) { return window->sgTabela->visualRect(window->sgTabela->model()->index(row, c)).center(); }
-    void clickCell(int row, int c) { QTest::mouseClick(window->sgTabela->viewport(), Qt::LeftButton, {}, cellCenter(row, c)); }
+    QPoint cellCenter(int row, int c) { return window->m_valueGrid->visualRect(window->m_valueGrid->model()->index(row, c)).center(); }
+    void clickCell(int row, int c) { QTest::mouseClick(window->m_valueGrid->viewport(), Qt::LeftButton, {}, cellCenter(row, c)); }
     /// Opens the cell's editor as the operator does (a double click) and types; the editor stays open.
     void typeInCell(int row, const QString& text)
     {
         clickCell(row, 1);
-        QTest::mouseDClick(window->sgTabela->viewport(), Qt::LeftButton, {}, cellCenter(row, 1));
+        QTest::mouseDClick(window->m_valueGrid->viewport(), Qt::LeftButton, {}, cellCenter(row, 1));
         QLineEdit* editor = cellEditor();
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
@@ -51,7 +51,7 @@ protected:
     /// The open cell editor of the grid.
     QLineEdit* cellEditor()
     {
-        for (QLineEdit* e : window->sgTabela->viewport()->findChildren<QLineEdit*>())
+        for (QLineEdit* e : window->m_valueGrid->viewport()->findChildren<QLineEdit*>())
             if (e->isVisible())
                 return e;
         return nullptr;
@@ -59,7 +59,7 @@ protected:
     void clickButton(const char* action) { QTest::mouseClick(window->toolButton(QString::fromLatin1(action)), Qt::LeftButton); }
     void clickGroup(int row)
     {
-        QListWidget* list = window->dblcbGrupo;
+        QListWidget* list = window->m_groupList;
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
     }
     QString value(int candidate, int field)
@@ -76,15 +76,15 @@ TEST_F(ValuesWindowTest, ShowsTheGroupsAndTheValuesOfTheFirstGroupByName)
 {
     CandidateDynamicInfoWindow& w = open(1);
     EXPECT_EQ(w.windowTitle(), u("Informações Adicionais do Candidato"));
-    ASSERT_EQ(w.dblcbGrupo->count(), 2);
-    EXPECT_EQ(w.dblcbGrupo->item(0)->text(), u("Disponibilidade"));
-    EXPECT_EQ(w.dblcbGrupo->currentRow(), 0);
-    EXPECT_EQ(w.sgTabela->horizontalHeaderItem(0)->text(), u("Nome do Campo:"));
-    EXPECT_EQ(w.sgTabela->horizontalHeaderItem(1)->text(), u("Valor:"));
+    ASSERT_EQ(w.m_groupList->count(), 2);
+    EXPECT_EQ(w.m_groupList->item(0)->text(), u("Disponibilidade"));
+    EXPECT_EQ(w.m_groupList->currentRow(), 0);
+    EXPECT_EQ(w.m_valueGrid->horizontalHeaderItem(0)->text(), u("Nome do Campo:"));
+    EXPECT_EQ(w.m_valueGrid->horizontalHeaderItem(1)->text(), u("Valor:"));
     EXPECT_EQ(column(0), (QStringList{u("Turno"), u("Disponível para viagens")}));
     EXPECT_EQ(column(1), (QStringList{value(1, 1), value(1, 2)}));
-    EXPECT_EQ(w.sgTabela->columnWidth(0), 181);
-    EXPECT_EQ(w.sgTabela->rowHeight(0), 24);
+    EXPECT_EQ(w.m_valueGrid->columnWidth(0), 181);
+    EXPECT_EQ(w.m_valueGrid->rowHeight(0), 24);
     for (const char* hidden : {"actAdicionar", "actApagar", "ActLocalizar"})
         EXPECT_FALSE(w.toolButton(QString::fromLatin1(hidden))->isVisible()) << hidden;
     EXPECT_FALSE(w.navigator()->isVisible());
@@ -94,7 +94,7 @@ TEST_F(ValuesWindowTest, TheFirstGroupShownIsTheListsCurrentRowNotGroupOne)
 {
     database.exec(u("update TGRUPOINFDIN set SNOMEGRUPO = 'Anotações' where WGRUPO = 2"));
     open(1);
-    EXPECT_EQ(window->dblcbGrupo->currentItem()->text(), u("Anotações"));
+    EXPECT_EQ(window->m_groupList->currentItem()->text(), u("Anotações"));
     EXPECT_EQ(column(0), (QStringList{u("Pretensão salarial"), u("Hobbies")}));
     EXPECT_EQ(window->shownGroup(), 2);
 }
@@ -103,7 +103,7 @@ TEST_F(ValuesWindowTest, NoShownGroupGivesAnEmptyGridAndConfirmarWritesNothing)
 {
     database.exec(u("update TGRUPOINFDIN set SEXIBIR = 'N'"));
     open(1);
-    EXPECT_EQ(window->dblcbGrupo->count(), 0);
+    EXPECT_EQ(window->m_groupList->count(), 0);
     EXPECT_EQ(column(0), QStringList{QString()});
     const QString before = value(1, 1);
     clickButton("actConfirmar");
@@ -141,14 +141,14 @@ TEST_F(ValuesWindowTest, AListCellDropsDownItsOptionsAndTheChosenOneIsStored)
     database.exec(u("update TCONFIGINFDIN set STIPOCAMPOCOMPL = 'básico;Intermediário;Avançado;' where DWCAMPOINFDIN = 1"));
     open(1);
     clickCell(0, 1);
-    QComboBox* list = window->ComboBox1;
+    QComboBox* list = window->m_listCombo;
     ASSERT_TRUE(list->isVisible());
     EXPECT_TRUE(list->view()->isVisible());  // dropped down
     QStringList options;
     for (int i = 0; i < list->count(); ++i)
         options << list->itemText(i);
     EXPECT_EQ(options, (QStringList{u("básico"), u("Intermediário"), u("Avançado")}));
-    EXPECT_EQ(list->geometry().topLeft(), window->sgTabela->cellRect(0, 1).topLeft());
+    EXPECT_EQ(list->geometry().topLeft(), window->m_valueGrid->cellRect(0, 1).topLeft());
     // The operator goes down to the third option and takes it.
     for (int i = 0; i < list->count(); ++i)  // up to the first option
         QTest::keyClick(list->view(), Qt::Key_Up);
@@ -167,19 +167,19 @@ TEST_F(ValuesWindowTest, TextTypedIntoTheListThatIsNoOptionIsNotTakenAndTabMoves
     open(1);
     const QString before = column(1)[0];
     clickCell(0, 1);
-    QComboBox* list = window->ComboBox1;
+    QComboBox* list = window->m_listCombo;
     ASSERT_TRUE(list->isVisible());
     list->hidePopup();
     list->lineEdit()->selectAll();
     QTest::keyClicks(list, u("Madrugada"));
-    EXPECT_EQ(window->sgTabela->currentRow(), 0);
-    EXPECT_EQ(window->sgTabela->currentColumn(), 1);
+    EXPECT_EQ(window->m_valueGrid->currentRow(), 0);
+    EXPECT_EQ(window->m_valueGrid->currentColumn(), 1);
     QTest::keyClick(list, Qt::Key_Tab);
-    EXPECT_EQ(window->sgTabela->currentRow(), 1);
-    EXPECT_EQ(window->sgTabela->currentColumn(), 0);
+    EXPECT_EQ(window->m_valueGrid->currentRow(), 1);
+    EXPECT_EQ(window->m_valueGrid->currentColumn(), 0);
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(column(1)[0], before);
-    EXPECT_EQ(window->sgTabela->currentRow(), 1);  // the grid took the Tab: next row's name cell
+    EXPECT_EQ(window->m_valueGrid->currentRow(), 1);  // the grid took the Tab: next row's name cell
     // Typed exactly as an option, it is taken.
     clickCell(0, 1);
     list->hidePopup();
