@@ -130,7 +130,7 @@ CandidateWindow::CandidateWindow(AppContext context, QWidget* parent)
     setSizeable(true);
     resize(715, 405);
     m_detailPages = new CandidateDetailPages(*this, m_context);
-    FormCreate();
+    restoreSettings();
 }
 
 CandidateWindow::~CandidateWindow()
@@ -319,7 +319,7 @@ void CandidateWindow::setUpToolBar()
         b->setMinimumWidth(83);
 }
 
-void CandidateWindow::FormCreate()
+void CandidateWindow::restoreSettings()
 {
     BuildCodeLists();
     QryFuncao.open();
@@ -408,7 +408,7 @@ void CandidateWindow::FormShow()
     }
 }
 
-void CandidateWindow::FormClose()
+void CandidateWindow::saveSettings()
 {
     QryCadastro.close();
     TblEscolar.close();
@@ -702,7 +702,7 @@ void CandidateWindow::actDuplicidadeExecute()
     search.setCriteria({EdtDescricao->text(), m_ui->EdEndereco->text(), EdCidade->text(), m_ui->EdCep->text(), EdCPF->text(),
                         m_ui->EdRg->text(), m_ui->EdDtNasc->text()});
     search.checkComparison(EdCPF->text().isEmpty() ? DuplicateSearchWindow::Comparison::Name : DuplicateSearchWindow::Comparison::Cpf);
-    search.RunSearch(1);
+    search.runSearch(1);
     m_context.services.runModal(search);
 }
 
@@ -780,6 +780,6 @@ void CandidateWindow::ToolButton7Click()
     if (!hasCandidate())
         return;
     DocumentMergeDialog dialog(m_context, this);
-    dialog.dsqConsulta()->setDataSet(&QryCadastro);
+    dialog.candidatesSource()->setDataSet(&QryCadastro);
     m_context.services.runModal(dialog);
 }

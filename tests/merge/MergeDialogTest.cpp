@@ -66,7 +66,7 @@ protected:
     std::unique_ptr<DocumentMergeDialog> openDialog()
     {
         auto d = std::make_unique<DocumentMergeDialog>(context());
-        d->dsqConsulta()->setDataSet(&candidates);
+        d->candidatesSource()->setDataSet(&candidates);
         d->show();
         return d;
     }
@@ -106,7 +106,7 @@ TEST_F(MergeDialog, OpensWithItsTextsAndEmptyPaths)
     EXPECT_TRUE(d->fneArqModelo()->text().isEmpty());
     EXPECT_TRUE(d->deGravarArq()->text().isEmpty());
     EXPECT_EQ(button(*d, "BitBtn2")->text(), QStringLiteral("Mesclar Dados"));
-    EXPECT_FALSE(d->dbgConsulta()->isVisible());
+    EXPECT_FALSE(d->candidateGrid()->isVisible());
     for (db::DataSet* q : d->mergeDataSets().mid(1))
         EXPECT_FALSE(q->isActive());
 }
@@ -195,7 +195,7 @@ TEST_F(MergeDialog, WithoutSelectionMergesTheCurrentCandidateWithItsDetails)
     EXPECT_FALSE(gauge.isVisible());
     EXPECT_EQ(candidates.fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(), 7);
     // Between merges the details keep the last candidate.
-    EXPECT_EQ(d->qDadosPessoais.fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(), 7);
+    EXPECT_EQ(d->personalData.fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(), 7);
 }
 
 // The operator picks candidates with Ctrl+click in a window's grid: exactly those are merged, in
@@ -218,7 +218,7 @@ TEST_F(MergeDialog, TheRowsSelectedInTheGridAreMergedInItsOrder)
     }
     ASSERT_EQ(grid->selectedRowNumbers(), (QList<int>{2, 5, 8}));
     auto d = openDialog();
-    d->setDbgConsulta(grid);
+    d->setCandidateGrid(grid);
     fillPaths(*d, templateFile("\\'abSCAN A\\'bb\\'abA:DWCANDIDATO\\'bb;\\'abENDSCAN\\'bb"));
     QTest::mouseClick(button(*d, "BitBtn2"), Qt::LeftButton);
 
@@ -249,7 +249,7 @@ TEST_F(MergeDialog, WhileMergingTheButtonsAreOffAndTheDialogStaysOpen)
     auto d = openDialog();
     fillPaths(*d, templateFile("\\'abA:SNOME\\'bb"));
     bool merging = false, buttonsOff = true, stillOpen = false;
-    d->InvScan().openResult = [&](const QString&) {
+    d->scanner().openResult = [&](const QString&) {
         merging = d->isMerging();
         for (const char* b : {"BitBtn1", "BitBtn2", "BitBtn3"})
             buttonsOff = buttonsOff && !button(*d, b)->isEnabled();
@@ -298,22 +298,22 @@ TEST_F(MergeDialog, MalformedTemplateNamesThePlace)
 TEST_F(MergeDialog, DetailsCloseBeforeOpeningAndStayClosedWithoutAKey)
 {
     auto d = openDialog();
-    d->AbreDadosCandidato(5);
+    d->openCandidateDetails(5);
     for (db::DataSet* q : d->mergeDataSets().mid(1))
         EXPECT_TRUE(q->isActive()) << q->objectName().toStdString();
-    d->AbreDadosCandidato(0);
+    d->openCandidateDetails(0);
     for (db::DataSet* q : d->mergeDataSets().mid(1))
         EXPECT_FALSE(q->isActive()) << q->objectName().toStdString();
 
     // A failing query is reported; the earlier ones hold the new candidate, none the old one.
-    d->AbreDadosCandidato(5);
-    d->qDadosAvaliacao.setSelectSql(QStringLiteral("select * from TABELA_QUE_NAO_EXISTE where DWCANDIDATO = :pCandidato"));
-    d->AbreDadosCandidato(6);
+    d->openCandidateDetails(5);
+    d->evaluations.setSelectSql(QStringLiteral("select * from TABELA_QUE_NAO_EXISTE where DWCANDIDATO = :pCandidato"));
+    d->openCandidateDetails(6);
     ASSERT_EQ(services.errors.size(), 1);
     EXPECT_TRUE(services.errors.first().startsWith(QStringLiteral("Ocorreu erro ao tentar consultar dados. erro:: ")));
-    EXPECT_EQ(d->qDadosPessoais.fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(), 6);
-    EXPECT_FALSE(d->qDadosAvaliacao.isActive());
-    EXPECT_FALSE(d->qDadosInfDin.isActive());
+    EXPECT_EQ(d->personalData.fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(), 6);
+    EXPECT_FALSE(d->evaluations.isActive());
+    EXPECT_FALSE(d->dynamicInfo.isActive());
 }
 
 TEST_F(MergeDialog, OptionalJoinsKeepTheirRows)
@@ -326,12 +326,12 @@ TEST_F(MergeDialog, OptionalJoinsKeepTheirRows)
     exec(QStringLiteral("insert into TVAGA (DWVAGA, SDESCRVAGA, DWEMPRESA) values (900, 'Vaga Sem Empresa', null)"));
     exec(QStringLiteral("insert into TVAGACANDIDATO (DWVAGA, DWCANDIDATO, BYSTATUS) values (900, 900, null)"));
     auto d = openDialog();
-    d->AbreDadosCandidato(900);
+    d->openCandidateDetails(900);
     ASSERT_TRUE(services.errors.isEmpty()) << services.errors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(d->qDadosEscolar.fieldByName(QStringLiteral("SENTIDADE")).asString(), QStringLiteral("Escola Sem Curso"));
-    EXPECT_EQ(d->qDadosCursos.fieldByName(QStringLiteral("SENTIDADE")).asString(), QStringLiteral("Curso Livre"));
-    EXPECT_EQ(d->qDadosProcessoSeletivo.fieldByName(QStringLiteral("SDESCRVAGA")).asString(), QStringLiteral("Vaga Sem Empresa"));
-    EXPECT_TRUE(d->qDadosProcessoSeletivo.fieldByName(QStringLiteral("SNOMEFANTASIA")).isNull());
+    EXPECT_EQ(d->schooling.fieldByName(QStringLiteral("SENTIDADE")).asString(), QStringLiteral("Escola Sem Curso"));
+    EXPECT_EQ(d->courses.fieldByName(QStringLiteral("SENTIDADE")).asString(), QStringLiteral("Curso Livre"));
+    EXPECT_EQ(d->selectionProcesses.fieldByName(QStringLiteral("SDESCRVAGA")).asString(), QStringLiteral("Vaga Sem Empresa"));
+    EXPECT_TRUE(d->selectionProcesses.fieldByName(QStringLiteral("SNOMEFANTASIA")).isNull());
 }
 
 TEST_F(MergeDialog, PlaceAndPathsAreKeptUnlessSwitchedOff)
@@ -350,7 +350,7 @@ TEST_F(MergeDialog, PlaceAndPathsAreKeptUnlessSwitchedOff)
     {
         auto d = std::make_unique<DocumentMergeDialog>(context());
         d->setFormStorageActive(false);
-        d->dsqConsulta()->setDataSet(&candidates);
+        d->candidatesSource()->setDataSet(&candidates);
         d->show();
         EXPECT_TRUE(d->fneArqModelo()->text().isEmpty());
         type(d->deGravarArq(), QStringLiteral("/tmp"));
