@@ -62,8 +62,8 @@ CandidateOpeners candidateOpeners(AppContext& context)
     };
     openers.openMerge = [&context](QWidget* parent, ui::DBGrid& grid, db::DataSet& candidates) {
         DocumentMergeDialog dialog(context, parent);
-        dialog.dsqConsulta()->setDataSet(&candidates);
-        dialog.setDbgConsulta(&grid);
+        dialog.candidatesSource()->setDataSet(&candidates);
+        dialog.setCandidateGrid(&grid);
         context.services.runModal(dialog);
     };
     return openers;

@@ -40,12 +40,12 @@ void choose(QComboBox* box, const QString& text)
 void setCriteria(CvConsultationWindow& window)
 {
     Ui::CvConsultationWindow& f = window.form();
-    f.edDtInicialCad->setDate(QDate(2005, 1, 1));
-    f.edDtFinalCad->setDate(QDate(2005, 12, 31));
-    f.CbSexo->setCurrentIndex(2);          // Feminino
-    choose(f.CbCidade, QStringLiteral("Cidade 8"));
-    f.CbEscolaridade->setCurrentIndex(4);  // Graduação
-    f.edCompet1->setText(QStringLiteral("inglês"));
+    f.registrationFirstEdit->setDate(QDate(2005, 1, 1));
+    f.registrationLastEdit->setDate(QDate(2005, 12, 31));
+    f.sexCombo->setCurrentIndex(2);          // Feminino
+    choose(f.cityCombo, QStringLiteral("Cidade 8"));
+    f.schoolingCombo->setCurrentIndex(4);  // Graduação
+    f.competenceEdit->setText(QStringLiteral("inglês"));
 }
 
 /// The window's list statements (the neighbourhoods from the candidates, as by default).
@@ -71,7 +71,7 @@ const Scripts& scripts()
         bench::Program program(database());
         CvConsultationWindow window(program.context(), CandidateOpeners{});
         setCriteria(window);
-        const auto sql = window.BuildStatement();
+        const auto sql = window.buildStatement();
         if (!sql)
             throw std::runtime_error("criteria refused");
         return Scripts{bench::writeIsqlScript(database(), QStringLiteral("cv-bench.sql"), {*sql}),
@@ -96,11 +96,11 @@ void BM_ExecutarAndReadEveryRow(benchmark::State& state)
     bench::Program program(database());
     CvConsultationWindow window(program.context(), CandidateOpeners{});
     setCriteria(window);
-    window.ActExecutarExecute();  // warms the caches, as isql-fb's first pass
+    window.runConsultation();  // warms the caches, as isql-fb's first pass
     int rows = 0;
     for (auto _ : state) {
-        window.ActExecutarExecute();
-        rows = window.CdsConsulta().recordCount();
+        window.runConsultation();
+        rows = window.result().recordCount();
     }
     state.counters["rows"] = rows;
 }

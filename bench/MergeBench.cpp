@@ -87,7 +87,7 @@ void BM_MergeCVs(benchmark::State& state)
     rtf::RtfMerge merge;
     merge.onScanRecord = [&](rtf::ScanBlock& b) {
         if (b.ordinal() == 1)
-            f.dialog->AbreDadosCandidato(b.dataSet()->fieldByName(QStringLiteral("DWCANDIDATO")).asInteger());
+            f.dialog->openCandidateDetails(b.dataSet()->fieldByName(QStringLiteral("DWCANDIDATO")).asInteger());
     };
     qint64 bytes = 0;
     for (auto _ : state) {
@@ -109,7 +109,7 @@ void BM_MergeCVsEngineOnly(benchmark::State& state)
     Fixture& f = fixture();
     QList<db::DataSet*> sets = f.dialog->mergeDataSets();
     sets[0] = &f.candidates;
-    f.dialog->AbreDadosCandidato(1);
+    f.dialog->openCandidateDetails(1);
     for (db::DataSet* d : sets)
         d->fetchAll();
     rtf::RtfMerge merge;

@@ -125,7 +125,7 @@ void CandidateDetailPages::buildPages()
 {
     using Column = ui::DataSetModel::Column;
     CandidateWindow& w = m_window;
-    struct PageSpec {
+    struct DetailPageDefinition {
         const char* tab;
         ui::DataSource* source;
         ui::DetailPage::Names names;
@@ -138,7 +138,7 @@ void CandidateDetailPages::buildPages()
         return ui::DetailPage::Names{QString::fromLatin1(code), QString::fromLatin1(name), QString::fromLatin1(nav), QString::fromLatin1(a),
                                      QString::fromLatin1(e), QString::fromLatin1(d), QString::fromLatin1(grid)};
     };
-    const PageSpec specs[] = {
+    const DetailPageDefinition definitions[] = {
         {"schoolingPage", w.m_schoolingSource,
          names("schoolingCandidateCode", "schoolingCandidateName", "schoolingNavigator",
                "addSchoolingButton", "editSchoolingButton", "deleteSchoolingButton", "schoolingGrid"),
@@ -201,7 +201,7 @@ void CandidateDetailPages::buildPages()
     const char* gridLanguageKeys[5] = {"DBGrid1", "DBGrid2", "DBGrid3", "DBGrid4", "DBGrid5"};
     const char* hints[3] = {"Inserir Novo Registro", "Alterar Registro Selecionado", "Apagar Registro Selecionado"};
     for (int i = 0; i < 5; ++i) {
-        const PageSpec& s = specs[i];
+        const DetailPageDefinition& s = definitions[i];
         const bool selection = i == 4;
         auto* tab = w.findChild<QWidget*>(QString::fromLatin1(s.tab));
         auto* page = new ui::DetailPage(tab);
@@ -478,7 +478,7 @@ void CandidateDetailPages::mergeTestTemplate()
     // A failure here is shown: a merge that silently does not open leaves the operator guessing.
     guarded([this] {
         DocumentMergeDialog dialog(m_context, &m_window);
-        dialog.dsqConsulta()->setDataSet(&m_window.dataSet());
+        dialog.candidatesSource()->setDataSet(&m_window.dataSet());
         dialog.setWindowTitle(m_context.languages.constant(QStringLiteral("TXTMESCTEST")));
         dialog.lbArqModelo()->setText(m_context.languages.constant(QStringLiteral("TXTARQMODTE")));
         dialog.setFormStorageActive(false);

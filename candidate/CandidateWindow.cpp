@@ -704,7 +704,7 @@ void CandidateWindow::searchDuplicates()
     search.setCriteria({m_nameEdit->text(), m_ui->EdEndereco->text(), m_cityEdit->text(), m_ui->EdCep->text(), m_cpfEdit->text(),
                         m_ui->EdRg->text(), m_ui->EdDtNasc->text()});
     search.checkComparison(m_cpfEdit->text().isEmpty() ? DuplicateSearchWindow::Comparison::Name : DuplicateSearchWindow::Comparison::Cpf);
-    search.RunSearch(1);
+    search.runSearch(1);
     m_context.services.runModal(search);
 }
 

@@ -31,7 +31,7 @@ CountReport::CountReport(AppContext context, const CountReportDefinition& d) : m
                                    QRectF(0, 11, kWidth, 6), 10)
                  << Item::line(0, 18, kWidth);
 
-    report::PieSpec pie;
+    report::PieChartDefinition pie;
     pie.label = d.descriptionColumn;
     pie.value = QStringLiteral("QUANT");
     pie.options = chart::PieOptions{d.otherThresholdPercent, "Outras Funções", 1};

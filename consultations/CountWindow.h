@@ -36,15 +36,15 @@ class CountWindow : public QDialog {
 public:
     ~CountWindow() override;
 
-    // What the window does, by the names of its handlers.
-    void FormCreate();
-    void actExecuteExecute();
-    void edDtInicialChange();
-    void ActPrintExecute();
-    void actSairExecute();
+    // What the window does.
+    void resetSortOrder();
+    void countPeriod();
+    void discardCounts();
+    void printCounts();
+    void closeWindow();
 
     // For those who watch the window (and tests).
-    db::DataSet& CdsGrafico() { return m_cdsGrafico; }
+    db::DataSet& counts() { return m_counts; }
     Ui::CountWindow& form() { return *m_ui; }
     /// The period the open counts were made for.
     QDate countedFirst() const { return m_countedFirst; }
@@ -62,7 +62,7 @@ private:
     AppContext m_context;
     CountWindowDefinition m_definition;
     std::unique_ptr<Ui::CountWindow> m_ui;
-    db::DataSet m_cdsGrafico;
-    ui::DataSource* m_dsGrafico;
+    db::DataSet m_counts;
+    ui::DataSource* m_countsSource;
     QDate m_countedFirst, m_countedLast;
 };

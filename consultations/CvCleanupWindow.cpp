@@ -34,8 +34,8 @@ CvCleanupWindow::CvCleanupWindow(AppContext context, CandidateOpeners openers, Q
 {
     setWindowTitle(QStringLiteral("Limpeza de Curriculos"));
     resize(755, 375);
-    connect(m_ui->ToolButton4, &QToolButton::clicked, this,
-            [this] { ui::guarded(m_context.services, [this] { ActExcluirExecute(); }); });
+    connect(m_ui->deleteButton, &QToolButton::clicked, this,
+            [this] { ui::guarded(m_context.services, [this] { cleanUp(); }); });
     finishSetup();
 }
 
@@ -47,10 +47,10 @@ QString CvCleanupWindow::baseStatement() const
            kJoins;
 }
 
-QString CvCleanupWindow::BuildKeyStatement() const
+QString CvCleanupWindow::buildKeyStatement() const
 {
     QString sql = QStringLiteral("select distinct a.dwcandidato\r") + kJoins;
-    if (const std::optional<QString> where = BuildWhere(); where && !where->isEmpty())
+    if (const std::optional<QString> where = buildWhere(); where && !where->isEmpty())
         sql += QStringLiteral("\rWHERE\r") + *where;
     return sql;
 }
@@ -66,27 +66,27 @@ QList<ui::DataSetModel::Column> CvCleanupWindow::gridColumns() const
             {QStringLiteral("SDESCRFUNCAO"), QStringLiteral("Funcao"), 18}};
 }
 
-void CvCleanupWindow::ActImprimirExecute()
+void CvCleanupWindow::printResult()
 {
-    if (!m_cdsConsulta.isActive())
+    if (!m_result.isActive())
         return;
     CvCleanupReport::Criteria criteria;
-    criteria.periodo = m_ui->edDtInicial->text() + QStringLiteral(" a ") + m_ui->edDtFinal->text();
-    criteria.avaliacao = m_ui->CbTipoAvaliacao->currentText();
-    criteria.resultado = m_ui->CbResultadoAvaliacao->currentText();
-    criteria.ordenado = m_ui->CbOrdenado->currentText();
-    const int current = m_cdsConsulta.recNo();
-    CvCleanupReport report(&m_cdsConsulta, criteria, m_context.services.now());
+    criteria.periodo = m_ui->firstDateEdit->text() + QStringLiteral(" a ") + m_ui->lastDateEdit->text();
+    criteria.avaliacao = m_ui->typeCombo->currentText();
+    criteria.resultado = m_ui->resultCombo->currentText();
+    criteria.ordenado = m_ui->sortCombo->currentText();
+    const int current = m_result.recNo();
+    CvCleanupReport report(&m_result, criteria, m_context.services.now());
     report.preview(this, m_context.services);
-    if (m_cdsConsulta.isActive() && current >= 0)
-        m_cdsConsulta.setRecNo(current);
+    if (m_result.isActive() && current >= 0)
+        m_result.setRecNo(current);
 }
 
-void CvCleanupWindow::ActExcluirExecute()
+void CvCleanupWindow::cleanUp()
 {
-    if (m_cdsConsulta.isActive() && !m_cdsConsulta.isEmpty()) {
+    if (m_result.isActive() && !m_result.isEmpty()) {
         if (m_context.services.ask(constant("MSGCONFEXCV"), ui::Buttons::YesNo) == ui::Answer::Yes)
-            DeleteCandidates();
+            deleteListedCandidates();
         return;
     }
     m_context.services.showError(constant("MSGSEMEXCCV"));
@@ -95,7 +95,7 @@ void CvCleanupWindow::ActExcluirExecute()
 std::vector<int> CvCleanupWindow::readKeys()
 {
     db::Query keys(&m_context.dm.DtbAP001, &m_context.dm.IBTransactionAP001);
-    keys.setSql(BuildKeyStatement());
+    keys.setSql(buildKeyStatement());
     keys.open();
     std::vector<int> result;
     for (; !keys.eof(); keys.next())
@@ -104,7 +104,7 @@ std::vector<int> CvCleanupWindow::readKeys()
     return result;
 }
 
-void CvCleanupWindow::DeleteCandidates()
+void CvCleanupWindow::deleteListedCandidates()
 {
     db::Transaction& transaction = m_context.dm.IBTransactionAP001;
     // What other windows left pending is theirs: kept before the run, so that a failure here
@@ -132,9 +132,9 @@ void CvCleanupWindow::DeleteCandidates()
     } catch (const std::exception& e) {
         if (transaction.isActive())
             transaction.rollback();
-        m_cdsConsulta.close();
+        m_result.close();
         m_context.services.showError(QString::fromUtf8(e.what()));
         return;
     }
-    m_cdsConsulta.close();
+    m_result.close();
 }

@@ -11,17 +11,17 @@ class CvCleanupWindow final : public EvaluationListingWindow {
     Q_OBJECT
 public:
     CvCleanupWindow(AppContext context, CandidateOpeners openers, QWidget* parent = nullptr);
-    void ActImprimirExecute() override;
-    void ActExcluirExecute();
+    void printResult() override;
+    void cleanUp();
 
     /// The keys of the candidates a clean-up deletes, from the criteria as they stand.
-    QString BuildKeyStatement() const;
+    QString buildKeyStatement() const;
 
 protected:
     QString baseStatement() const override;
     QList<ui::DataSetModel::Column> gridColumns() const override;
 
 private:
-    void DeleteCandidates();
+    void deleteListedCandidates();
     std::vector<int> readKeys();
 };

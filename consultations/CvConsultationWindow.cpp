@@ -88,89 +88,89 @@ QString periodCondition(const char* column, const ui::DateEdit* first, const ui:
 
 CvConsultationWindow::CvConsultationWindow(AppContext context, CandidateOpeners openers, QWidget* parent)
     : QDialog(parent), m_context(context), m_openers(std::move(openers)), m_ui(std::make_unique<Ui::CvConsultationWindow>()),
-      m_dsConsulta(new ui::DataSource(&m_cdsConsulta, this))
+      m_resultSource(new ui::DataSource(&m_result, this))
 {
     m_ui->setupUi(this);
-    m_ui->Panel1->setFixedHeight(m_ui->Panel1->sizeHint().height());
-    m_cdsConsulta.setObjectName(QStringLiteral("CdsConsulta"));
-    m_dsConsulta->setObjectName(QStringLiteral("DsConsulta"));
-    m_cdsConsulta.setConnection(&m_context.dm.DtbAP001);
-    m_cdsConsulta.setTransaction(&m_context.dm.IBTransactionAP001);
-    m_cdsConsulta.setParamCheck(false);  // values are written as literals, never as parameters
-    m_cdsConsulta.afterScroll = [this](db::DataSet&) { showStatus(); };
-    m_cdsConsulta.afterOpen = [this](db::DataSet&) { showStatus(); };
-    m_ui->dbgResultado->setDataSource(m_dsConsulta);
-    m_ui->dbgResultado->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_ui->dbgResultado->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_ui->dbgResultado->setMultiSelect(true);
-    m_ui->DBNavigator1->setDataSource(m_dsConsulta);
-    m_ui->DBNavigator1->firstButton()->setToolTip(QStringLiteral("Primeiro registro"));
-    m_ui->DBNavigator1->priorButton()->setToolTip(QStringLiteral("Registro anterior"));
-    m_ui->DBNavigator1->nextButton()->setToolTip(QString::fromUtf8("Próximo registro"));
-    m_ui->DBNavigator1->lastButton()->setToolTip(QStringLiteral("Ultimo registro"));
+    m_ui->criteriaPanel->setFixedHeight(m_ui->criteriaPanel->sizeHint().height());
+    m_result.setObjectName(QStringLiteral("CdsConsulta"));
+    m_resultSource->setObjectName(QStringLiteral("DsConsulta"));
+    m_result.setConnection(&m_context.dm.DtbAP001);
+    m_result.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_result.setParamCheck(false);  // values are written as literals, never as parameters
+    m_result.afterScroll = [this](db::DataSet&) { showStatus(); };
+    m_result.afterOpen = [this](db::DataSet&) { showStatus(); };
+    m_ui->resultGrid->setDataSource(m_resultSource);
+    m_ui->resultGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_ui->resultGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_ui->resultGrid->setMultiSelect(true);
+    m_ui->navigator->setDataSource(m_resultSource);
+    m_ui->navigator->firstButton()->setToolTip(QStringLiteral("Primeiro registro"));
+    m_ui->navigator->priorButton()->setToolTip(QStringLiteral("Registro anterior"));
+    m_ui->navigator->nextButton()->setToolTip(QString::fromUtf8("Próximo registro"));
+    m_ui->navigator->lastButton()->setToolTip(QStringLiteral("Ultimo registro"));
 
     const std::pair<QToolButton*, QStyle::StandardPixmap> icons[] = {
-        {m_ui->ToolButton1, QStyle::SP_MediaPlay},        {m_ui->ToolButton2, QStyle::SP_FileDialogContentsView},
-        {m_ui->ToolButton7, QStyle::SP_DialogApplyButton}, {m_ui->ToolButton3, QStyle::SP_FileDialogDetailedView},
-        {m_ui->ToolButton6, QStyle::SP_FileIcon},          {m_ui->ToolButton5, QStyle::SP_DialogCloseButton}};
+        {m_ui->runButton, QStyle::SP_MediaPlay},        {m_ui->openCandidateButton, QStyle::SP_FileDialogContentsView},
+        {m_ui->linkVacancyButton, QStyle::SP_DialogApplyButton}, {m_ui->printButton, QStyle::SP_FileDialogDetailedView},
+        {m_ui->mergeButton, QStyle::SP_FileIcon},          {m_ui->closeButton, QStyle::SP_DialogCloseButton}};
     for (auto [button, pixmap] : icons)
         button->setIcon(style()->standardIcon(pixmap));
-    m_ui->ToolButton2->setEnabled(bool(m_openers.openCandidate));
-    m_ui->ToolButton6->setEnabled(bool(m_openers.openMerge));
+    m_ui->openCandidateButton->setEnabled(bool(m_openers.openCandidate));
+    m_ui->mergeButton->setEnabled(bool(m_openers.openMerge));
 
     auto guard = [this](auto handler) {
         return [this, handler] { ui::guarded(m_context.services, [this, handler] { handler(); }); };
     };
-    connect(m_ui->ToolButton1, &QToolButton::clicked, this, guard([this] { ActExecutarExecute(); }));
-    connect(m_ui->ToolButton2, &QToolButton::clicked, this, guard([this] { ActOpenCadastroExecute(); }));
-    connect(m_ui->ToolButton7, &QToolButton::clicked, this, guard([this] { actVincvagaExecute(); }));
-    connect(m_ui->ToolButton3, &QToolButton::clicked, this, guard([this] { ActImprimirExecute(); }));
-    connect(m_ui->ToolButton6, &QToolButton::clicked, this, guard([this] { ToolButton6Click(); }));
-    connect(m_ui->ToolButton5, &QToolButton::clicked, this, &QDialog::reject);
-    for (ui::DateEdit* e : {m_ui->edDtInicialCad, m_ui->edDtFinalCad, m_ui->edDtInicialNasc, m_ui->edDtFinalNasc})
-        connect(e, &QLineEdit::textChanged, this, [this] { edDtInicialCadChange(); });
-    for (QCheckBox* box : {m_ui->cbExibCidade, m_ui->cbExibUf, m_ui->cbExibFuncao, m_ui->cbExibArea, m_ui->cbExibFone, m_ui->CbEmail})
-        connect(box, &QCheckBox::toggled, this, [this, box] { cbExibCidadeClick(box); });
+    connect(m_ui->runButton, &QToolButton::clicked, this, guard([this] { runConsultation(); }));
+    connect(m_ui->openCandidateButton, &QToolButton::clicked, this, guard([this] { openSelectedCandidate(); }));
+    connect(m_ui->linkVacancyButton, &QToolButton::clicked, this, guard([this] { linkResultToVacancy(); }));
+    connect(m_ui->printButton, &QToolButton::clicked, this, guard([this] { printResult(); }));
+    connect(m_ui->mergeButton, &QToolButton::clicked, this, guard([this] { mergeSelectedCandidates(); }));
+    connect(m_ui->closeButton, &QToolButton::clicked, this, &QDialog::reject);
+    for (ui::DateEdit* e : {m_ui->registrationFirstEdit, m_ui->registrationLastEdit, m_ui->birthFirstEdit, m_ui->birthLastEdit})
+        connect(e, &QLineEdit::textChanged, this, [this] { discardResult(); });
+    for (QCheckBox* box : {m_ui->showCityCheck, m_ui->showStateCheck, m_ui->showFunctionCheck, m_ui->showAreaCheck, m_ui->showPhoneCheck, m_ui->showEmailCheck})
+        connect(box, &QCheckBox::toggled, this, [this, box] { applyColumnCheck(box); });
 
-    ui::guarded(m_context.services, [this] { FormCreate(); });
+    ui::guarded(m_context.services, [this] { fillLists(); });
     // Connected after filling, so that the filling itself closes nothing.
     for (QComboBox* box : findChildren<QComboBox*>())
-        connect(box, &QComboBox::currentIndexChanged, this, [this] { edDtInicialCadChange(); });
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { discardResult(); });
     new i18n::Translator(this, m_context.languages);
 }
 
-CvConsultationWindow::~CvConsultationWindow() { m_cdsConsulta.close(); }
+CvConsultationWindow::~CvConsultationWindow() { m_result.close(); }
 
 QString CvConsultationWindow::constant(const char* name) const { return m_context.languages.constant(QString::fromLatin1(name)); }
 
-void CvConsultationWindow::FormCreate()
+void CvConsultationWindow::fillLists()
 {
-    m_ui->CbSexo->setCurrentIndex(0);
-    m_ui->CbEscolaridade->clear();
-    m_ui->CbEscolaridade->addItem(constant("TXTTODAS___"));
+    m_ui->sexCombo->setCurrentIndex(0);
+    m_ui->schoolingCombo->clear();
+    m_ui->schoolingCombo->addItem(constant("TXTTODAS___"));
     for (const char* grade : {"TXTEDPRIGRA", "TXTEDSEGGRA", "TXTEDCURTEC", "TXTEDGRADUA", "TXTEDPSGRAD", "TXTEDCERTIF", "TXTEDCURSOS"})
-        m_ui->CbEscolaridade->addItem(constant(grade));
-    m_ui->CbEscolaridade->setCurrentIndex(0);
-    m_ui->CbEstadoCivil->clear();
-    m_ui->CbEstadoCivil->addItem(constant("TXTTODAS___"));
+        m_ui->schoolingCombo->addItem(constant(grade));
+    m_ui->schoolingCombo->setCurrentIndex(0);
+    m_ui->maritalStatusCombo->clear();
+    m_ui->maritalStatusCombo->addItem(constant("TXTTODAS___"));
     for (const char* status : {"TXTESCVSOLT", "TXTESCVCASA", "TXTESCVIUVO", "TXTESCSEPAR", "TXTESCVDIVC", "TXTESCVCOMP"})
-        m_ui->CbEstadoCivil->addItem(constant(status));
-    m_ui->CbEstadoCivil->setCurrentIndex(0);
+        m_ui->maritalStatusCombo->addItem(constant(status));
+    m_ui->maritalStatusCombo->setCurrentIndex(0);
 
-    FillListFromTable(QStringLiteral("SCIDADE"), QStringLiteral("TCANDIDATO"), m_ui->CbCidade);
-    FillListFromTable(QStringLiteral("SCARGO"), QStringLiteral("TCANDIDATOEMPREGO"), m_ui->cblFuncaoExp);
-    FillListFromTable(QStringLiteral("SDESCRFUNCAO"), QStringLiteral("TFUNCAO"), m_ui->CbFuncao);
-    FillListFromTable(QStringLiteral("SINDICADOPOR"), QStringLiteral("TINDICADOPOR"), m_ui->cbIndicadoPor);
-    FillListFromTable(QStringLiteral("SAREAPRETEND"), QStringLiteral("TAREAPRETEND"), m_ui->cbAreaPretend);
+    fillListFromTable(QStringLiteral("SCIDADE"), QStringLiteral("TCANDIDATO"), m_ui->cityCombo);
+    fillListFromTable(QStringLiteral("SCARGO"), QStringLiteral("TCANDIDATOEMPREGO"), m_ui->experienceCombo);
+    fillListFromTable(QStringLiteral("SDESCRFUNCAO"), QStringLiteral("TFUNCAO"), m_ui->functionCombo);
+    fillListFromTable(QStringLiteral("SINDICADOPOR"), QStringLiteral("TINDICADOPOR"), m_ui->referrerCombo);
+    fillListFromTable(QStringLiteral("SAREAPRETEND"), QStringLiteral("TAREAPRETEND"), m_ui->areaCombo);
     const ini::IniFile ini(ini::IniFile::resolveCase(m_context.appDir + QStringLiteral("AP001.INI")));
     const bool fromTable = ini.readString(QStringLiteral("CampoBairro"), QStringLiteral("ForcarTabela"), QStringLiteral("N")) == QStringLiteral("S");
-    FillListFromTable(QStringLiteral("SBAIRRO"), fromTable ? QStringLiteral("TBAIRRO") : QStringLiteral("TCANDIDATO"), m_ui->cbBairro);
-    FillListFromTable(QStringLiteral("SNOMECURSO, DWCURSOS"), QStringLiteral("TCURSOS"), m_ui->cbCurso);
-    FillListFromTable(QStringLiteral("SCOR, WCOR"), QStringLiteral("TCOR"), m_ui->cbCor);
-    m_ui->cbSituacaoCurso->setCurrentIndex(0);
+    fillListFromTable(QStringLiteral("SBAIRRO"), fromTable ? QStringLiteral("TBAIRRO") : QStringLiteral("TCANDIDATO"), m_ui->districtCombo);
+    fillListFromTable(QStringLiteral("SNOMECURSO, DWCURSOS"), QStringLiteral("TCURSOS"), m_ui->courseCombo);
+    fillListFromTable(QStringLiteral("SCOR, WCOR"), QStringLiteral("TCOR"), m_ui->colourCombo);
+    m_ui->courseStatusCombo->setCurrentIndex(0);
 }
 
-void CvConsultationWindow::FillListFromTable(const QString& columns, const QString& table, QComboBox* box)
+void CvConsultationWindow::fillListFromTable(const QString& columns, const QString& table, QComboBox* box)
 {
     box->clear();
     box->addItem(constant("TXTTODAS___"));
@@ -192,92 +192,92 @@ void CvConsultationWindow::FillListFromTable(const QString& columns, const QStri
     box->setCurrentIndex(0);
 }
 
-QString CvConsultationWindow::BuildWhere() const
+QString CvConsultationWindow::buildWhere() const
 {
     const Ui::CvConsultationWindow& f = *m_ui;
     QString w;
-    if (QString c = periodCondition("a.DtDataCadastro", f.edDtInicialCad, f.edDtFinalCad); !c.isEmpty())
+    if (QString c = periodCondition("a.DtDataCadastro", f.registrationFirstEdit, f.registrationLastEdit); !c.isEmpty())
         appendCondition(w, c);
-    if (QString c = periodCondition("a.DtDataNasc", f.edDtInicialNasc, f.edDtFinalNasc); !c.isEmpty())
+    if (QString c = periodCondition("a.DtDataNasc", f.birthFirstEdit, f.birthLastEdit); !c.isEmpty())
         appendCondition(w, c);
-    if (f.CbSexo->currentIndex() > 0)
-        appendCondition(w, QStringLiteral("a.bysexo = ") + QString::number(f.CbSexo->currentIndex()));
-    if (f.cbAreaPretend->currentIndex() > 0)
-        appendCondition(w, textEquals("a.sAreaPretend", f.cbAreaPretend));
-    if (f.CbFuncao->currentIndex() > 0)
-        appendCondition(w, textEquals("c.sDescrFuncao", f.CbFuncao));
-    if (f.CbCidade->currentIndex() > 0)
-        appendCondition(w, textEquals("a.sCidade", f.CbCidade));
-    if (f.CbEscolaridade->currentIndex() > 0)
-        appendCondition(w, QStringLiteral("d.bygrauinstrucao = ") + QString::number(f.CbEscolaridade->currentIndex()));
-    if (f.cbCurso->currentIndex() > 0)
-        appendCondition(w, QStringLiteral("d.dwCurso = ") + QString::number(f.cbCurso->currentData(kKeyRole).toInt()));
-    if (f.cbSituacaoCurso->currentIndex() > 0)
-        appendCondition(w, QStringLiteral("d.BySituacao = ") + QString::number(f.cbSituacaoCurso->currentIndex()));
-    if (f.CbEstadoCivil->currentIndex() > 0)
-        appendCondition(w, QStringLiteral("a.byestcivil = ") + QString::number(f.CbEstadoCivil->currentIndex()));
-    if (f.cbIndicadoPor->currentIndex() > 0)
-        appendCondition(w, textEquals("a.sIndicadoPor", f.cbIndicadoPor));
-    if (f.cblFuncaoExp->currentIndex() > 0)
-        appendCondition(w, textEquals("f.sCargo", f.cblFuncaoExp));
-    if (f.cbBairro->currentIndex() > 0)
-        appendCondition(w, textEquals("a.sBairro", f.cbBairro));
-    if (f.cbCor->currentIndex() > 0)
-        appendCondition(w, textEquals("a.sCorPele", f.cbCor));
+    if (f.sexCombo->currentIndex() > 0)
+        appendCondition(w, QStringLiteral("a.bysexo = ") + QString::number(f.sexCombo->currentIndex()));
+    if (f.areaCombo->currentIndex() > 0)
+        appendCondition(w, textEquals("a.sAreaPretend", f.areaCombo));
+    if (f.functionCombo->currentIndex() > 0)
+        appendCondition(w, textEquals("c.sDescrFuncao", f.functionCombo));
+    if (f.cityCombo->currentIndex() > 0)
+        appendCondition(w, textEquals("a.sCidade", f.cityCombo));
+    if (f.schoolingCombo->currentIndex() > 0)
+        appendCondition(w, QStringLiteral("d.bygrauinstrucao = ") + QString::number(f.schoolingCombo->currentIndex()));
+    if (f.courseCombo->currentIndex() > 0)
+        appendCondition(w, QStringLiteral("d.dwCurso = ") + QString::number(f.courseCombo->currentData(kKeyRole).toInt()));
+    if (f.courseStatusCombo->currentIndex() > 0)
+        appendCondition(w, QStringLiteral("d.BySituacao = ") + QString::number(f.courseStatusCombo->currentIndex()));
+    if (f.maritalStatusCombo->currentIndex() > 0)
+        appendCondition(w, QStringLiteral("a.byestcivil = ") + QString::number(f.maritalStatusCombo->currentIndex()));
+    if (f.referrerCombo->currentIndex() > 0)
+        appendCondition(w, textEquals("a.sIndicadoPor", f.referrerCombo));
+    if (f.experienceCombo->currentIndex() > 0)
+        appendCondition(w, textEquals("f.sCargo", f.experienceCombo));
+    if (f.districtCombo->currentIndex() > 0)
+        appendCondition(w, textEquals("a.sBairro", f.districtCombo));
+    if (f.colourCombo->currentIndex() > 0)
+        appendCondition(w, textEquals("a.sCorPele", f.colourCombo));
     const std::pair<QGroupBox*, const char*> flags[] = {
-        {f.rgFumante, "a.sFumante"}, {f.rgGostaCrianca, "a.sGostaCrianca"}, {f.rgGostaAnimal, "a.sGostaAnimais"}};
+        {f.smokerGroup, "a.sFumante"}, {f.likesChildrenGroup, "a.sGostaCrianca"}, {f.likesAnimalsGroup, "a.sGostaAnimais"}};
     for (auto [group, column] : flags)
         if (const int choice = choiceOf(group); choice > 0)
             appendCondition(w, QString::fromLatin1(column) + (choice == 1 ? QStringLiteral(" = 'S'") : QStringLiteral(" = 'N'")));
-    if (QString c = competenceCondition(f.edCompet1->text()); !c.isEmpty())
+    if (QString c = competenceCondition(f.competenceEdit->text()); !c.isEmpty())
         appendCondition(w, c);
     return w;
 }
 
-std::optional<QString> CvConsultationWindow::BuildStatement(bool forReport) const
+std::optional<QString> CvConsultationWindow::buildStatement(bool forReport) const
 {
     const Ui::CvConsultationWindow& f = *m_ui;
-    for (const ui::DateEdit* e : {f.edDtInicialCad, f.edDtFinalCad, f.edDtInicialNasc, f.edDtFinalNasc})
+    for (const ui::DateEdit* e : {f.registrationFirstEdit, f.registrationLastEdit, f.birthFirstEdit, f.birthLastEdit})
         if (e->state() == ui::DateEdit::State::Invalid)
             return std::nullopt;
     QString sql = QStringLiteral("select distinct a.dwCandidato, a.snome, a.scidade, a.suf, a.sareapretend, a.sddd1, a.sfone1, a.semail");
-    if (f.cbExibFuncao->isChecked())
+    if (f.showFunctionCheck->isChecked())
         sql += QStringLiteral(", c.sdescrfuncao");
     // The report prints these as well: selected for it, so that they are not always empty.
     if (forReport)
         sql += QStringLiteral(", a.sendereco, a.scep, a.sddd2, a.sfone2, a.spessoarecado, a.sindicadopor, a.dtdatacadastro");
     sql += QStringLiteral(" from tcandidato a ");
-    if (f.CbFuncao->currentIndex() > 0)
+    if (f.functionCombo->currentIndex() > 0)
         sql += QStringLiteral(" inner join tcandidatofuncao b on b.dwcandidato=a.dwcandidato ") +
                QStringLiteral(" inner join tfuncao c on c.wfuncao=b.wfuncao ");
     else
         sql += QStringLiteral(" left OUTER join tcandidatofuncao b on b.dwcandidato=a.dwcandidato ") +
                QStringLiteral(" left OUTER join tfuncao c on c.wfuncao=b.wfuncao ");
-    if (f.CbEscolaridade->currentIndex() > 0 || f.cbCurso->currentIndex() > 0 || f.cbSituacaoCurso->currentIndex() > 0)
+    if (f.schoolingCombo->currentIndex() > 0 || f.courseCombo->currentIndex() > 0 || f.courseStatusCombo->currentIndex() > 0)
         sql += QStringLiteral(" inner join tcandidatocurso d on d.dwcandidato=a.dwcandidato ");
     else
         sql += QStringLiteral(" left OUTER join tcandidatocurso d on d.dwcandidato=a.dwcandidato ");
-    if (f.cblFuncaoExp->currentIndex() > 0)
+    if (f.experienceCombo->currentIndex() > 0)
         sql += QStringLiteral(" inner join tcandidatoemprego f on f.dwcandidato=a.dwcandidato ");
-    if (const QString w = BuildWhere(); !w.isEmpty())
+    if (const QString w = buildWhere(); !w.isEmpty())
         sql += kCR + QStringLiteral("WHERE") + kCR + w;
     return sql;
 }
 
-void CvConsultationWindow::ActExecutarExecute()
+void CvConsultationWindow::runConsultation()
 {
-    m_ui->StatusBar1->clearMessage();
-    m_cdsConsulta.close();
-    m_cdsConsulta.setSelectSql(QStringList{});
-    const std::optional<QString> sql = BuildStatement();
+    m_ui->statusBar->clearMessage();
+    m_result.close();
+    m_result.setSelectSql(QStringList{});
+    const std::optional<QString> sql = buildStatement();
     if (!sql) {
         m_context.services.showError(constant("ERRDTINVALI"));
         return;
     }
-    m_reportSql = *BuildStatement(true);
-    m_cdsConsulta.setSelectSql(*sql);
-    m_cdsConsulta.open();
-    m_cdsConsulta.fetchAll();
+    m_reportSql = *buildStatement(true);
+    m_result.setSelectSql(*sql);
+    m_result.open();
+    m_result.fetchAll();
     showColumns();
     showStatus();
 }
@@ -292,57 +292,57 @@ void CvConsultationWindow::showColumns()
                                             {QStringLiteral("SDDD1"), QStringLiteral("DDD"), 4},
                                             {QStringLiteral("SFONE1"), QStringLiteral("Fone"), 10},
                                             {QStringLiteral("SEMAIL"), QStringLiteral("Email"), 24}};
-    if (m_cdsConsulta.findField(QStringLiteral("SDESCRFUNCAO")))
+    if (m_result.findField(QStringLiteral("SDESCRFUNCAO")))
         columns.append({QStringLiteral("SDESCRFUNCAO"), QStringLiteral("Funcao"), 24});
-    m_ui->dbgResultado->setColumns(columns);
-    for (QCheckBox* box : {m_ui->cbExibCidade, m_ui->cbExibUf, m_ui->cbExibFuncao, m_ui->cbExibArea, m_ui->cbExibFone, m_ui->CbEmail})
-        cbExibCidadeClick(box);
+    m_ui->resultGrid->setColumns(columns);
+    for (QCheckBox* box : {m_ui->showCityCheck, m_ui->showStateCheck, m_ui->showFunctionCheck, m_ui->showAreaCheck, m_ui->showPhoneCheck, m_ui->showEmailCheck})
+        applyColumnCheck(box);
 }
 
-void CvConsultationWindow::cbExibCidadeClick(QCheckBox* box)
+void CvConsultationWindow::applyColumnCheck(QCheckBox* box)
 {
     QList<int> positions;
-    if (box == m_ui->cbExibCidade)
+    if (box == m_ui->showCityCheck)
         positions = {Cidade};
-    else if (box == m_ui->cbExibUf)
+    else if (box == m_ui->showStateCheck)
         positions = {Uf};
-    else if (box == m_ui->cbExibFuncao)
+    else if (box == m_ui->showFunctionCheck)
         positions = {Funcao};
-    else if (box == m_ui->cbExibArea)
+    else if (box == m_ui->showAreaCheck)
         positions = {Area};
-    else if (box == m_ui->cbExibFone)
+    else if (box == m_ui->showPhoneCheck)
         positions = {Ddd, Fone};
-    else if (box == m_ui->CbEmail)
+    else if (box == m_ui->showEmailCheck)
         positions = {Email};
     for (int p : positions)
-        if (p < m_ui->dbgResultado->model()->columnCount())
-            m_ui->dbgResultado->setColumnHidden(p, !box->isChecked());
+        if (p < m_ui->resultGrid->model()->columnCount())
+            m_ui->resultGrid->setColumnHidden(p, !box->isChecked());
 }
 
 void CvConsultationWindow::showStatus()
 {
-    if (!m_cdsConsulta.isActive())
+    if (!m_result.isActive())
         return;
-    m_ui->StatusBar1->showMessage(QString::number(m_cdsConsulta.recNo() + 1) + QStringLiteral(" / ") +
-                                  QString::number(m_cdsConsulta.recordCount()));
+    m_ui->statusBar->showMessage(QString::number(m_result.recNo() + 1) + QStringLiteral(" / ") +
+                                  QString::number(m_result.recordCount()));
 }
 
-QString CvConsultationWindow::statusText() const { return m_ui->StatusBar1->currentMessage(); }
+QString CvConsultationWindow::statusText() const { return m_ui->statusBar->currentMessage(); }
 
-void CvConsultationWindow::edDtInicialCadChange()
+void CvConsultationWindow::discardResult()
 {
-    m_ui->StatusBar1->clearMessage();
-    m_cdsConsulta.close();
+    m_ui->statusBar->clearMessage();
+    m_result.close();
 }
 
-void CvConsultationWindow::ActOpenCadastroExecute()
+void CvConsultationWindow::openSelectedCandidate()
 {
-    if (!hasResult() || m_cdsConsulta.isEmpty() || !m_openers.openCandidate)
+    if (!hasResult() || m_result.isEmpty() || !m_openers.openCandidate)
         return;
-    m_openers.openCandidate(this, m_cdsConsulta.fieldByName(QStringLiteral("DWCandidato")).asInteger());
+    m_openers.openCandidate(this, m_result.fieldByName(QStringLiteral("DWCandidato")).asInteger());
 }
 
-void CvConsultationWindow::actVincvagaExecute()
+void CvConsultationWindow::linkResultToVacancy()
 {
     if (!hasResult())
         return;
@@ -353,16 +353,16 @@ void CvConsultationWindow::actVincvagaExecute()
     if (vacancy <= 0)
         return;
     // Every candidate of the result, once even when the function column repeats him.
-    m_cdsConsulta.fetchAll();
-    const int keyColumn = m_cdsConsulta.fieldByName(QStringLiteral("DWCandidato")).index();
+    m_result.fetchAll();
+    const int keyColumn = m_result.fieldByName(QStringLiteral("DWCandidato")).index();
     std::vector<int> candidates;
     std::set<int> seen;
-    for (int row = 0; row < m_cdsConsulta.recordCount(); ++row) {
-        const int key = m_cdsConsulta.valueAt(row, keyColumn).toInt();
+    for (int row = 0; row < m_result.recordCount(); ++row) {
+        const int key = m_result.valueAt(row, keyColumn).toInt();
         if (seen.insert(key).second)
             candidates.push_back(key);
     }
-    m_cdsConsulta.last();
+    m_result.last();
     const VacancyLinkResult result =
         linkCandidatesToVacancy(m_context.dm.DtbAP001, vacancy, candidates, m_context.services.now().date());
     if (result.error) {
@@ -373,7 +373,7 @@ void CvConsultationWindow::actVincvagaExecute()
         m_context.services.showMessage(QString::number(result.linked) + constant("MSGVINCSUCE"));
 }
 
-void CvConsultationWindow::ActImprimirExecute()
+void CvConsultationWindow::printResult()
 {
     if (!hasResult())
         return;
@@ -385,22 +385,22 @@ void CvConsultationWindow::ActImprimirExecute()
     query.setSelectSql(m_reportSql);
     const auto joined = [](const ui::DateEdit* a, const ui::DateEdit* b) { return a->text() + QStringLiteral(" a ") + b->text(); };
     CvConsultationReport::Criteria criteria;
-    criteria.cadastro = joined(m_ui->edDtInicialCad, m_ui->edDtFinalCad);
-    criteria.nasc = joined(m_ui->edDtInicialNasc, m_ui->edDtFinalNasc);
-    criteria.sexo = m_ui->CbSexo->currentText();
-    criteria.funcao = m_ui->CbFuncao->currentText();
-    criteria.cidade = m_ui->CbCidade->currentText();
-    criteria.escolaridade = m_ui->CbEscolaridade->currentText();
-    criteria.estCivil = m_ui->CbEstadoCivil->currentText();
-    criteria.area = m_ui->cbAreaPretend->currentText();
+    criteria.cadastro = joined(m_ui->registrationFirstEdit, m_ui->registrationLastEdit);
+    criteria.nasc = joined(m_ui->birthFirstEdit, m_ui->birthLastEdit);
+    criteria.sexo = m_ui->sexCombo->currentText();
+    criteria.funcao = m_ui->functionCombo->currentText();
+    criteria.cidade = m_ui->cityCombo->currentText();
+    criteria.escolaridade = m_ui->schoolingCombo->currentText();
+    criteria.estCivil = m_ui->maritalStatusCombo->currentText();
+    criteria.area = m_ui->areaCombo->currentText();
     CvConsultationReport report(&query, criteria, m_context.services.now());
     report.preview(this, m_context.services);
     query.close();
 }
 
-void CvConsultationWindow::ToolButton6Click()
+void CvConsultationWindow::mergeSelectedCandidates()
 {
     if (!hasResult() || !m_openers.openMerge)
         return;
-    m_openers.openMerge(this, *m_ui->dbgResultado, m_cdsConsulta);
+    m_openers.openMerge(this, *m_ui->resultGrid, m_result);
 }

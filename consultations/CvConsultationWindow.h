@@ -29,22 +29,22 @@ public:
     CvConsultationWindow(AppContext context, CandidateOpeners openers, QWidget* parent = nullptr);
     ~CvConsultationWindow() override;
 
-    // What the window does, by the names of its handlers.
-    void FormCreate();
-    void ActExecutarExecute();
-    void ActOpenCadastroExecute();
-    void actVincvagaExecute();
-    void ActImprimirExecute();
-    void ToolButton6Click();
-    void edDtInicialCadChange();
-    void cbExibCidadeClick(QCheckBox* box);
+    // What the window does.
+    void fillLists();
+    void runConsultation();
+    void openSelectedCandidate();
+    void linkResultToVacancy();
+    void printResult();
+    void mergeSelectedCandidates();
+    void discardResult();
+    void applyColumnCheck(QCheckBox* box);
 
     /// The consultation's statement from the criteria as they stand; with `forReport` it also
     /// selects the columns only the report prints. Nothing when a date typed is no real date.
-    std::optional<QString> BuildStatement(bool forReport = false) const;
+    std::optional<QString> buildStatement(bool forReport = false) const;
 
     // For those who watch the window (and tests).
-    db::DataSet& CdsConsulta() { return m_cdsConsulta; }
+    db::DataSet& result() { return m_result; }
     Ui::CvConsultationWindow& form() { return *m_ui; }
     QString statusText() const;
     /// The statement the report runs, from the criteria of the last "Executar".
@@ -52,16 +52,16 @@ public:
 
 private:
     QString constant(const char* name) const;
-    void FillListFromTable(const QString& columns, const QString& table, QComboBox* box);
-    QString BuildWhere() const;
-    bool hasResult() const { return m_cdsConsulta.isActive(); }
+    void fillListFromTable(const QString& columns, const QString& table, QComboBox* box);
+    QString buildWhere() const;
+    bool hasResult() const { return m_result.isActive(); }
     void showColumns();
     void showStatus();
 
     AppContext m_context;
     CandidateOpeners m_openers;
     std::unique_ptr<Ui::CvConsultationWindow> m_ui;
-    db::DataSet m_cdsConsulta;
-    ui::DataSource* m_dsConsulta;
+    db::DataSet m_result;
+    ui::DataSource* m_resultSource;
     QString m_reportSql;
 };

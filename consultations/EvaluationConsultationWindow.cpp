@@ -12,7 +12,7 @@ EvaluationConsultationWindow::EvaluationConsultationWindow(AppContext context, C
 {
     setWindowTitle(QStringLiteral("Consulta Entrevista/Teste"));
     resize(720, 375);
-    m_ui->ToolButton4->hide();
+    m_ui->deleteButton->hide();
     finishSetup();
 }
 
@@ -36,16 +36,16 @@ QList<ui::DataSetModel::Column> EvaluationConsultationWindow::gridColumns() cons
             {QStringLiteral("SDESCRPRETESE"), QStringLiteral("PreTeste"), 25}};
 }
 
-void EvaluationConsultationWindow::ActImprimirExecute()
+void EvaluationConsultationWindow::printResult()
 {
-    if (!m_cdsConsulta.isActive())
+    if (!m_result.isActive())
         return;
     db::DataSet query;
     query.setObjectName(QStringLiteral("QryConsulta"));
     query.setConnection(&m_context.dm.DtbAP001);
     query.setTransaction(&m_context.dm.IBTransactionAP001);
     query.setParamCheck(false);
-    query.setSelectSql(m_cdsConsulta.selectSql());
+    query.setSelectSql(m_result.selectSql());
     EvaluationReport report(&query, m_context.services.now());
     report.preview(this, m_context.services);
     query.close();

@@ -8,7 +8,7 @@ class EvaluationConsultationWindow final : public EvaluationListingWindow {
     Q_OBJECT
 public:
     EvaluationConsultationWindow(AppContext context, CandidateOpeners openers, QWidget* parent = nullptr);
-    void ActImprimirExecute() override;
+    void printResult() override;
 
 protected:
     QString baseStatement() const override;

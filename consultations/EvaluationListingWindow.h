@@ -25,20 +25,20 @@ class EvaluationListingWindow : public QDialog {
 public:
     ~EvaluationListingWindow() override;
 
-    // What the windows do, by the names of their handlers.
-    void ActExecutarExecute();
-    void ActOpenCadastroExecute();
-    virtual void ActImprimirExecute() = 0;
-    void edDtInicialChange();
+    // What the windows do.
+    void runConsultation();
+    void openSelectedCandidate();
+    virtual void printResult() = 0;
+    void discardResult();
 
     /// The conditions from the criteria as they stand (empty: none); nothing when a date typed
     /// is no real date.
-    std::optional<QString> BuildWhere() const;
+    std::optional<QString> buildWhere() const;
     /// The listing's statement; nothing when a date typed is no real date.
-    std::optional<QString> BuildStatement() const;
+    std::optional<QString> buildStatement() const;
 
     // For those who watch the window (and tests).
-    db::DataSet& CdsConsulta() { return m_cdsConsulta; }
+    db::DataSet& result() { return m_result; }
     Ui::EvaluationListingWindow& form() { return *m_ui; }
     QString statusText() const;
 
@@ -56,8 +56,8 @@ protected:
     AppContext m_context;
     CandidateOpeners m_openers;
     std::unique_ptr<Ui::EvaluationListingWindow> m_ui;
-    db::DataSet m_cdsConsulta;
-    ui::DataSource* m_dsConsulta;
+    db::DataSet m_result;
+    ui::DataSource* m_resultSource;
 
 private:
     void showStatus();

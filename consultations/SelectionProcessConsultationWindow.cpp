@@ -39,47 +39,47 @@ const QStringList kJoins = {
 
 SelectionProcessConsultationWindow::SelectionProcessConsultationWindow(AppContext context, QWidget* parent)
     : QDialog(parent), m_context(context), m_ui(std::make_unique<Ui::SelectionProcessConsultationWindow>()),
-      m_dsConsulta(new ui::DataSource(&m_qConsulta, this))
+      m_resultSource(new ui::DataSource(&m_result, this))
 {
     m_ui->setupUi(this);
-    m_qConsulta.setObjectName(QStringLiteral("qConsulta"));
-    m_qConsulta.setConnection(&m_context.dm.DtbAP001);
-    m_qConsulta.setTransaction(&m_context.dm.IBTransactionAP001);
-    m_qConsulta.setSelectSql(initialSql());
-    m_ui->DBGrid1->setDataSource(m_dsConsulta);
-    m_ui->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_result.setObjectName(QStringLiteral("qConsulta"));
+    m_result.setConnection(&m_context.dm.DtbAP001);
+    m_result.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_result.setSelectSql(initialSql());
+    m_ui->resultGrid->setDataSource(m_resultSource);
+    m_ui->resultGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    m_ui->sbLimpaEmpresa->setProperty(kTag, 1);
-    m_ui->sbLimpaVaga->setProperty(kTag, 2);
-    m_ui->sbLimpaCandidato->setProperty(kTag, 3);
-    for (QLineEdit* e : {m_ui->ceEmpresa, m_ui->ceVaga, m_ui->ceCandidato})
+    m_ui->clearCompanyButton->setProperty(kTag, 1);
+    m_ui->clearVacancyButton->setProperty(kTag, 2);
+    m_ui->clearCandidateButton->setProperty(kTag, 3);
+    for (QLineEdit* e : {m_ui->companyEdit, m_ui->vacancyEdit, m_ui->candidateEdit})
         e->setProperty(kTag, 0);
-    for (QToolButton* b : {m_ui->SpeedButton1, m_ui->SpeedButton2, m_ui->SpeedButton4})
+    for (QToolButton* b : {m_ui->companyButton, m_ui->vacancyButton, m_ui->candidateButton})
         b->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    for (QToolButton* b : {m_ui->sbLimpaEmpresa, m_ui->sbLimpaVaga, m_ui->sbLimpaCandidato})
+    for (QToolButton* b : {m_ui->clearCompanyButton, m_ui->clearVacancyButton, m_ui->clearCandidateButton})
         b->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
-    m_ui->bbFiltrar->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-    m_ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    m_ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    m_ui->filterButton->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    m_ui->printButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    m_ui->closeButton->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 
     auto guard = [this](auto handler) {
         return [this, handler] { ui::guarded(m_context.services, [this, handler] { handler(); }); };
     };
-    connect(m_ui->SpeedButton1, &QToolButton::clicked, this, guard([this] { ceEmpresaButtonClick(); }));
-    connect(m_ui->SpeedButton2, &QToolButton::clicked, this, guard([this] { ceVagaButtonClick(); }));
-    connect(m_ui->SpeedButton4, &QToolButton::clicked, this, guard([this] { ceCandidatoButtonClick(); }));
-    for (QToolButton* b : {m_ui->sbLimpaEmpresa, m_ui->sbLimpaVaga, m_ui->sbLimpaCandidato})
-        connect(b, &QToolButton::clicked, this, guard([this, b] { sbLimpaEmpresaClick(b->property(kTag).toInt()); }));
-    connect(m_ui->bbFiltrar, &QPushButton::clicked, this, guard([this] { bbFiltrarClick(); }));
-    connect(m_ui->BitBtn1, &QPushButton::clicked, this, guard([this] { BitBtn1Click(); }));
-    connect(m_ui->BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    connect(m_ui->companyButton, &QToolButton::clicked, this, guard([this] { chooseCompany(); }));
+    connect(m_ui->vacancyButton, &QToolButton::clicked, this, guard([this] { chooseVacancy(); }));
+    connect(m_ui->candidateButton, &QToolButton::clicked, this, guard([this] { chooseCandidate(); }));
+    for (QToolButton* b : {m_ui->clearCompanyButton, m_ui->clearVacancyButton, m_ui->clearCandidateButton})
+        connect(b, &QToolButton::clicked, this, guard([this, b] { clearChoice(b->property(kTag).toInt()); }));
+    connect(m_ui->filterButton, &QPushButton::clicked, this, guard([this] { filter(); }));
+    connect(m_ui->printButton, &QPushButton::clicked, this, guard([this] { printResult(); }));
+    connect(m_ui->closeButton, &QPushButton::clicked, this, [this] { closeWindow(); });
 
     new i18n::Translator(this, m_context.languages);
 }
 
 SelectionProcessConsultationWindow::~SelectionProcessConsultationWindow()
 {
-    m_qConsulta.close();
+    m_result.close();
 }
 
 QStringList SelectionProcessConsultationWindow::initialSql()
@@ -106,37 +106,37 @@ void SelectionProcessConsultationWindow::choose(SearchDialog& dialog, QLineEdit*
     edit->setText(dialog.SelectedText());
 }
 
-void SelectionProcessConsultationWindow::ceEmpresaButtonClick()
+void SelectionProcessConsultationWindow::chooseCompany()
 {
     CompanySearchDialog dialog(m_context, this);
-    choose(dialog, m_ui->ceEmpresa);
+    choose(dialog, m_ui->companyEdit);
 }
 
-void SelectionProcessConsultationWindow::ceVagaButtonClick()
+void SelectionProcessConsultationWindow::chooseVacancy()
 {
     VacancySearchDialog dialog(m_context, this);
-    choose(dialog, m_ui->ceVaga);
+    choose(dialog, m_ui->vacancyEdit);
 }
 
-void SelectionProcessConsultationWindow::ceCandidatoButtonClick()
+void SelectionProcessConsultationWindow::chooseCandidate()
 {
     CandidateSearchDialog dialog(m_context, this);
     dialog.FilterField = QStringLiteral("SNOME");
-    choose(dialog, m_ui->ceCandidato);
+    choose(dialog, m_ui->candidateEdit);
 }
 
-void SelectionProcessConsultationWindow::sbLimpaEmpresaClick(int tag)
+void SelectionProcessConsultationWindow::clearChoice(int tag)
 {
     QLineEdit* edit = nullptr;
     switch (tag) {
     case 1:
-        edit = m_ui->ceEmpresa;
+        edit = m_ui->companyEdit;
         break;
     case 2:
-        edit = m_ui->ceVaga;
+        edit = m_ui->vacancyEdit;
         break;
     case 3:
-        edit = m_ui->ceCandidato;
+        edit = m_ui->candidateEdit;
         break;
     default:
         return;
@@ -145,9 +145,9 @@ void SelectionProcessConsultationWindow::sbLimpaEmpresaClick(int tag)
     edit->setProperty(kTag, 0);
 }
 
-void SelectionProcessConsultationWindow::bbFiltrarClick()
+void SelectionProcessConsultationWindow::filter()
 {
-    m_qConsulta.close();
+    m_result.close();
     QStringList sql;
     sql << QStringLiteral("Select TEmpresa.SNomeFantasia ") + alias("TXTEMPNOMFA") + QStringLiteral(", TVaga.SDescrVaga ") +
                alias("TXTVAGA____") + QStringLiteral(", TVaga.SSituacao ") + alias("TXTSITUACAO") + QStringLiteral(", ")
@@ -155,33 +155,33 @@ void SelectionProcessConsultationWindow::bbFiltrarClick()
                alias("TXTCANDSITU")
         << kJoins;
     // The keys come from the search dialogs as numbers: written as numbers they cannot be text.
-    if (const int key = keyOf(m_ui->ceEmpresa); key > 0)
+    if (const int key = keyOf(m_ui->companyEdit); key > 0)
         sql << QStringLiteral("and TEmpresa.dwEmpresa = ") + QString::number(key);
-    if (const int key = keyOf(m_ui->ceVaga); key > 0)
+    if (const int key = keyOf(m_ui->vacancyEdit); key > 0)
         sql << QStringLiteral("and TVagaCandidato.dwVaga = ") + QString::number(key);
-    if (const int key = keyOf(m_ui->ceCandidato); key > 0)
+    if (const int key = keyOf(m_ui->candidateEdit); key > 0)
         sql << QStringLiteral("and TVagaCandidato.dwCandidato = ") + QString::number(key);
     sql << QStringLiteral("Order by TEmpresa.SNomeFantasia, TVaga.SDescrVaga, TCandidato.SNome");
-    m_qConsulta.setSelectSql(sql);
-    m_qConsulta.open();
+    m_result.setSelectSql(sql);
+    m_result.open();
     showColumns();
 }
 
 void SelectionProcessConsultationWindow::showColumns()
 {
-    consultation::showColumns(*m_ui->DBGrid1, m_qConsulta, {23, 24, 9, 30, 18});
+    consultation::showColumns(*m_ui->resultGrid, m_result, {23, 24, 9, 30, 18});
 }
 
-void SelectionProcessConsultationWindow::BitBtn1Click()
+void SelectionProcessConsultationWindow::printResult()
 {
-    const bool wasOpen = m_qConsulta.isActive();
-    SelectionProcessReport report(&m_qConsulta, m_context.services.now());
+    const bool wasOpen = m_result.isActive();
+    SelectionProcessReport report(&m_result, m_context.services.now());
     report.preview(this, m_context.services);
-    if (!wasOpen && m_qConsulta.isActive())
+    if (!wasOpen && m_result.isActive())
         showColumns();
 }
 
-void SelectionProcessConsultationWindow::BitBtn2Click()
+void SelectionProcessConsultationWindow::closeWindow()
 {
     close();
 }

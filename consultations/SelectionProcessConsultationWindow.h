@@ -26,18 +26,18 @@ public:
     explicit SelectionProcessConsultationWindow(AppContext context, QWidget* parent = nullptr);
     ~SelectionProcessConsultationWindow() override;
 
-    // What the window does, by the names of its handlers.
-    void ceEmpresaButtonClick();
-    void ceVagaButtonClick();
-    void ceCandidatoButtonClick();
+    // What the window does.
+    void chooseCompany();
+    void chooseVacancy();
+    void chooseCandidate();
     /// The three clear buttons, by their tag: 1 company, 2 vacancy, 3 candidate.
-    void sbLimpaEmpresaClick(int tag);
-    void bbFiltrarClick();
-    void BitBtn1Click();
-    void BitBtn2Click();
+    void clearChoice(int tag);
+    void filter();
+    void printResult();
+    void closeWindow();
 
     // For those who watch the window (and tests).
-    db::DataSet& qConsulta() { return m_qConsulta; }
+    db::DataSet& result() { return m_result; }
     Ui::SelectionProcessConsultationWindow& form() { return *m_ui; }
     /// The key an edit holds for its choice (0 = none).
     static int keyOf(const QLineEdit* edit);
@@ -51,6 +51,6 @@ private:
 
     AppContext m_context;
     std::unique_ptr<Ui::SelectionProcessConsultationWindow> m_ui;
-    db::DataSet m_qConsulta;
-    ui::DataSource* m_dsConsulta;
+    db::DataSet m_result;
+    ui::DataSource* m_resultSource;
 };

@@ -45,49 +45,49 @@ constexpr GroupingRow kGroupings[] = {
 } // namespace
 
 VacancyConsultationWindow::VacancyConsultationWindow(AppContext context, QWidget* parent)
-    : QDialog(parent), m_context(context), m_ui(std::make_unique<Ui::VacancyConsultationWindow>()), m_dsConsulta(new ui::DataSource(&m_qConsulta, this))
+    : QDialog(parent), m_context(context), m_ui(std::make_unique<Ui::VacancyConsultationWindow>()), m_resultSource(new ui::DataSource(&m_result, this))
 {
     m_ui->setupUi(this);
-    m_qConsulta.setObjectName(QStringLiteral("qConsulta"));
-    m_qConsulta.setConnection(&m_context.dm.DtbAP001);
-    m_qConsulta.setTransaction(&m_context.dm.IBTransactionAP001);
-    m_ui->DBGrid1->setDataSource(m_dsConsulta);
-    m_ui->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_ui->cbSituacao->lineEdit()->setMaxLength(kSituationWidth);
-    m_ui->cbSituacao->setCurrentIndex(-1);
-    m_ui->ceEmpresa->setProperty(kTag, 0);
+    m_result.setObjectName(QStringLiteral("qConsulta"));
+    m_result.setConnection(&m_context.dm.DtbAP001);
+    m_result.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_ui->resultGrid->setDataSource(m_resultSource);
+    m_ui->resultGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_ui->situationCombo->lineEdit()->setMaxLength(kSituationWidth);
+    m_ui->situationCombo->setCurrentIndex(-1);
+    m_ui->companyEdit->setProperty(kTag, 0);
 
     chart::PieOptions options;
     options.otherLabel = "Other";
-    m_ui->dbchtGrafico->setOptions(options);
-    m_ui->dbchtGrafico->setMarks(chart::PieMarks::LabelAndPercent);
+    m_ui->pieChart->setOptions(options);
+    m_ui->pieChart->setMarks(chart::PieMarks::LabelAndPercent);
     // The percentages are written as the operator's language writes numbers.
-    auto followLanguage = [this] { m_ui->dbchtGrafico->setLocale(i18n::languageLocale(m_context.languages.currentLanguage())); };
+    auto followLanguage = [this] { m_ui->pieChart->setLocale(i18n::languageLocale(m_context.languages.currentLanguage())); };
     followLanguage();
     connect(&m_context.languages, &i18n::LanguageManager::languageChanged, this, followLanguage);
 
-    m_ui->SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    m_ui->sbLimpaEmpresa->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
-    m_ui->bbFiltrar->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-    m_ui->BitBtn1->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    m_ui->BitBtn2->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    m_ui->companyButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    m_ui->clearCompanyButton->setIcon(style()->standardIcon(QStyle::SP_DialogDiscardButton));
+    m_ui->filterButton->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    m_ui->printButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    m_ui->closeButton->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
 
     auto guard = [this](void (VacancyConsultationWindow::*handler)()) {
         return [this, handler] { ui::guarded(m_context.services, [this, handler] { (this->*handler)(); }); };
     };
-    connect(m_ui->rbListagem, &QRadioButton::toggled, this, guard(&VacancyConsultationWindow::rgTipoResultClick));
-    connect(m_ui->SpeedButton1, &QToolButton::clicked, this, guard(&VacancyConsultationWindow::SpeedButton1Click));
-    connect(m_ui->sbLimpaEmpresa, &QToolButton::clicked, this, guard(&VacancyConsultationWindow::sbLimpaEmpresaClick));
-    connect(m_ui->bbFiltrar, &QPushButton::clicked, this, guard(&VacancyConsultationWindow::bbFiltrarClick));
-    connect(m_ui->BitBtn1, &QPushButton::clicked, this, guard(&VacancyConsultationWindow::BitBtn1Click));
-    connect(m_ui->BitBtn2, &QPushButton::clicked, this, &VacancyConsultationWindow::BitBtn2Click);
+    connect(m_ui->listingRadio, &QRadioButton::toggled, this, guard(&VacancyConsultationWindow::showResultKind));
+    connect(m_ui->companyButton, &QToolButton::clicked, this, guard(&VacancyConsultationWindow::chooseCompany));
+    connect(m_ui->clearCompanyButton, &QToolButton::clicked, this, guard(&VacancyConsultationWindow::clearCompany));
+    connect(m_ui->filterButton, &QPushButton::clicked, this, guard(&VacancyConsultationWindow::filter));
+    connect(m_ui->printButton, &QPushButton::clicked, this, guard(&VacancyConsultationWindow::printResult));
+    connect(m_ui->closeButton, &QPushButton::clicked, this, &VacancyConsultationWindow::closeWindow);
 
     new i18n::Translator(this, m_context.languages);
 }
 
 VacancyConsultationWindow::~VacancyConsultationWindow()
 {
-    m_qConsulta.close();
+    m_result.close();
 }
 
 void VacancyConsultationWindow::showEvent(QShowEvent* event)
@@ -96,18 +96,18 @@ void VacancyConsultationWindow::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
-    ui::guarded(m_context.services, [this] { FormShow(); });
+    ui::guarded(m_context.services, [this] { prepareCriteria(); });
 }
 
-void VacancyConsultationWindow::FormShow()
+void VacancyConsultationWindow::prepareCriteria()
 {
     fillList(QStringLiteral("SSITUACAO"));
-    rgTipoResultClick();
+    showResultKind();
 }
 
 void VacancyConsultationWindow::fillList(const QString& column)
 {
-    QComboBox* box = m_ui->cbSituacao;
+    QComboBox* box = m_ui->situationCombo;
     const QString typed = box->currentText();
     box->clear();
     box->addItem(constant("TXTTODAS___"));
@@ -129,34 +129,34 @@ void VacancyConsultationWindow::fillList(const QString& column)
 
 VacancyConsultationWindow::ResultKind VacancyConsultationWindow::resultKind() const
 {
-    return m_ui->rbResumo->isChecked() ? Resumo : Listagem;
+    return m_ui->summaryRadio->isChecked() ? Resumo : Listagem;
 }
 
 VacancyConsultationWindow::Grouping VacancyConsultationWindow::grouping() const
 {
-    if (m_ui->rbSegmento->isChecked())
+    if (m_ui->bySegmentRadio->isChecked())
         return BySegment;
-    if (m_ui->rbTipoVaga->isChecked())
+    if (m_ui->byTypeRadio->isChecked())
         return ByType;
-    if (m_ui->rbSituacaoVaga->isChecked())
+    if (m_ui->bySituationRadio->isChecked())
         return BySituation;
     return ByCompany;
 }
 
 int VacancyConsultationWindow::companyKey() const
 {
-    return m_ui->ceEmpresa->property(kTag).toInt();
+    return m_ui->companyEdit->property(kTag).toInt();
 }
 
-void VacancyConsultationWindow::rgTipoResultClick()
+void VacancyConsultationWindow::showResultKind()
 {
     const bool listing = resultKind() == Listagem;
-    m_ui->gbEmpresa->setVisible(listing);
-    m_ui->rgAgruparpor->setVisible(!listing);
-    m_ui->PageControl1->setTabVisible(m_ui->PageControl1->indexOf(m_ui->tsGrafico), !listing);
+    m_ui->companyGroup->setVisible(listing);
+    m_ui->groupingGroup->setVisible(!listing);
+    m_ui->pages->setTabVisible(m_ui->pages->indexOf(m_ui->chartTab), !listing);
 }
 
-void VacancyConsultationWindow::SpeedButton1Click()
+void VacancyConsultationWindow::chooseCompany()
 {
     CompanySearchDialog dialog(m_context, this);
     if (m_context.services.runModal(dialog) != QDialog::Accepted)
@@ -164,19 +164,19 @@ void VacancyConsultationWindow::SpeedButton1Click()
     const int key = dialog.SelectedKey();
     if (key <= 0)
         return;
-    m_ui->ceEmpresa->setProperty(kTag, key);
-    m_ui->ceEmpresa->setText(dialog.SelectedText());
+    m_ui->companyEdit->setProperty(kTag, key);
+    m_ui->companyEdit->setText(dialog.SelectedText());
 }
 
-void VacancyConsultationWindow::sbLimpaEmpresaClick()
+void VacancyConsultationWindow::clearCompany()
 {
-    m_ui->ceEmpresa->clear();
-    m_ui->ceEmpresa->setProperty(kTag, 0);
+    m_ui->companyEdit->clear();
+    m_ui->companyEdit->setProperty(kTag, 0);
 }
 
 bool VacancyConsultationWindow::datesAreComplete()
 {
-    for (ui::DateEdit* edit : {m_ui->deDe, m_ui->deAte}) {
+    for (ui::DateEdit* edit : {m_ui->fromDateEdit, m_ui->toDateEdit}) {
         if (edit->state() == ui::DateEdit::State::Invalid) {
             m_context.services.showError(constant("ERRDTINVALI"));
             edit->setFocus();
@@ -188,19 +188,19 @@ bool VacancyConsultationWindow::datesAreComplete()
 
 bool VacancyConsultationWindow::situationApplies() const
 {
-    const QString text = m_ui->cbSituacao->currentText();
-    return !text.isEmpty() && text != m_ui->cbSituacao->itemText(0);
+    const QString text = m_ui->situationCombo->currentText();
+    return !text.isEmpty() && text != m_ui->situationCombo->itemText(0);
 }
 
 void VacancyConsultationWindow::bindDates()
 {
-    if (!m_ui->deDe->isEmpty())
-        m_qConsulta.paramByName(QStringLiteral("dtAbertaDe")).setAsDate(m_ui->deDe->date());
-    if (!m_ui->deAte->isEmpty())
-        m_qConsulta.paramByName(QStringLiteral("dtAbertaAte")).setAsDate(m_ui->deAte->date());
+    if (!m_ui->fromDateEdit->isEmpty())
+        m_result.paramByName(QStringLiteral("dtAbertaDe")).setAsDate(m_ui->fromDateEdit->date());
+    if (!m_ui->toDateEdit->isEmpty())
+        m_result.paramByName(QStringLiteral("dtAbertaAte")).setAsDate(m_ui->toDateEdit->date());
     // The situation is a value, never part of the statement's text.
     if (situationApplies())
-        m_qConsulta.paramByName(QStringLiteral("sSituacao")).setAsString(m_ui->cbSituacao->currentText());
+        m_result.paramByName(QStringLiteral("sSituacao")).setAsString(m_ui->situationCombo->currentText());
 }
 
 void VacancyConsultationWindow::buildListing()
@@ -210,15 +210,15 @@ void VacancyConsultationWindow::buildListing()
                     QStringLiteral("from TEmpresa, TVaga"), QStringLiteral("where TVaga.dwEmpresa = TEmpresa.dwEmpresa")};
     if (companyKey() > 0)
         sql << QStringLiteral(" and TVaga.dwEmpresa = ") + QString::number(companyKey());
-    if (!m_ui->deDe->isEmpty())
+    if (!m_ui->fromDateEdit->isEmpty())
         sql << QStringLiteral(" and TVaga.DTABERTURA >= :dtAbertaDe");
-    if (!m_ui->deAte->isEmpty())
+    if (!m_ui->toDateEdit->isEmpty())
         sql << QStringLiteral(" and TVaga.DTABERTURA <= :dtAbertaAte");
     if (situationApplies())
         sql << QStringLiteral(" and TVaga.sSituacao = :sSituacao");
-    m_qConsulta.setSelectSql(sql);
+    m_result.setSelectSql(sql);
     bindDates();
-    m_qConsulta.open();
+    m_result.open();
 }
 
 void VacancyConsultationWindow::buildSummary()
@@ -235,62 +235,62 @@ void VacancyConsultationWindow::buildSummary()
         conditions = true;
         return word;
     };
-    if (!m_ui->deDe->isEmpty())
+    if (!m_ui->fromDateEdit->isEmpty())
         sql << join() + QStringLiteral(" TVaga.DTABERTURA >= :dtAbertaDe");
-    if (!m_ui->deAte->isEmpty())
+    if (!m_ui->toDateEdit->isEmpty())
         sql << join() + QStringLiteral(" TVaga.DTABERTURA <= :dtAbertaAte");
     if (situationApplies())
         sql << join() + QStringLiteral(" TVaga.sSituacao = :sSituacao");
     sql << QStringLiteral(" group by ") << g;
-    m_qConsulta.setSelectSql(sql);
+    m_result.setSelectSql(sql);
     bindDates();
-    m_qConsulta.open();
+    m_result.open();
 }
 
-void VacancyConsultationWindow::bbFiltrarClick()
+void VacancyConsultationWindow::filter()
 {
     if (!datesAreComplete())
         return;
-    m_qConsulta.close();
+    m_result.close();
     m_builtKind = -1;
     // A new pie over the summary; a listing leaves the chart empty.
-    m_ui->dbchtGrafico->bindDataSet(nullptr, QString(), QString());
+    m_ui->pieChart->bindDataSet(nullptr, QString(), QString());
     if (resultKind() == Listagem) {
         buildListing();
-        consultation::showColumns(*m_ui->DBGrid1, m_qConsulta, {30, 30, 10});
+        consultation::showColumns(*m_ui->resultGrid, m_result, {30, 30, 10});
     } else {
         buildSummary();
-        consultation::showColumns(*m_ui->DBGrid1, m_qConsulta, {40, 8});
-        m_ui->dbchtGrafico->bindDataSet(&m_qConsulta, QStringLiteral("Descricao"), QStringLiteral("Qtde"));
+        consultation::showColumns(*m_ui->resultGrid, m_result, {40, 8});
+        m_ui->pieChart->bindDataSet(&m_result, QStringLiteral("Descricao"), QStringLiteral("Qtde"));
     }
     m_builtKind = resultKind();
     m_builtGrouping = grouping();
     // The result is on another page than the criteria the operator just set.
-    m_ui->PageControl1->setCurrentWidget(m_ui->TabSheet2);
+    m_ui->pages->setCurrentWidget(m_ui->resultTab);
 }
 
-void VacancyConsultationWindow::BitBtn1Click()
+void VacancyConsultationWindow::printResult()
 {
     // Each report reads the columns of its own kind of result, and the summary names the grouping
     // of its rows: without such a result (no filter yet, or the kind or the grouping changed
     // since), the consultation runs first with the criteria as they stand.
     const bool otherGrouping = resultKind() == Resumo && m_builtGrouping != grouping();
-    if (!m_qConsulta.isActive() || m_builtKind != resultKind() || otherGrouping) {
-        bbFiltrarClick();
-        if (!m_qConsulta.isActive())
+    if (!m_result.isActive() || m_builtKind != resultKind() || otherGrouping) {
+        filter();
+        if (!m_result.isActive())
             return;
     }
     if (resultKind() == Listagem) {
-        VacancyListingReport report(&m_qConsulta, m_context.services.now(), m_ui->ceEmpresa->text());
+        VacancyListingReport report(&m_result, m_context.services.now(), m_ui->companyEdit->text());
         report.preview(this, m_context.services);
     } else {
-        VacancySummaryReport report(&m_qConsulta, m_context.services.now(), constant(kGroupings[grouping()].title),
+        VacancySummaryReport report(&m_result, m_context.services.now(), constant(kGroupings[grouping()].title),
                                       i18n::languageLocale(m_context.languages.currentLanguage()).decimalPoint());
         report.preview(this, m_context.services);
     }
 }
 
-void VacancyConsultationWindow::BitBtn2Click()
+void VacancyConsultationWindow::closeWindow()
 {
     close();
 }

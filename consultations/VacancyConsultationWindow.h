@@ -27,17 +27,17 @@ public:
     explicit VacancyConsultationWindow(AppContext context, QWidget* parent = nullptr);
     ~VacancyConsultationWindow() override;
 
-    // What the window does, by the names of its handlers.
-    void FormShow();
-    void rgTipoResultClick();
-    void SpeedButton1Click();
-    void sbLimpaEmpresaClick();
-    void bbFiltrarClick();
-    void BitBtn1Click();
-    void BitBtn2Click();
+    // What the window does.
+    void prepareCriteria();
+    void showResultKind();
+    void chooseCompany();
+    void clearCompany();
+    void filter();
+    void printResult();
+    void closeWindow();
 
     // For those who watch the window (and tests).
-    db::DataSet& qConsulta() { return m_qConsulta; }
+    db::DataSet& result() { return m_result; }
     Ui::VacancyConsultationWindow& form() { return *m_ui; }
     ResultKind resultKind() const;
     Grouping grouping() const;
@@ -59,8 +59,8 @@ private:
 
     AppContext m_context;
     std::unique_ptr<Ui::VacancyConsultationWindow> m_ui;
-    db::DataSet m_qConsulta;
-    ui::DataSource* m_dsConsulta;
+    db::DataSet m_result;
+    ui::DataSource* m_resultSource;
     int m_builtKind = -1;      // the kind of result the query was last built for
     int m_builtGrouping = -1;  // and, for a summary, its grouping
     bool m_shown = false;

@@ -21,7 +21,7 @@ VacancySummaryReport::VacancySummaryReport(db::DataSet* qConsulta, const QDateTi
 
     // The pie is laid out from all the rows at each printing: a preview followed by a PDF draws
     // each group's slice once.
-    report::PieSpec pie;
+    report::PieChartDefinition pie;
     pie.label = QStringLiteral("Descricao");
     pie.value = QStringLiteral("Qtde");
     pie.options = chart::PieOptions{0, "Other", 1};

@@ -37,45 +37,45 @@ bool hasDigit(const QString& text)
 DuplicateSearchWindow::DuplicateSearchWindow(AppContext context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                           | Qt::WindowMaximizeButtonHint),
-      m_context(context), m_ui(std::make_unique<Ui::DuplicateSearchWindow>()), dsqConsulta(new ui::DataSource(this))
+      m_context(context), m_ui(std::make_unique<Ui::DuplicateSearchWindow>()), m_resultSource(new ui::DataSource(this))
 {
     m_ui->setupUi(this);
-    edNome = m_ui->edNome;
-    edEndereco = m_ui->edEndereco;
-    edCidade = m_ui->edCidade;
-    edCEP = m_ui->edCEP;
-    edCPF = m_ui->edCPF;
-    edRG = m_ui->edRG;
-    edDataNasc = m_ui->edDataNasc;
-    ckbNome = m_ui->ckbNome;
-    ckbEndereco = m_ui->ckbEndereco;
-    ckbCidade = m_ui->ckbCidade;
-    ckbCEP = m_ui->ckbCEP;
-    ckbCPF = m_ui->ckbCPF;
-    ckbRG = m_ui->ckbRG;
-    ckbDataNasc = m_ui->ckbDataNasc;
-    SpeedButton1 = m_ui->SpeedButton1;
-    SpeedButton2 = m_ui->SpeedButton2;
-    DBGrid1 = m_ui->DBGrid1;
+    nameEdit = m_ui->nameEdit;
+    addressEdit = m_ui->addressEdit;
+    cityEdit = m_ui->cityEdit;
+    postalCodeEdit = m_ui->postalCodeEdit;
+    cpfEdit = m_ui->cpfEdit;
+    identityCardEdit = m_ui->identityCardEdit;
+    birthDateEdit = m_ui->birthDateEdit;
+    nameCheck = m_ui->nameCheck;
+    addressCheck = m_ui->addressCheck;
+    cityCheck = m_ui->cityCheck;
+    postalCodeCheck = m_ui->postalCodeCheck;
+    cpfCheck = m_ui->cpfCheck;
+    identityCardCheck = m_ui->identityCardCheck;
+    birthDateCheck = m_ui->birthDateCheck;
+    searchButton = m_ui->searchButton;
+    returnButton = m_ui->returnButton;
+    resultGrid = m_ui->resultGrid;
 
-    qConsulta.setObjectName(QStringLiteral("qConsulta"));
-    qConsulta.setConnection(&m_context.dm.DtbAP001);
-    qConsulta.setTransaction(&m_context.dm.IBTransactionAP001);
-    dsqConsulta->setObjectName(QStringLiteral("dsqConsulta"));
-    dsqConsulta->setDataSet(&qConsulta);
-    ui::bindForm(this, {dsqConsulta}, &m_context.services);
+    m_result.setObjectName(QStringLiteral("qConsulta"));
+    m_result.setConnection(&m_context.dm.DtbAP001);
+    m_result.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_resultSource->setObjectName(QStringLiteral("dsqConsulta"));
+    m_resultSource->setDataSet(&m_result);
+    ui::bindForm(this, {m_resultSource}, &m_context.services);
 
-    SpeedButton1->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    SpeedButton2->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(); });
-    connect(DBGrid1, &ui::DBGrid::titleClicked, this, [this](int column, const QString&) { DBGrid1TitleClick(column); });
+    searchButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    returnButton->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    connect(searchButton, &QToolButton::clicked, this, [this] { searchOrderedByName(); });
+    connect(returnButton, &QToolButton::clicked, this, [this] { closeWindow(); });
+    connect(resultGrid, &ui::DBGrid::titleClicked, this, [this](int column, const QString&) { sortByColumn(column); });
 }
 
 DuplicateSearchWindow::~DuplicateSearchWindow()
 {
     try {
-        qConsulta.close();
+        m_result.close();
     } catch (...) {
     }
 }
@@ -91,21 +91,21 @@ void DuplicateSearchWindow::showEvent(QShowEvent* event)
 
 void DuplicateSearchWindow::setCriteria(const Criteria& criteria)
 {
-    edNome->setText(criteria.nome);
-    edEndereco->setText(criteria.endereco);
-    edCidade->setText(criteria.cidade);
-    edCEP->setText(criteria.cep);
-    edCPF->setText(criteria.cpf);
-    edRG->setText(criteria.rg);
-    edDataNasc->setText(criteria.dataNasc);
+    nameEdit->setText(criteria.nome);
+    addressEdit->setText(criteria.endereco);
+    cityEdit->setText(criteria.cidade);
+    postalCodeEdit->setText(criteria.cep);
+    cpfEdit->setText(criteria.cpf);
+    identityCardEdit->setText(criteria.rg);
+    birthDateEdit->setText(criteria.dataNasc);
 }
 
 void DuplicateSearchWindow::checkComparison(Comparison comparison)
 {
-    (comparison == Comparison::Cpf ? ckbCPF : ckbNome)->setChecked(true);
+    (comparison == Comparison::Cpf ? cpfCheck : nameCheck)->setChecked(true);
 }
 
-bool DuplicateSearchWindow::RunSearch(int sortColumn)
+bool DuplicateSearchWindow::runSearch(int sortColumn)
 {
     return ui::guarded(m_context.services, [&] { search(sortColumn); });
 }
@@ -120,24 +120,24 @@ void DuplicateSearchWindow::search(int sortColumn)
     };
     // The fixed order of the conditions; the birth date is bound as a date below.
     const Criterion criteria[] = {
-        {ckbNome, QStringLiteral("POSITION(%1 IN sNOME) > 0").arg(typedText("pNome")), "pNome", edNome},
-        {ckbEndereco, QStringLiteral("sEndereco = ") + typedText("pEndereco"), "pEndereco", edEndereco},
-        {ckbCPF, QStringLiteral("SCPF = ") + typedText("pCPF"), "pCPF", edCPF},
-        {ckbRG, QStringLiteral("sRG = ") + typedText("pRG"), "pRG", edRG},
-        {ckbDataNasc, QStringLiteral("DTDATANASC = :pDataNasc"), nullptr, edDataNasc},
-        {ckbCidade, QStringLiteral("sCidade = ") + typedText("pCidade"), "pCidade", edCidade},
-        {ckbCEP, QStringLiteral("sCep = ") + typedText("pCep"), "pCep", edCEP},
+        {nameCheck, QStringLiteral("POSITION(%1 IN sNOME) > 0").arg(typedText("pNome")), "pNome", nameEdit},
+        {addressCheck, QStringLiteral("sEndereco = ") + typedText("pEndereco"), "pEndereco", addressEdit},
+        {cpfCheck, QStringLiteral("SCPF = ") + typedText("pCPF"), "pCPF", cpfEdit},
+        {identityCardCheck, QStringLiteral("sRG = ") + typedText("pRG"), "pRG", identityCardEdit},
+        {birthDateCheck, QStringLiteral("DTDATANASC = :pDataNasc"), nullptr, birthDateEdit},
+        {cityCheck, QStringLiteral("sCidade = ") + typedText("pCidade"), "pCidade", cityEdit},
+        {postalCodeCheck, QStringLiteral("sCep = ") + typedText("pCep"), "pCep", postalCodeEdit},
     };
 
     // Read the date before anything changes: an impossible date leaves the previous result.
     std::optional<QDate> birthDate;
-    if (ckbDataNasc->isChecked() && hasDigit(edDataNasc->text())) {
-        birthDate = db::parseDayMonthYear(edDataNasc->text().trimmed());
+    if (birthDateCheck->isChecked() && hasDigit(birthDateEdit->text())) {
+        birthDate = db::parseDayMonthYear(birthDateEdit->text().trimmed());
         if (!birthDate)
-            throw db::DbError(QCoreApplication::translate("ui", "'%1' não é uma data válida").arg(edDataNasc->text()));
+            throw db::DbError(QCoreApplication::translate("ui", "'%1' não é uma data válida").arg(birthDateEdit->text()));
     }
 
-    qConsulta.close();
+    m_result.close();
     QStringList lines{QStringLiteral("Select "), QStringLiteral("SCPF, SNOME, SENDERECO, SCIDADE, SUF, SCEP, DTDATANASC, SRG, DWCANDIDATO"),
                       QStringLiteral("FROM TCandidato"), QStringLiteral("WHERE ")};
     int conditions = 0;
@@ -149,22 +149,22 @@ void DuplicateSearchWindow::search(int sortColumn)
         lines << c.condition;
     }
     lines << QStringLiteral("ORDER BY ") + QString::number(sortColumn + 1);
-    qConsulta.setSelectSql(lines);
-    qConsulta.params().clearValues();  // an empty birth date must not match the one of the last search
+    m_result.setSelectSql(lines);
+    m_result.params().clearValues();  // an empty birth date must not match the one of the last search
     // Without any comparison there is nothing to look for: no statement, an empty grid.
     if (conditions == 0)
         return;
     for (const Criterion& c : criteria)
         if (c.box->isChecked() && c.param)
-            qConsulta.paramByName(QLatin1String(c.param)).setAsString(c.edit->text());
+            m_result.paramByName(QLatin1String(c.param)).setAsString(c.edit->text());
     if (birthDate)
-        qConsulta.paramByName(QStringLiteral("pDataNasc")).setAsDate(*birthDate);
-    qConsulta.open();
-    DBGrid1->resizeColumnsToContents();  // a CPF or a date shown whole
+        m_result.paramByName(QStringLiteral("pDataNasc")).setAsDate(*birthDate);
+    m_result.open();
+    resultGrid->resizeColumnsToContents();  // a CPF or a date shown whole
 }
 
-void DuplicateSearchWindow::SpeedButton1Click() { RunSearch(1); }
+void DuplicateSearchWindow::searchOrderedByName() { runSearch(1); }
 
-void DuplicateSearchWindow::SpeedButton2Click() { close(); }
+void DuplicateSearchWindow::closeWindow() { close(); }
 
-void DuplicateSearchWindow::DBGrid1TitleClick(int column) { RunSearch(column); }
+void DuplicateSearchWindow::sortByColumn(int column) { runSearch(column); }

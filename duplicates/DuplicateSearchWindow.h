@@ -29,7 +29,7 @@ class DBGrid;
 ///     window.setCriteria({name, address, city, cep, cpf, rg, birthDate});
 ///     window.checkComparison(cpf.isEmpty() ? DuplicateSearchWindow::Comparison::Name
 ///                                          : DuplicateSearchWindow::Comparison::Cpf);
-///     window.RunSearch(1);
+///     window.runSearch(1);
 ///     context.services.runModal(window);
 ///
 /// Every typed text is bound as a parameter: quotes, "%" and "_" are compared as themselves.
@@ -48,35 +48,35 @@ public:
 
     /// Writes the seven edits.
     void setCriteria(const Criteria& criteria);
-    /// Checks one compare box (ckbNome or ckbCPF); the others keep their state.
+    /// Checks one compare box (nameCheck or cpfCheck); the others keep their state.
     void checkComparison(Comparison comparison);
     /// Runs the search with the checked criteria, ordered by the result column at that index
     /// (counted from 0: 0 = SCPF, 1 = SNOME, ... 8 = DWCANDIDATO). Errors are shown to the
     /// operator; returns false when the search did not run (no criterion checked, an impossible
     /// birth date, a database error).
-    bool RunSearch(int sortColumn);
+    bool runSearch(int sortColumn);
 
-    void SpeedButton1Click();  // Efetuar a consulta
-    void SpeedButton2Click();  // Retornar
+    void searchOrderedByName(); // Efetuar a consulta
+    void closeWindow();         // Retornar
 
-    /// The result (qConsulta) and the statement last run.
-    db::DataSet& result() { return qConsulta; }
+    /// The result and the statement last run.
+    db::DataSet& result() { return m_result; }
 
-    QLineEdit *edNome, *edEndereco, *edCidade, *edCEP, *edCPF, *edRG, *edDataNasc;
-    QCheckBox *ckbNome, *ckbEndereco, *ckbCidade, *ckbCEP, *ckbCPF, *ckbRG, *ckbDataNasc;
-    QToolButton *SpeedButton1, *SpeedButton2;
-    ui::DBGrid* DBGrid1;
+    QLineEdit *nameEdit, *addressEdit, *cityEdit, *postalCodeEdit, *cpfEdit, *identityCardEdit, *birthDateEdit;
+    QCheckBox *nameCheck, *addressCheck, *cityCheck, *postalCodeCheck, *cpfCheck, *identityCardCheck, *birthDateCheck;
+    QToolButton *searchButton, *returnButton;
+    ui::DBGrid* resultGrid;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void DBGrid1TitleClick(int column);
+    void sortByColumn(int column);
     void search(int sortColumn);
 
     AppContext m_context;
     std::unique_ptr<Ui::DuplicateSearchWindow> m_ui;
-    db::DataSet qConsulta;
-    ui::DataSource* dsqConsulta;
+    db::DataSet m_result;
+    ui::DataSource* m_resultSource;
     bool m_translated = false;
 };

@@ -85,11 +85,11 @@ MailLinkWindow::MailLinkWindow(AppContext context, const QStringList& arguments,
     for (int width : {200, 50, 200}) {
         auto* panel = new QLabel(this);
         panel->setMinimumWidth(width);
-        m_ui->sbMsg->addWidget(panel, width == 50 ? 0 : 1);
+        m_ui->statusBar->addWidget(panel, width == 50 ? 0 : 1);
         m_panels << panel;
     }
-    m_ui->Splitter1->setStretchFactor(0, 1);
-    m_ui->Splitter1->setStretchFactor(1, 1);
+    m_ui->splitter->setStretchFactor(0, 1);
+    m_ui->splitter->setStretchFactor(1, 1);
 
     m_client.setPump([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); });
     connect(&m_client, &mail::Pop3Client::status, this, [this](const QString& text) {
@@ -97,30 +97,30 @@ MailLinkWindow::MailLinkWindow(AppContext context, const QStringList& arguments,
         QCoreApplication::processEvents();
     });
     m_timer.setSingleShot(false);
-    connect(&m_timer, &QTimer::timeout, this, [this] { ui::guarded(m_context.services, [this] { tmVarreduraTimer(); }); });
+    connect(&m_timer, &QTimer::timeout, this, [this] { ui::guarded(m_context.services, [this] { scanOnTimer(); }); });
     m_clock.setInterval(1000);
-    connect(&m_clock, &QTimer::timeout, this, [this] { m_ui->RxClock1->setText(now("hh:mm:ss")); });
+    connect(&m_clock, &QTimer::timeout, this, [this] { m_ui->clockLabel->setText(now("hh:mm:ss")); });
     m_clock.start();
-    m_ui->RxClock1->setText(now("hh:mm:ss"));
+    m_ui->clockLabel->setText(now("hh:mm:ss"));
 
     auto guard = [this](auto handler) { return [this, handler] { ui::guarded(m_context.services, [this, handler] { (this->*handler)(); }); }; };
-    connect(m_ui->SpeedButton1, &QPushButton::clicked, this, guard(&MailLinkWindow::SpeedButton1Click));
-    connect(m_ui->SpeedButton3, &QPushButton::clicked, this, guard(&MailLinkWindow::SpeedButton3Click));
-    connect(m_ui->SpeedButton2, &QPushButton::clicked, this, guard(&MailLinkWindow::SpeedButton2Click));
-    connect(m_ui->cbxGravarLog, &QCheckBox::clicked, this, guard(&MailLinkWindow::cbxGravarLogClick));
+    connect(m_ui->startButton, &QPushButton::clicked, this, guard(&MailLinkWindow::startScan));
+    connect(m_ui->stopButton, &QPushButton::clicked, this, guard(&MailLinkWindow::stopScan));
+    connect(m_ui->saveButton, &QPushButton::clicked, this, guard(&MailLinkWindow::saveSettings));
+    connect(m_ui->writeLogBox, &QCheckBox::clicked, this, guard(&MailLinkWindow::applyWriteLogChoice));
 
     m_tray = new QSystemTrayIcon(QApplication::windowIcon(), this);
     m_tray->setObjectName(QStringLiteral("txtiKRV"));
     m_tray->setToolTip(windowTitle());
     m_trayMenu = new QMenu(this);
-    m_trayMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    m_trayMenu->setObjectName(QStringLiteral("trayMenu"));
     QAction* exibir = m_trayMenu->addAction(QStringLiteral("Exibir"));
     exibir->setObjectName(QStringLiteral("miExibir"));
-    connect(exibir, &QAction::triggered, this, [this] { miExibirClick(); });
+    connect(exibir, &QAction::triggered, this, [this] { restoreFromTray(); });
     m_tray->setContextMenu(m_trayMenu);
     connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
         if (r == QSystemTrayIcon::DoubleClick)  // txtiKRVDblClick
-            miExibirClick();
+            restoreFromTray();
     });
     if (QSystemTrayIcon::isSystemTrayAvailable())
         m_tray->show();
@@ -131,9 +131,9 @@ MailLinkWindow::MailLinkWindow(AppContext context, const QStringList& arguments,
 
     // FormCreate
     m_messages = std::make_unique<CvMessageList>(m_context.dm, [this] { return m_context.services.now(); });
-    ui::guarded(m_context.services, [this] { CarregaConfiguracao(); });
+    ui::guarded(m_context.services, [this] { loadSettings(); });
     if (!arguments.value(1).isEmpty() && arguments.value(1).toUpper() == QLatin1String("-AUTO"))
-        ui::guarded(m_context.services, [this] { SpeedButton1Click(); });
+        ui::guarded(m_context.services, [this] { startScan(); });
 }
 
 MailLinkWindow::~MailLinkWindow()
@@ -147,36 +147,36 @@ QString MailLinkWindow::now(const char* format) const
     return m_context.services.now().toString(QString::fromLatin1(format));
 }
 
-void MailLinkWindow::CarregaConfiguracao()
+void MailLinkWindow::loadSettings()
 {
     ini::IniFile ini(iniPath());
     m_client.setHost(ini.readString(kPop3, QStringLiteral("ServerName"), kDefaultHost));
-    m_ui->POPServer->setText(m_client.host());
+    m_ui->serverEdit->setText(m_client.host());
     m_client.setPort(toWholeNumber(ini.readString(kPop3, QStringLiteral("ServerPort"), QStringLiteral("110"))));
-    m_ui->POPPort->setText(QString::number(m_client.port()));
+    m_ui->portEdit->setText(QString::number(m_client.port()));
     m_client.setUserName(ini.readString(kPop3, QStringLiteral("ServerUser"), QStringLiteral("seu_login")));
-    m_ui->Account->setText(m_client.userName());
+    m_ui->accountEdit->setText(m_client.userName());
     // The password is a setting of its own; it is never shown.
     m_client.setPassword(ini.readString(kPop3, QStringLiteral("ServerPassword"), kDefaultPassword));
     m_client.setTls(tlsFromSetting(ini.readString(kPop3, QStringLiteral("Tls"), QStringLiteral("none"))));
     m_client.setCaFile(ini.readString(kPop3, QStringLiteral("CaFile"), QString()));
-    m_ui->POPTls->setCurrentIndex(int(m_client.tls()));
+    m_ui->tlsCombo->setCurrentIndex(int(m_client.tls()));
     const QString period = ini.readString(kTimer, QStringLiteral("Varredura"), QStringLiteral("1"));
-    m_ui->edVarredura->setText(period);
+    m_ui->scanPeriodEdit->setText(period);
     m_timer.setInterval(toWholeNumber(period) * kMinute);
     // Unattended runs (-AUTO) keep the operator's last choice of writing the logs to files.
-    m_ui->cbxGravarLog->setChecked(ini.readString(kLog, kWriteLog, QStringLiteral("0")) == QLatin1String("1"));
-    cbxGravarLogClick();
+    m_ui->writeLogBox->setChecked(ini.readString(kLog, kWriteLog, QStringLiteral("0")) == QLatin1String("1"));
+    applyWriteLogChoice();
 }
 
-void MailLinkWindow::SpeedButton1Click()
+void MailLinkWindow::startScan()
 {
     if (m_scanning)
         return;  // one run at a time: a press while connecting or scanning is dropped
     m_scanning = true;
     setStatus(1, QStringLiteral("Inativo"));
-    if (ConectaBD() && ConectaServidor()) {
-        ExecutaVarredura();
+    if (connectDatabase() && connectServer()) {
+        scanMailbox();
         disconnectClient();
         m_timer.start();
         setStatus(1, QStringLiteral("Ativo"));
@@ -184,20 +184,20 @@ void MailLinkWindow::SpeedButton1Click()
     endRun();
 }
 
-void MailLinkWindow::tmVarreduraTimer()
+void MailLinkWindow::scanOnTimer()
 {
     if (m_scanning)
         return;  // the previous period is still running: this one is dropped
     m_scanning = true;
     setStatus(1, QStringLiteral("Ativo"));
-    if (ConectaBD() && ConectaServidor()) {
-        ExecutaVarredura();
+    if (connectDatabase() && connectServer()) {
+        scanMailbox();
         disconnectClient();
     }
     endRun();
 }
 
-void MailLinkWindow::SpeedButton3Click()
+void MailLinkWindow::stopScan()
 {
     m_timer.stop();
     if (m_scanning) {
@@ -209,39 +209,39 @@ void MailLinkWindow::SpeedButton3Click()
     setStatus(1, QStringLiteral("Inativo"));
 }
 
-void MailLinkWindow::SpeedButton2Click()
+void MailLinkWindow::saveSettings()
 {
     ini::IniFile ini(iniPath());
-    ini.writeString(kPop3, QStringLiteral("ServerName"), m_ui->POPServer->text());
-    m_client.setHost(m_ui->POPServer->text());
-    ini.writeString(kPop3, QStringLiteral("ServerPort"), m_ui->POPPort->text());
+    ini.writeString(kPop3, QStringLiteral("ServerName"), m_ui->serverEdit->text());
+    m_client.setHost(m_ui->serverEdit->text());
+    ini.writeString(kPop3, QStringLiteral("ServerPort"), m_ui->portEdit->text());
     bool ok = false;
-    const int port = m_ui->POPPort->text().trimmed().toInt(&ok);
+    const int port = m_ui->portEdit->text().trimmed().toInt(&ok);
     m_client.setPort(ok ? port : 110);
-    ini.writeString(kPop3, QStringLiteral("ServerUser"), m_ui->Account->text());
-    m_client.setUserName(m_ui->Account->text());
-    if (!m_ui->POPPassword->text().isEmpty()) {
+    ini.writeString(kPop3, QStringLiteral("ServerUser"), m_ui->accountEdit->text());
+    m_client.setUserName(m_ui->accountEdit->text());
+    if (!m_ui->passwordEdit->text().isEmpty()) {
         // Written only when the operator typed a new one, and readable by the owner alone.
-        ini.writeString(kPop3, QStringLiteral("ServerPassword"), m_ui->POPPassword->text());
+        ini.writeString(kPop3, QStringLiteral("ServerPassword"), m_ui->passwordEdit->text());
         QFile::setPermissions(iniPath(), QFile::ReadOwner | QFile::WriteOwner);
-        m_client.setPassword(m_ui->POPPassword->text());
-        m_ui->POPPassword->clear();
+        m_client.setPassword(m_ui->passwordEdit->text());
+        m_ui->passwordEdit->clear();
     }
     static const char* const tlsNames[] = {"none", "pop3s", "stls"};
-    ini.writeString(kPop3, QStringLiteral("Tls"), QString::fromLatin1(tlsNames[std::clamp(m_ui->POPTls->currentIndex(), 0, 2)]));
-    m_client.setTls(mail::Pop3Client::Tls(std::clamp(m_ui->POPTls->currentIndex(), 0, 2)));
-    ini.writeString(kTimer, QStringLiteral("Varredura"), m_ui->edVarredura->text());
-    m_timer.setInterval(toWholeNumber(m_ui->edVarredura->text()) * kMinute);
+    ini.writeString(kPop3, QStringLiteral("Tls"), QString::fromLatin1(tlsNames[std::clamp(m_ui->tlsCombo->currentIndex(), 0, 2)]));
+    m_client.setTls(mail::Pop3Client::Tls(std::clamp(m_ui->tlsCombo->currentIndex(), 0, 2)));
+    ini.writeString(kTimer, QStringLiteral("Varredura"), m_ui->scanPeriodEdit->text());
+    m_timer.setInterval(toWholeNumber(m_ui->scanPeriodEdit->text()) * kMinute);
 }
 
-void MailLinkWindow::cbxGravarLogClick()
+void MailLinkWindow::applyWriteLogChoice()
 {
     ini::IniFile ini(iniPath());
-    const QString value = m_ui->cbxGravarLog->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    const QString value = m_ui->writeLogBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
     if (ini.readString(kLog, kWriteLog, QStringLiteral("0")) != value)
         ini.writeString(kLog, kWriteLog, value);
     // IdLogFile1: the conversation goes to KRVLink.txt in the current folder while checked.
-    m_client.setConversationLog(m_ui->cbxGravarLog->isChecked() ? QStringLiteral("KRVLink.txt") : QString());
+    m_client.setConversationLog(m_ui->writeLogBox->isChecked() ? QStringLiteral("KRVLink.txt") : QString());
 }
 
 bool MailLinkWindow::databaseAlive()
@@ -259,7 +259,7 @@ bool MailLinkWindow::databaseAlive()
     }
 }
 
-bool MailLinkWindow::ConectaBD()
+bool MailLinkWindow::connectDatabase()
 {
     db::Connection& connection = m_context.dm.DtbAP001;
     // A connection that failed under an import, or whose server went away since, is dropped and
@@ -279,17 +279,17 @@ bool MailLinkWindow::ConectaBD()
         m_databaseBroken = false;
         return connection.isOpen();
     } catch (const std::exception&) {
-        m_ui->mmMsg->clear();
+        m_ui->logMemo->clear();
         addMemoLine(QStringLiteral("Erro: ") + now("dd/MM hh:mm:ss") + QStringLiteral(": Não foi possível estabelecer conexão com o BD. "));
         return false;
     }
 }
 
-bool MailLinkWindow::ConectaServidor()
+bool MailLinkWindow::connectServer()
 {
     if (m_client.isConnected() || m_client.connectToServer())
         return true;
-    m_ui->mmMsg->clear();
+    m_ui->logMemo->clear();
     addMemoLine(now("dd/MM hh:mm:ss"));
     addMemoLine(QStringLiteral("Não foi possível estabelecer conexão com o servidor. Verifique se sua conexão externa está "
                                "funcionando ou se a configuração está correta ou se o servidor esta online."));
@@ -364,12 +364,12 @@ void MailLinkWindow::reachedDeletion()
         std::_Exit(99);
 }
 
-void MailLinkWindow::ExecutaVarredura()
+void MailLinkWindow::scanMailbox()
 {
     m_messages->Limpa();
     const int n = m_client.messageCount();
-    m_ui->lbUltVarredura->setText(now("dd/MM hh:mm:ss"));
-    m_ui->lbQtdeCV->setText(QString::number(std::max(n, 0)));
+    m_ui->lastScanLabel->setText(now("dd/MM hh:mm:ss"));
+    m_ui->updatedCountLabel->setText(QString::number(std::max(n, 0)));
     m_client.list();
     for (int i = n; i >= 1; --i) {
         setStatus(0, QStringLiteral("Atualizando %1 / %2").arg(i).arg(n));
@@ -402,11 +402,11 @@ void MailLinkWindow::ExecutaVarredura()
         m_client.remove(i);  // a refused deletion is not reported
     }
     setStatus(0, QString());
-    if (m_ui->cbxExibirLog->isChecked())
+    if (m_ui->showLogBox->isChecked())
         for (int k = 0; k < m_messages->Quantidade(); ++k)
             for (const QString& line : std::as_const(m_messages->Item(k)->Log.Linhas))
                 addMemoLine(line);
-    if (m_ui->cbxGravarLog->isChecked())
+    if (m_ui->writeLogBox->isChecked())
         for (int k = 0; k < m_messages->Quantidade(); ++k)
             m_messages->Item(k)->Log.GravaArquivo();
     emit scanFinished();
@@ -417,7 +417,7 @@ void MailLinkWindow::endRun()
     // What was asked while the run was busy happens now that it is over.
     m_scanning = false;
     if (m_deactivateAfterScan)
-        SpeedButton3Click();
+        stopScan();
     if (m_closeAfterScan) {
         m_closeAfterScan = false;
         disconnectClient();
@@ -440,15 +440,15 @@ void MailLinkWindow::setStatus(int panel, const QString& text)
 
 QString MailLinkWindow::statusPanel(int index) const { return m_panels.value(index) ? m_panels[index]->text() : QString(); }
 
-void MailLinkWindow::addMemoLine(const QString& line) { m_ui->mmMsg->appendPlainText(line); }
+void MailLinkWindow::addMemoLine(const QString& line) { m_ui->logMemo->appendPlainText(line); }
 
 QStringList MailLinkWindow::memoLines() const
 {
-    const QString text = m_ui->mmMsg->toPlainText();
+    const QString text = m_ui->logMemo->toPlainText();
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
-void MailLinkWindow::miExibirClick()
+void MailLinkWindow::restoreFromTray()
 {
     // Restores the program: the main window back on the task bar, this window in front.
     if (QWidget* main = parentWidget())
@@ -456,17 +456,17 @@ void MailLinkWindow::miExibirClick()
     showNormal();
     raise();
     activateWindow();
-    ApplicationEvents1Restore();
+    showMainWindow();
 }
 
-void MailLinkWindow::ApplicationEvents1Minimize()
+void MailLinkWindow::hideMainWindow()
 {
     // Only the tray icon remains: the program's task-bar button goes with its main window.
     if (QWidget* main = parentWidget())
         main->hide();
 }
 
-void MailLinkWindow::ApplicationEvents1Restore()
+void MailLinkWindow::showMainWindow()
 {
     if (QWidget* main = parentWidget(); main && !main->isVisible())
         main->show();
@@ -477,13 +477,13 @@ void MailLinkWindow::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
         if (windowState() & Qt::WindowMinimized)
-            ApplicationEvents1Minimize();
+            hideMainWindow();
         else
-            ApplicationEvents1Restore();
+            showMainWindow();
     }
 }
 
-void MailLinkWindow::FormClose()
+void MailLinkWindow::stopAndRelease()
 {
     m_timer.stop();
     m_messages->Limpa();
@@ -498,7 +498,7 @@ void MailLinkWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    FormClose();
+    stopAndRelease();
     QDialog::closeEvent(event);
 }
 
@@ -509,6 +509,6 @@ void MailLinkWindow::done(int result)
         m_timer.stop();
         return;
     }
-    FormClose();
+    stopAndRelease();
     QDialog::done(result);
 }

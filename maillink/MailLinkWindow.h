@@ -28,17 +28,17 @@ public:
     ~MailLinkWindow() override;
 
     // What the window does, by the names of its handlers.
-    void SpeedButton1Click();  // Ativar
-    void SpeedButton3Click();  // Desativar
-    void SpeedButton2Click();  // Gravar
-    void tmVarreduraTimer();
-    void cbxGravarLogClick();
-    void miExibirClick();
-    void ApplicationEvents1Minimize();
-    void ApplicationEvents1Restore();
-    bool ConectaBD();
-    bool ConectaServidor();
-    void ExecutaVarredura();
+    void startScan();            // Ativar: a scan now, then one every period
+    void stopScan();             // Desativar
+    void saveSettings();         // Gravar: the server, account and period to KRVLink.ini
+    void scanOnTimer();          // a period has passed
+    void applyWriteLogChoice();  // the conversation written to a file or not
+    void restoreFromTray();
+    void hideMainWindow();       // on minimising: only the tray icon remains
+    void showMainWindow();
+    bool connectDatabase();
+    bool connectServer();
+    void scanMailbox();
 
     // For those who watch the window (and tests).
     mail::Pop3Client& client() { return m_client; }
@@ -68,8 +68,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void CarregaConfiguracao();
-    void FormClose();
+    void loadSettings();
+    void stopAndRelease();
     void setStatus(int panel, const QString& text);
     void addMemoLine(const QString& line);
     void disconnectClient();
@@ -86,7 +86,7 @@ private:
     mail::Pop3Client m_client;
     mail::MimeMessage m_message;
     QTimer m_timer;  // tmVarredura
-    QTimer m_clock;  // RxClock1
+    QTimer m_clock;  // ticks clockLabel
     QList<QLabel*> m_panels;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;

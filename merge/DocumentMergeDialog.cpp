@@ -40,30 +40,30 @@ DocumentMergeDialog::DocumentMergeDialog(AppContext context, QWidget* parent)
     : QDialog(parent), m_context(context), m_ui(std::make_unique<Ui::DocumentMergeDialog>())
 {
     m_ui->setupUi(this);
-    m_dsqConsulta = new ui::DataSource(this);
-    m_dsqConsulta->setObjectName(QStringLiteral("dsqConsulta"));
-    m_dbgConsulta = m_ui->dbgConsulta;
-    m_dbgConsulta->setDataSource(m_dsqConsulta);
-    m_dbgConsulta->setVisible(false);
+    m_candidatesSource = new ui::DataSource(this);
+    m_candidatesSource->setObjectName(QStringLiteral("dsqConsulta"));
+    m_candidateGrid = m_ui->candidateGrid;
+    m_candidateGrid->setDataSource(m_candidatesSource);
+    m_candidateGrid->setVisible(false);
 
-    qDadosPessoais.setObjectName(QStringLiteral("qDadosPessoais"));
-    qDadosPessoais.setSelectSql(QStringLiteral("Select * from TCandidato where dwCandidato = :pCandidato"));
-    qDadosProfissionais.setObjectName(QStringLiteral("qDadosProfissionais"));
-    qDadosProfissionais.setSelectSql(QStringLiteral("select * from TCANDIDATOEMPREGO where DWCANDIDATO = :pCandidato"));
-    qDadosEscolar.setObjectName(QStringLiteral("qDadosEscolar"));
-    qDadosEscolar.setSelectSql(schoolingSql(QStringLiteral("TGRAUINSTRUCAO.BYTIPO = 1"),
+    personalData.setObjectName(QStringLiteral("qDadosPessoais"));
+    personalData.setSelectSql(QStringLiteral("Select * from TCandidato where dwCandidato = :pCandidato"));
+    jobs.setObjectName(QStringLiteral("qDadosProfissionais"));
+    jobs.setSelectSql(QStringLiteral("select * from TCANDIDATOEMPREGO where DWCANDIDATO = :pCandidato"));
+    schooling.setObjectName(QStringLiteral("qDadosEscolar"));
+    schooling.setSelectSql(schoolingSql(QStringLiteral("TGRAUINSTRUCAO.BYTIPO = 1"),
                                             QStringLiteral("order by TCANDIDATOCURSO.BYGRAUINSTRUCAO desc, TCANDIDATOCURSO.dwcontador")));
-    qDadosCursos.setObjectName(QStringLiteral("qDadosCursos"));
-    qDadosCursos.setSelectSql(schoolingSql(
+    courses.setObjectName(QStringLiteral("qDadosCursos"));
+    courses.setSelectSql(schoolingSql(
         QStringLiteral("TGRAUINSTRUCAO.BYTIPO > 1"),
         QStringLiteral("order by TGRAUINSTRUCAO.BYTIPO, TCANDIDATOCURSO.BYGRAUINSTRUCAO desc, TCANDIDATOCURSO.dwcontador")));
-    qFuncaoPretendidas.setObjectName(QStringLiteral("qFuncaoPretendidas"));
-    qFuncaoPretendidas.setSelectSql(QStringList{QStringLiteral("select  TFUNCAO.* "), QStringLiteral("from  TCANDIDATOFUNCAO, TFUNCAO "),
+    desiredFunctions.setObjectName(QStringLiteral("qFuncaoPretendidas"));
+    desiredFunctions.setSelectSql(QStringList{QStringLiteral("select  TFUNCAO.* "), QStringLiteral("from  TCANDIDATOFUNCAO, TFUNCAO "),
                                                 QStringLiteral("where "), QStringLiteral("TCANDIDATOFUNCAO.DWCANDIDATO = :pCandidato and "),
                                                 QStringLiteral("TCANDIDATOFUNCAO.WFUNCAO = TFUNCAO.WFUNCAO")});
     // An entry keeps its row when it has no status, and its vacancy when that has no company.
-    qDadosProcessoSeletivo.setObjectName(QStringLiteral("qDadosProcessoSeletivo"));
-    qDadosProcessoSeletivo.setSelectSql(
+    selectionProcesses.setObjectName(QStringLiteral("qDadosProcessoSeletivo"));
+    selectionProcesses.setSelectSql(
         QStringList{QStringLiteral("select "), QStringLiteral("TVAGACANDIDATO.*, TVAGACANDSTATUS.*, TVAGA.*, TEMPRESA.SNOMEFANTASIA"),
                     QStringLiteral(" from TVAGACANDIDATO"),
                     QStringLiteral("left join TVAGACANDSTATUS on TVAGACANDIDATO.BYSTATUS = TVAGACANDSTATUS.BYSTATUS"),
@@ -71,22 +71,22 @@ DocumentMergeDialog::DocumentMergeDialog(AppContext context, QWidget* parent)
                     QStringLiteral("left join TEMPRESA on TVAGA.DWEMPRESA = TEMPRESA.DWEMPRESA"), QStringLiteral("where "),
                     QStringLiteral("TVAGACANDIDATO.DWCANDIDATO = :pCandidato"),
                     QStringLiteral("order by TEMPRESA.SNOMEFANTASIA, TVAGACANDIDATO.DTSELECAO")});
-    qDadosAvaliacao.setObjectName(QStringLiteral("qDadosAvaliacao"));
-    qDadosAvaliacao.setSelectSql(QStringList{QStringLiteral("select "), QStringLiteral("TCANDIDATOAVALIACAO.* "), QStringLiteral("from "),
+    evaluations.setObjectName(QStringLiteral("qDadosAvaliacao"));
+    evaluations.setSelectSql(QStringList{QStringLiteral("select "), QStringLiteral("TCANDIDATOAVALIACAO.* "), QStringLiteral("from "),
                                              QStringLiteral("TCANDIDATOAVALIACAO"), QStringLiteral("where "),
                                              QStringLiteral("DWCANDIDATO = :pCandidato ")});
-    qDadosInfDin.setObjectName(QStringLiteral("qDadosInfDin"));
-    qDadosInfDin.setSelectSql(QStringList{
+    dynamicInfo.setObjectName(QStringLiteral("qDadosInfDin"));
+    dynamicInfo.setSelectSql(QStringList{
         QStringLiteral("select tcandidato.dwcandidato, tconfiginfdin.snomecampo, tcandidatoinfdin.svalorcampo"),
         QStringLiteral("from tcandidatoinfdin, tcandidato, tconfiginfdin"), QStringLiteral("where"),
         QStringLiteral("tcandidato.dwcandidato = tcandidatoinfdin.dwcandidato"), QStringLiteral("and tcandidato.dwcandidato = :pCandidato"),
         QStringLiteral("and tcandidatoinfdin.SValorCampo <> ''"),
         QStringLiteral("and tcandidatoinfdin.dwcampoinfdin = tconfiginfdin.dwcampoinfdin"), QStringLiteral("order by BYGRUPOINFDIN, SNOMECAMPO")});
 
-    m_invScan.onScanBefore = [this](rtf::ScanBlock& b) { InvScanScanBefore(b); };
-    m_invScan.onScanRecord = [this](rtf::ScanBlock& b) { InvScanScanRecord(b); };
-    m_invScan.onScanEof = [this](rtf::ScanBlock& b) { InvScanScanEof(b); };
-    m_invScan.openResult = [this](const QString& path) { return m_context.services.openWithAssociatedProgram(path); };
+    m_scanner.onScanBefore = [this](rtf::ScanBlock& b) { restrictToSelection(b); };
+    m_scanner.onScanRecord = [this](rtf::ScanBlock& b) { loadRowDetails(b); };
+    m_scanner.onScanEof = [this](rtf::ScanBlock& b) { finishRows(b); };
+    m_scanner.openResult = [this](const QString& path) { return m_context.services.openWithAssociatedProgram(path); };
 
     // The section is the form key, as in the language files.
     m_formStorage = new ui::FormPlacement(this, m_context.formStorageIni(), i18n::languageKey(this));
@@ -103,14 +103,14 @@ DocumentMergeDialog::DocumentMergeDialog(AppContext context, QWidget* parent)
     const auto guard = [this](void (DocumentMergeDialog::*handler)()) {
         return [this, handler] { ui::guarded(m_context.services, [this, handler] { (this->*handler)(); }); };
     };
-    connect(m_ui->BitBtn1, &QPushButton::clicked, this, guard(&DocumentMergeDialog::BitBtn1Click));
-    connect(m_ui->BitBtn2, &QPushButton::clicked, this, guard(&DocumentMergeDialog::BitBtn2Click));
-    connect(m_ui->BitBtn3, &QPushButton::clicked, this, guard(&DocumentMergeDialog::BitBtn3Click));
+    connect(m_ui->viewTemplateButton, &QPushButton::clicked, this, guard(&DocumentMergeDialog::viewTemplate));
+    connect(m_ui->mergeButton, &QPushButton::clicked, this, guard(&DocumentMergeDialog::mergeCandidates));
+    connect(m_ui->closeButton, &QPushButton::clicked, this, guard(&DocumentMergeDialog::closeWindow));
     connect(m_ui->fneArqModeloButton, &QToolButton::clicked, this, guard(&DocumentMergeDialog::chooseTemplate));
     connect(m_ui->deGravarArqButton, &QToolButton::clicked, this, guard(&DocumentMergeDialog::chooseFolder));
 
     new i18n::Translator(this, m_context.languages);
-    FormCreate();
+    attachDetails();
 }
 
 DocumentMergeDialog::~DocumentMergeDialog() { closeDetails(); }
@@ -121,7 +121,7 @@ QLabel* DocumentMergeDialog::lbArqModelo() const { return m_ui->lbArqModelo; }
 QLineEdit* DocumentMergeDialog::fneArqModelo() const { return m_ui->fneArqModelo; }
 QLineEdit* DocumentMergeDialog::deGravarArq() const { return m_ui->deGravarArq; }
 
-void DocumentMergeDialog::FormCreate()
+void DocumentMergeDialog::attachDetails()
 {
     for (db::DataSet* q : details()) {
         q->close();
@@ -132,13 +132,13 @@ void DocumentMergeDialog::FormCreate()
 
 QList<db::DataSet*> DocumentMergeDialog::details()
 {
-    return {&qDadosPessoais, &qDadosProfissionais, &qDadosEscolar, &qDadosCursos,
-            &qFuncaoPretendidas, &qDadosProcessoSeletivo, &qDadosAvaliacao, &qDadosInfDin};
+    return {&personalData, &jobs, &schooling, &courses,
+            &desiredFunctions, &selectionProcesses, &evaluations, &dynamicInfo};
 }
 
 QList<db::DataSet*> DocumentMergeDialog::mergeDataSets()
 {
-    QList<db::DataSet*> sets{m_dsqConsulta->dataSet()};
+    QList<db::DataSet*> sets{m_candidatesSource->dataSet()};
     sets += details();
     return sets;
 }
@@ -149,7 +149,7 @@ void DocumentMergeDialog::closeDetails()
         q->close();
 }
 
-void DocumentMergeDialog::AbreDadosCandidato(int key)
+void DocumentMergeDialog::openCandidateDetails(int key)
 {
     // Closed first: a missing key or a failed query must never leave the previous candidate's
     // details to be printed under another name.
@@ -169,7 +169,7 @@ void DocumentMergeDialog::AbreDadosCandidato(int key)
     }
 }
 
-void DocumentMergeDialog::BitBtn1Click()
+void DocumentMergeDialog::viewTemplate()
 {
     const QString path = m_ui->fneArqModelo->text();
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
@@ -179,7 +179,7 @@ void DocumentMergeDialog::BitBtn1Click()
     m_context.services.openWithAssociatedProgram(path);
 }
 
-void DocumentMergeDialog::BitBtn2Click()
+void DocumentMergeDialog::mergeCandidates()
 {
     if (m_merging)
         return;
@@ -189,7 +189,7 @@ void DocumentMergeDialog::BitBtn2Click()
         if (m_context.services.ask(m_context.languages.constant(QStringLiteral("ERRARQMODEL")), ui::Buttons::YesNo) != ui::Answer::Yes)
             return;
     }
-    db::DataSet* a = m_dsqConsulta->dataSet();
+    db::DataSet* a = m_candidatesSource->dataSet();
     QString name;
     if (a && a->isActive() && (a->isEditing() || a->recNo() >= 0))
         if (db::Field* f = a->findField(QStringLiteral("SNOME")))
@@ -198,10 +198,10 @@ void DocumentMergeDialog::BitBtn2Click()
     m_selection = selectedRows();
     setMerging(true);
     try {
-        m_invScan.setTemplateFile(templatePath);
-        m_invScan.setResultFile(rtf::resultFilePath(folder, name, QStringLiteral("curriculo"), QStringLiteral(".rtf")));
-        m_invScan.clearVariables();
-        m_invScan.run(mergeDataSets());
+        m_scanner.setTemplateFile(templatePath);
+        m_scanner.setResultFile(rtf::resultFilePath(folder, name, QStringLiteral("curriculo"), QStringLiteral(".rtf")));
+        m_scanner.clearVariables();
+        m_scanner.run(mergeDataSets());
     } catch (const std::exception& e) {
         closeProgress();
         setMerging(false);
@@ -212,7 +212,7 @@ void DocumentMergeDialog::BitBtn2Click()
     setMerging(false);
 }
 
-void DocumentMergeDialog::BitBtn3Click() { close(); }
+void DocumentMergeDialog::closeWindow() { close(); }
 
 bool DocumentMergeDialog::isFirstBlockOverA(const rtf::ScanBlock& block) const
 {
@@ -222,14 +222,14 @@ bool DocumentMergeDialog::isFirstBlockOverA(const rtf::ScanBlock& block) const
 
 QList<db::DataSet::Bookmark> DocumentMergeDialog::selectedRows() const
 {
-    const db::DataSet* a = m_dsqConsulta->dataSet();
-    const ui::DataSource* shown = m_dbgConsulta ? m_dbgConsulta->dataSource() : nullptr;
-    if (!a || !a->isActive() || !m_dbgConsulta->multiSelect() || !shown || shown->dataSet() != a)
+    const db::DataSet* a = m_candidatesSource->dataSet();
+    const ui::DataSource* shown = m_candidateGrid ? m_candidateGrid->dataSource() : nullptr;
+    if (!a || !a->isActive() || !m_candidateGrid->multiSelect() || !shown || shown->dataSet() != a)
         return {};
-    return m_dbgConsulta->selectedBookmarks();
+    return m_candidateGrid->selectedBookmarks();
 }
 
-void DocumentMergeDialog::InvScanScanBefore(rtf::ScanBlock& block)
+void DocumentMergeDialog::restrictToSelection(rtf::ScanBlock& block)
 {
     if (!isFirstBlockOverA(block))
         return;
@@ -250,17 +250,17 @@ void DocumentMergeDialog::InvScanScanBefore(rtf::ScanBlock& block)
     }
 }
 
-void DocumentMergeDialog::InvScanScanRecord(rtf::ScanBlock& block)
+void DocumentMergeDialog::loadRowDetails(rtf::ScanBlock& block)
 {
     if (!isFirstBlockOverA(block))
         return;
     if (g_progressWindow)
         g_progressWindow->Bar()->setValue(g_progressWindow->Bar()->value() + 1);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    AbreDadosCandidato(block.dataSet()->fieldByName(QStringLiteral("DWCANDIDATO")).asInteger());
+    openCandidateDetails(block.dataSet()->fieldByName(QStringLiteral("DWCANDIDATO")).asInteger());
 }
 
-void DocumentMergeDialog::InvScanScanEof(rtf::ScanBlock& block)
+void DocumentMergeDialog::finishRows(rtf::ScanBlock& block)
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (isFirstBlockOverA(block))
@@ -276,7 +276,7 @@ void DocumentMergeDialog::closeProgress()
 void DocumentMergeDialog::setMerging(bool on)
 {
     m_merging = on;
-    for (QWidget* w : {static_cast<QWidget*>(m_ui->BitBtn1), static_cast<QWidget*>(m_ui->BitBtn2), static_cast<QWidget*>(m_ui->BitBtn3),
+    for (QWidget* w : {static_cast<QWidget*>(m_ui->viewTemplateButton), static_cast<QWidget*>(m_ui->mergeButton), static_cast<QWidget*>(m_ui->closeButton),
                        static_cast<QWidget*>(m_ui->fneArqModeloButton), static_cast<QWidget*>(m_ui->deGravarArqButton)})
         w->setEnabled(!on);
 }
@@ -291,7 +291,7 @@ void DocumentMergeDialog::chooseTemplate()
 
 void DocumentMergeDialog::chooseFolder()
 {
-    const QString path = m_context.services.chooseFolder(this, m_ui->Label2->text(), m_ui->deGravarArq->text());
+    const QString path = m_context.services.chooseFolder(this, m_ui->folderLabel->text(), m_ui->deGravarArq->text());
     if (!path.isEmpty())
         m_ui->deGravarArq->setText(path);
 }
@@ -302,7 +302,7 @@ void DocumentMergeDialog::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    FormClose();
+    releaseDetails();
     QDialog::closeEvent(event);
 }
 
@@ -310,11 +310,11 @@ void DocumentMergeDialog::reject()
 {
     if (m_merging)
         return;
-    FormClose();
+    releaseDetails();
     QDialog::reject();
 }
 
-void DocumentMergeDialog::FormClose()
+void DocumentMergeDialog::releaseDetails()
 {
     // The place and the two paths are kept by the form storage as the dialog hides.
     closeDetails();

@@ -22,8 +22,8 @@ class FormPlacement;
 /// The document merge: fills an RTF template with the data of the candidates of a caller's
 /// dataset (A) and their details (B to I), writes one document into a folder and opens it.
 ///
-/// A caller sets the dataset of `dsqConsulta()`, may put its own grid in place of
-/// `dbgConsulta` (its selected rows are the candidates merged; with none selected, the current
+/// A caller sets the dataset of `candidatesSource()`, may put its own grid in place of
+/// `candidateGrid` (its selected rows are the candidates merged; with none selected, the current
 /// row), may switch the form storage off for one opening, and shows the dialog modally.
 class DocumentMergeDialog final : public QDialog {
     Q_OBJECT
@@ -31,28 +31,28 @@ public:
     explicit DocumentMergeDialog(AppContext context, QWidget* parent = nullptr);
     ~DocumentMergeDialog() override;
 
-    ui::DataSource* dsqConsulta() const { return m_dsqConsulta; }
-    ui::DBGrid* dbgConsulta() const { return m_dbgConsulta; }
+    ui::DataSource* candidatesSource() const { return m_candidatesSource; }
+    ui::DBGrid* candidateGrid() const { return m_candidateGrid; }
     /// The grid whose selected rows are merged, in place of the dialog's own.
-    void setDbgConsulta(ui::DBGrid* grid) { m_dbgConsulta = grid; }
+    void setCandidateGrid(ui::DBGrid* grid) { m_candidateGrid = grid; }
     QLabel* lbArqModelo() const;
     QLineEdit* fneArqModelo() const;
     QLineEdit* deGravarArq() const;
     /// Off: neither the place nor the two paths are restored or kept this time.
     void setFormStorageActive(bool on);
-    rtf::RtfMerge& InvScan() { return m_invScan; }
+    rtf::RtfMerge& scanner() { return m_scanner; }
     /// A merge is running: the buttons are disabled and the dialog does not close.
     bool isMerging() const { return m_merging; }
 
     // Datasets B to I, on the data module's connection and default transaction.
-    db::DataSet qDadosPessoais, qDadosProfissionais, qDadosEscolar, qDadosCursos, qFuncaoPretendidas,
-        qDadosProcessoSeletivo, qDadosAvaliacao, qDadosInfDin;
+    db::DataSet personalData, jobs, schooling, courses, desiredFunctions,
+        selectionProcesses, evaluations, dynamicInfo;
 
-    void BitBtn1Click();  // Visualizar Modelo
-    void BitBtn2Click();  // Mesclar Dados
-    void BitBtn3Click();  // Fechar
+    void viewTemplate();    // Visualizar Modelo
+    void mergeCandidates(); // Mesclar Dados
+    void closeWindow();     // Fechar
     /// Opens B to I for one candidate; a key of 0 or below leaves them closed.
-    void AbreDadosCandidato(int key);
+    void openCandidateDetails(int key);
 
     /// The nine datasets in the order the template names them A to I.
     QList<db::DataSet*> mergeDataSets();
@@ -62,11 +62,11 @@ protected:
     void reject() override;
 
 private:
-    void FormCreate();
-    void FormClose();
-    void InvScanScanBefore(rtf::ScanBlock& block);
-    void InvScanScanRecord(rtf::ScanBlock& block);
-    void InvScanScanEof(rtf::ScanBlock& block);
+    void attachDetails();
+    void releaseDetails();
+    void restrictToSelection(rtf::ScanBlock& block);
+    void loadRowDetails(rtf::ScanBlock& block);
+    void finishRows(rtf::ScanBlock& block);
     QList<db::DataSet*> details();
     void closeDetails();
     /// The rows of A the operator selected in the grid, in its order; none when its grid selects
@@ -80,9 +80,9 @@ private:
 
     AppContext m_context;
     std::unique_ptr<Ui::DocumentMergeDialog> m_ui;
-    ui::DataSource* m_dsqConsulta;
-    ui::DBGrid* m_dbgConsulta;
-    rtf::RtfMerge m_invScan;
+    ui::DataSource* m_candidatesSource;
+    ui::DBGrid* m_candidateGrid;
+    rtf::RtfMerge m_scanner;
     ui::FormPlacement* m_formStorage;
     // Taken when a merge starts: the merge re-reads A's rows on the grid's behalf.
     QList<db::DataSet::Bookmark> m_selection;

@@ -58,64 +58,64 @@ public:
 
 CandidateFilterWindow::CandidateFilterWindow(AppContext context, CandidateOpeners openers, QWidget* parent)
     : QDialog(parent), m_context(context), m_openers(std::move(openers)), m_ui(std::make_unique<Ui::CandidateFilterWindow>()),
-      dsqResultado(new ui::DataSource(&qResultado, this))
+      m_resultSource(new ui::DataSource(&m_result, this))
 {
     m_ui->setupUi(this);
-    qResultado.setObjectName(QStringLiteral("qResultado"));
-    dsqResultado->setObjectName(QStringLiteral("dsqResultado"));
-    qResultado.setConnection(&m_context.dm.DtbAP001);
-    qResultado.setTransaction(&m_context.dm.IBTransactionAP001);
-    qResultado.setParamCheck(false);  // the statement has no parameters; values are literals
-    m_ui->DBGrid1->setDataSource(dsqResultado);
-    m_ui->PageControl1->tabBar()->setMinimumHeight(40);
-    m_ui->PageControl1->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 150px; height: 40px; }"));
+    m_result.setObjectName(QStringLiteral("qResultado"));
+    m_resultSource->setObjectName(QStringLiteral("dsqResultado"));
+    m_result.setConnection(&m_context.dm.DtbAP001);
+    m_result.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_result.setParamCheck(false);  // the statement has no parameters; values are literals
+    m_ui->resultGrid->setDataSource(m_resultSource);
+    m_ui->pages->tabBar()->setMinimumHeight(40);
+    m_ui->pages->setStyleSheet(QStringLiteral("QTabBar::tab { min-width: 150px; height: 40px; }"));
 
     // Codes stay behind the texts the operator sees: the statement never depends on a language.
     const char* ops[] = {"=", ">", "<", ">=", "<=", "Como"};
     for (int i = 0; i < 6; ++i)
-        m_ui->cbxOpAritm->setItemData(i, QString::fromLatin1(ops[i]), kCodeRole);
-    m_ui->cbxOpAritm->setCurrentIndex(-1);
-    m_ui->cbxOpLog->setItemData(0, CandidateFilter::ConnectorAnd, kCodeRole);
-    m_ui->cbxOpLog->setItemData(1, CandidateFilter::ConnectorOr, kCodeRole);
-    m_ui->edValor->setValidator(new UpperCaseValidator(m_ui->edValor));
+        m_ui->operatorCombo->setItemData(i, QString::fromLatin1(ops[i]), kCodeRole);
+    m_ui->operatorCombo->setCurrentIndex(-1);
+    m_ui->connectorCombo->setItemData(0, CandidateFilter::ConnectorAnd, kCodeRole);
+    m_ui->connectorCombo->setItemData(1, CandidateFilter::ConnectorOr, kCodeRole);
+    m_ui->textValueEdit->setValidator(new UpperCaseValidator(m_ui->textValueEdit));
     // As wide as the widest column a text condition meets (a dynamic value).
-    m_ui->edValor->setMaxLength(1000);
-    m_ui->cbxListaValores->hide();
-    m_ui->ceValor->hide();
-    m_ui->sgFiltro->setColumnWidth(0, 64);
-    m_ui->sgFiltro->setColumnWidth(1, 247);
-    m_ui->sgFiltro->setColumnWidth(2, 64);
-    m_ui->sgFiltro->setColumnWidth(3, 167);
+    m_ui->textValueEdit->setMaxLength(1000);
+    m_ui->listValueCombo->hide();
+    m_ui->numberValueSpin->hide();
+    m_ui->conditionGrid->setColumnWidth(0, 64);
+    m_ui->conditionGrid->setColumnWidth(1, 247);
+    m_ui->conditionGrid->setColumnWidth(2, 64);
+    m_ui->conditionGrid->setColumnWidth(3, 167);
 
     const std::pair<QToolButton*, QStyle::StandardPixmap> icons[] = {
-        {m_ui->ToolButton1, QStyle::SP_MediaPlay},        {m_ui->ToolButton2, QStyle::SP_FileDialogContentsView},
-        {m_ui->ToolButton7, QStyle::SP_DialogApplyButton}, {m_ui->ToolButton3, QStyle::SP_FileIcon},
-        {m_ui->ToolButton6, QStyle::SP_FileDialogDetailedView}, {m_ui->ToolButton5, QStyle::SP_DialogCloseButton}};
+        {m_ui->runButton, QStyle::SP_MediaPlay},        {m_ui->viewCvButton, QStyle::SP_FileDialogContentsView},
+        {m_ui->linkVacancyButton, QStyle::SP_DialogApplyButton}, {m_ui->printButton, QStyle::SP_FileIcon},
+        {m_ui->printCvButton, QStyle::SP_FileDialogDetailedView}, {m_ui->exitButton, QStyle::SP_DialogCloseButton}};
     for (auto [button, pixmap] : icons)
         button->setIcon(style()->standardIcon(pixmap));
-    m_ui->ToolButton2->setEnabled(bool(m_openers.openCandidate));
-    m_ui->ToolButton6->setEnabled(bool(m_openers.openMerge));
+    m_ui->viewCvButton->setEnabled(bool(m_openers.openCandidate));
+    m_ui->printCvButton->setEnabled(bool(m_openers.openMerge));
 
     auto guard = [this](void (CandidateFilterWindow::*handler)()) {
         return [this, handler] { ui::guarded(m_context.services, [this, handler] { (this->*handler)(); }); };
     };
-    connect(m_ui->cbxTodos, &QCheckBox::clicked, this, guard(&CandidateFilterWindow::cbxTodosClick));
-    connect(m_ui->cbxCampo, &QComboBox::currentIndexChanged, this, guard(&CandidateFilterWindow::cbxCampoChange));
-    connect(m_ui->SpeedButton2, &QToolButton::clicked, this, guard(&CandidateFilterWindow::SpeedButton2Click));
-    connect(m_ui->SpeedButton1, &QToolButton::clicked, this, guard(&CandidateFilterWindow::SpeedButton1Click));
-    connect(m_ui->SpeedButton3, &QToolButton::clicked, this, guard(&CandidateFilterWindow::SpeedButton3Click));
-    connect(m_ui->ToolButton1, &QToolButton::clicked, this, guard(&CandidateFilterWindow::ToolButton1Click));
-    connect(m_ui->ToolButton2, &QToolButton::clicked, this, guard(&CandidateFilterWindow::ToolButton2Click));
-    connect(m_ui->ToolButton7, &QToolButton::clicked, this, guard(&CandidateFilterWindow::ToolButton7Click));
-    connect(m_ui->ToolButton3, &QToolButton::clicked, this, guard(&CandidateFilterWindow::ToolButton3Click));
-    connect(m_ui->ToolButton6, &QToolButton::clicked, this, guard(&CandidateFilterWindow::ToolButton6Click));
-    connect(m_ui->ToolButton5, &QToolButton::clicked, this, &QDialog::reject);
+    connect(m_ui->checkAllBox, &QCheckBox::clicked, this, guard(&CandidateFilterWindow::checkAllColumns));
+    connect(m_ui->fieldCombo, &QComboBox::currentIndexChanged, this, guard(&CandidateFilterWindow::showValueEditorOfField));
+    connect(m_ui->addConditionButton, &QToolButton::clicked, this, guard(&CandidateFilterWindow::addCondition));
+    connect(m_ui->deleteConditionButton, &QToolButton::clicked, this, guard(&CandidateFilterWindow::deleteSelectedCondition));
+    connect(m_ui->statementButton, &QToolButton::clicked, this, guard(&CandidateFilterWindow::toggleStatement));
+    connect(m_ui->runButton, &QToolButton::clicked, this, guard(&CandidateFilterWindow::runFilter));
+    connect(m_ui->viewCvButton, &QToolButton::clicked, this, guard(&CandidateFilterWindow::openSelectedCandidate));
+    connect(m_ui->linkVacancyButton, &QToolButton::clicked, this, guard(&CandidateFilterWindow::linkResultToVacancy));
+    connect(m_ui->printButton, &QToolButton::clicked, this, guard(&CandidateFilterWindow::printListing));
+    connect(m_ui->printCvButton, &QToolButton::clicked, this, guard(&CandidateFilterWindow::printCv));
+    connect(m_ui->exitButton, &QToolButton::clicked, this, &QDialog::reject);
 }
 
 CandidateFilterWindow::~CandidateFilterWindow()
 {
-    // FormClose: the result closes with the window; the conditions go before the catalogue.
-    qResultado.close();
+    // On closing: the result closes with the window; the conditions go before the catalogue.
+    m_result.close();
     m_conditions.reset();
     m_catalogue.reset();
 }
@@ -127,30 +127,30 @@ void CandidateFilterWindow::showEvent(QShowEvent* event)
         return;
     m_shown = true;
     new i18n::Translator(this, m_context.languages);
-    ui::guarded(m_context.services, [this] { FormShow(); });
+    ui::guarded(m_context.services, [this] { prepareConditions(); });
 }
 
-void CandidateFilterWindow::FormShow()
+void CandidateFilterWindow::prepareConditions()
 {
     LoadFieldCombo();
-    m_ui->sgFiltro->setHorizontalHeaderLabels({constant("TXTCONDIC_E") + QLatin1Char('/') + constant("TXTCONDICOU"),
+    m_ui->conditionGrid->setHorizontalHeaderLabels({constant("TXTCONDIC_E") + QLatin1Char('/') + constant("TXTCONDICOU"),
                                                constant("TXTNOMCAMPO"), constant("TXTCONDICAO"), constant("TXTVALCAMPO")});
     RefreshConditionGrid();
-    m_ui->mmComandoSQL->setFixedHeight(0);
-    m_ui->cbxOpLog->setCurrentIndex(m_ui->cbxOpLog->findData(CandidateFilter::ConnectorAnd, kCodeRole));
+    m_ui->statementMemo->setFixedHeight(0);
+    m_ui->connectorCombo->setCurrentIndex(m_ui->connectorCombo->findData(CandidateFilter::ConnectorAnd, kCodeRole));
 }
 
 void CandidateFilterWindow::FillColumnList()
 {
-    m_ui->clbxCandidato->clear();
+    m_ui->candidateColumnList->clear();
     for (const ShownColumn& c : kColumns) {
-        auto* item = new QListWidgetItem(constant(c.caption), m_ui->clbxCandidato);
+        auto* item = new QListWidgetItem(constant(c.caption), m_ui->candidateColumnList);
         item->setData(kCodeRole, QString::fromLatin1(c.column));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
         item->setCheckState(c.checked ? Qt::Checked : Qt::Unchecked);
     }
     // Two columns of items.
-    m_ui->clbxCandidato->setGridSize(QSize(260, 20));
+    m_ui->candidateColumnList->setGridSize(QSize(260, 20));
 }
 
 void CandidateFilterWindow::LoadFieldCombo()
@@ -176,42 +176,42 @@ void CandidateFilterWindow::LoadFieldCombo()
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(entries.begin(), entries.end(),
                      [&collator](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
-    const QSignalBlocker block(m_ui->cbxCampo);
-    m_ui->cbxCampo->clear();
+    const QSignalBlocker block(m_ui->fieldCombo);
+    m_ui->fieldCombo->clear();
     for (const auto& [text, id] : entries)
-        m_ui->cbxCampo->addItem(text, id);
-    m_ui->cbxCampo->setCurrentIndex(-1);
+        m_ui->fieldCombo->addItem(text, id);
+    m_ui->fieldCombo->setCurrentIndex(-1);
 }
 
-void CandidateFilterWindow::cbxTodosClick()
+void CandidateFilterWindow::checkAllColumns()
 {
-    const Qt::CheckState state = m_ui->cbxTodos->isChecked() ? Qt::Checked : Qt::Unchecked;
-    for (int i = 0; i < m_ui->clbxCandidato->count(); ++i)
-        m_ui->clbxCandidato->item(i)->setCheckState(state);
+    const Qt::CheckState state = m_ui->checkAllBox->isChecked() ? Qt::Checked : Qt::Unchecked;
+    for (int i = 0; i < m_ui->candidateColumnList->count(); ++i)
+        m_ui->candidateColumnList->item(i)->setCheckState(state);
 }
 
 FilterableField* CandidateFilterWindow::chosenField() const
 {
-    if (!m_catalogue || m_ui->cbxCampo->currentIndex() < 0)
+    if (!m_catalogue || m_ui->fieldCombo->currentIndex() < 0)
         return nullptr;
-    return m_catalogue->FindById(m_ui->cbxCampo->currentData().toInt());
+    return m_catalogue->FindById(m_ui->fieldCombo->currentData().toInt());
 }
 
-void CandidateFilterWindow::cbxCampoChange()
+void CandidateFilterWindow::showValueEditorOfField()
 {
     FilterableField* field = chosenField();
     if (!field)
         return;
-    m_ui->edValor->hide();
-    m_ui->cbxListaValores->hide();
-    m_ui->cbxListaValores->clear();
-    m_ui->ceValor->hide();
+    m_ui->textValueEdit->hide();
+    m_ui->listValueCombo->hide();
+    m_ui->listValueCombo->clear();
+    m_ui->numberValueSpin->hide();
     switch (field->Kind) {
     case KindText:
-        m_ui->edValor->show();
+        m_ui->textValueEdit->show();
         break;
     case KindNumber:
-        m_ui->ceValor->show();
+        m_ui->numberValueSpin->show();
         break;
     case KindList:
     case KindTable: {
@@ -223,9 +223,9 @@ void CandidateFilterWindow::cbxCampoChange()
         std::stable_sort(values.begin(), values.end(),
                          [&collator](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
         for (const auto& [text, code] : values)
-            m_ui->cbxListaValores->addItem(text, code);
-        m_ui->cbxListaValores->setCurrentIndex(-1);
-        m_ui->cbxListaValores->show();
+            m_ui->listValueCombo->addItem(text, code);
+        m_ui->listValueCombo->setCurrentIndex(-1);
+        m_ui->listValueCombo->show();
         break;
     }
     default:
@@ -233,28 +233,28 @@ void CandidateFilterWindow::cbxCampoChange()
     }
 }
 
-void CandidateFilterWindow::SpeedButton2Click()
+void CandidateFilterWindow::addCondition()
 {
     BuildColumns();
-    AddCondition();
+    appendEditedCondition();
     ShowSql();
 }
 
-void CandidateFilterWindow::AddCondition()
+void CandidateFilterWindow::appendEditedCondition()
 {
     if (FilterableField* field = chosenField()) {
-        const bool numberShown = !m_ui->ceValor->isHidden();
-        const bool textShown = !m_ui->edValor->isHidden();
-        const bool listShown = !m_ui->cbxListaValores->isHidden();
-        if ((numberShown && m_ui->ceValor->value() <= 0) || (textShown && m_ui->edValor->text().trimmed().isEmpty()) ||
-            (listShown && m_ui->cbxListaValores->currentIndex() < 0) || (!numberShown && !textShown && !listShown)) {
+        const bool numberShown = !m_ui->numberValueSpin->isHidden();
+        const bool textShown = !m_ui->textValueEdit->isHidden();
+        const bool listShown = !m_ui->listValueCombo->isHidden();
+        if ((numberShown && m_ui->numberValueSpin->value() <= 0) || (textShown && m_ui->textValueEdit->text().trimmed().isEmpty()) ||
+            (listShown && m_ui->listValueCombo->currentIndex() < 0) || (!numberShown && !textShown && !listShown)) {
             m_context.services.showMessage(constant("MSGCMPCONDI"));
             return;
         }
-        const QString value = numberShown ? QString::number(m_ui->ceValor->value())
-                              : textShown ? m_ui->edValor->text()
-                                          : m_ui->cbxListaValores->currentText();
-        const QString op = m_ui->cbxOpAritm->currentData(kCodeRole).toString();
+        const QString value = numberShown ? QString::number(m_ui->numberValueSpin->value())
+                              : textShown ? m_ui->textValueEdit->text()
+                                          : m_ui->listValueCombo->currentText();
+        const QString op = m_ui->operatorCombo->currentData(kCodeRole).toString();
         if (op.isEmpty()) {
             m_context.services.showMessage(constant("MSGCMPOPERA"));
             return;
@@ -267,7 +267,7 @@ void CandidateFilterWindow::AddCondition()
         if (!m_conditions->Exists(field->Id, op, value)) {
             FilterCondition* c = m_conditions->AddNew();
             c->FieldId = field->Id;
-            c->Connector = m_ui->cbxOpLog->currentData(kCodeRole).toString();
+            c->Connector = m_ui->connectorCombo->currentData(kCodeRole).toString();
             if (c->Connector.isEmpty())
                 c->Connector = CandidateFilter::ConnectorAnd;
             c->Operator = op;
@@ -275,7 +275,7 @@ void CandidateFilterWindow::AddCondition()
             c->ValueCode = 0;
             c->Value = value;
             if (listShown)
-                c->ValueCode = m_ui->cbxListaValores->currentData().toInt();
+                c->ValueCode = m_ui->listValueCombo->currentData().toInt();
         }
     }
     RefreshConditionGrid();
@@ -293,19 +293,19 @@ void CandidateFilterWindow::showRefusal(int reason)
 
 QString CandidateFilterWindow::connectorText(const QString& code) const
 {
-    const int i = m_ui->cbxOpLog->findData(code, kCodeRole);
-    return i >= 0 ? m_ui->cbxOpLog->itemText(i) : code;
+    const int i = m_ui->connectorCombo->findData(code, kCodeRole);
+    return i >= 0 ? m_ui->connectorCombo->itemText(i) : code;
 }
 
 QString CandidateFilterWindow::operatorText(const QString& code) const
 {
-    const int i = m_ui->cbxOpAritm->findData(code, kCodeRole);
-    return i >= 0 ? m_ui->cbxOpAritm->itemText(i) : code;
+    const int i = m_ui->operatorCombo->findData(code, kCodeRole);
+    return i >= 0 ? m_ui->operatorCombo->itemText(i) : code;
 }
 
 void CandidateFilterWindow::RefreshConditionGrid()
 {
-    QTableWidget* grid = m_ui->sgFiltro;
+    QTableWidget* grid = m_ui->conditionGrid;
     grid->clearContents();
     const int count = m_conditions ? m_conditions->Count() : 0;
     grid->setRowCount(std::max(1, count));
@@ -318,10 +318,10 @@ void CandidateFilterWindow::RefreshConditionGrid()
     }
 }
 
-void CandidateFilterWindow::SpeedButton1Click()
+void CandidateFilterWindow::deleteSelectedCondition()
 {
-    const int row = m_ui->sgFiltro->currentRow();
-    const QTableWidgetItem* name = row >= 0 ? m_ui->sgFiltro->item(row, 1) : nullptr;
+    const int row = m_ui->conditionGrid->currentRow();
+    const QTableWidgetItem* name = row >= 0 ? m_ui->conditionGrid->item(row, 1) : nullptr;
     if (!name || name->text().isEmpty() || row >= m_conditions->Count())
         return;
     m_conditions->Item(row);
@@ -332,19 +332,19 @@ void CandidateFilterWindow::SpeedButton1Click()
     ShowSql();
 }
 
-void CandidateFilterWindow::SpeedButton3Click()
+void CandidateFilterWindow::toggleStatement()
 {
     BuildColumns();
     ShowSql();
-    m_ui->mmComandoSQL->setFixedHeight(m_ui->mmComandoSQL->height() == 0 ? 50 : 0);
+    m_ui->statementMemo->setFixedHeight(m_ui->statementMemo->height() == 0 ? 50 : 0);
 }
 
 void CandidateFilterWindow::BuildColumns()
 {
     DisplayColumns& columns = m_conditions->Columns;
     columns.Clear();
-    for (int i = 0; i < m_ui->clbxCandidato->count(); ++i) {
-        const QListWidgetItem* item = m_ui->clbxCandidato->item(i);
+    for (int i = 0; i < m_ui->candidateColumnList->count(); ++i) {
+        const QListWidgetItem* item = m_ui->candidateColumnList->item(i);
         if (item->checkState() != Qt::Checked)
             continue;
         DisplayColumn* c = columns.AddNew();
@@ -356,46 +356,46 @@ void CandidateFilterWindow::BuildColumns()
 
 void CandidateFilterWindow::ShowSql()
 {
-    m_ui->mmComandoSQL->clear();
+    m_ui->statementMemo->clear();
     QString sql;
     if (const auto refusal = m_conditions->BuildSql(sql)) {
         showRefusal(refusal->reason);
         return;
     }
-    m_ui->mmComandoSQL->setPlainText(sql);
+    m_ui->statementMemo->setPlainText(sql);
 }
 
-void CandidateFilterWindow::ToolButton1Click()
+void CandidateFilterWindow::runFilter()
 {
     BuildColumns();
     if (m_conditions->Columns.Count() == 0)
         return;
-    qResultado.close();
+    m_result.close();
     QString sql;
     if (const auto refusal = m_conditions->BuildSql(sql)) {
         showRefusal(refusal->reason);
         return;
     }
-    qResultado.setSelectSql(sql);
-    qResultado.open();
-    m_ui->DBGrid1->setColumns({});
+    m_result.setSelectSql(sql);
+    m_result.open();
+    m_ui->resultGrid->setColumns({});
 }
 
-bool CandidateFilterWindow::hasRows() const { return qResultado.isActive() && !qResultado.isEmpty(); }
+bool CandidateFilterWindow::hasRows() const { return m_result.isActive() && !m_result.isEmpty(); }
 
 int CandidateFilterWindow::currentCandidate() const
 {
-    return qResultado.fieldByName(QStringLiteral("DWCandidato")).asInteger();
+    return m_result.fieldByName(QStringLiteral("DWCandidato")).asInteger();
 }
 
-void CandidateFilterWindow::ToolButton2Click()
+void CandidateFilterWindow::openSelectedCandidate()
 {
     if (!hasRows() || !m_openers.openCandidate)
         return;
     m_openers.openCandidate(this, currentCandidate());
 }
 
-void CandidateFilterWindow::ToolButton7Click()
+void CandidateFilterWindow::linkResultToVacancy()
 {
     if (!hasRows())
         return;
@@ -416,11 +416,11 @@ void CandidateFilterWindow::LinkToVacancy(int vacancyKey)
         candidates.push_back(currentCandidate());
         break;
     case ui::Answer::Yes: {
-        const int key = qResultado.fieldByName(QStringLiteral("DWCandidato")).index();
-        qResultado.fetchAll();
-        for (int row = 0; row < qResultado.recordCount(); ++row)
-            candidates.push_back(qResultado.valueAt(row, key).toInt());
-        qResultado.last();
+        const int key = m_result.fieldByName(QStringLiteral("DWCandidato")).index();
+        m_result.fetchAll();
+        for (int row = 0; row < m_result.recordCount(); ++row)
+            candidates.push_back(m_result.valueAt(row, key).toInt());
+        m_result.last();
         break;
     }
     default:
@@ -436,9 +436,9 @@ void CandidateFilterWindow::LinkToVacancy(int vacancyKey)
         m_context.services.showMessage(QString::number(result.linked) + constant("MSGVINCSUCE"));
 }
 
-void CandidateFilterWindow::ToolButton3Click()
+void CandidateFilterWindow::printListing()
 {
-    if (!qResultado.isActive())
+    if (!m_result.isActive())
         return;
     ExportHtml();
 }
@@ -448,7 +448,7 @@ void CandidateFilterWindow::ExportHtml()
     const QString name = QStringLiteral("Filtro") + m_context.services.now().toString(QStringLiteral("ddMM_hhmmss")) +
                          QStringLiteral(".htm");
     const QString path = joinPath(m_context.appDir, name);
-    if (const auto error = writeHtmlListing(path, constant("TXTRELCVFIL"), m_conditions->Description(), qResultado)) {
+    if (const auto error = writeHtmlListing(path, constant("TXTRELCVFIL"), m_conditions->Description(), m_result)) {
         m_context.services.showError(*error);
         return;
     }
@@ -456,11 +456,11 @@ void CandidateFilterWindow::ExportHtml()
     m_context.services.openWithAssociatedProgram(path);
 }
 
-void CandidateFilterWindow::ToolButton6Click()
+void CandidateFilterWindow::printCv()
 {
     if (!hasRows() || !m_openers.openMerge)
         return;
-    m_openers.openMerge(this, *m_ui->DBGrid1, qResultado);
+    m_openers.openMerge(this, *m_ui->resultGrid, m_result);
 }
 
 QString CandidateFilterWindow::constant(const char* name) const { return m_context.languages.constant(QString::fromLatin1(name)); }

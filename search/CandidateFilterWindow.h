@@ -28,23 +28,23 @@ public:
     CandidateFilterWindow(AppContext context, CandidateOpeners openers, QWidget* parent = nullptr);
     ~CandidateFilterWindow() override;
 
-    // What the window does, by the names of its handlers.
-    void FormShow();
-    void cbxTodosClick();
-    void cbxCampoChange();
-    void SpeedButton2Click();  // add a condition
-    void SpeedButton1Click();  // delete the condition of the grid's current row
-    void SpeedButton3Click();  // show or hide the statement
-    void ToolButton1Click();   // Executar
-    void ToolButton2Click();   // Visualizar CV
-    void ToolButton7Click();   // Vincular vaga
-    void ToolButton3Click();   // Imprimir (HTML listing)
-    void ToolButton6Click();   // Imprimir CV
+    // What the window does.
+    void prepareConditions();        // on first show: field list, condition grid, connector
+    void checkAllColumns();          // check or uncheck every candidate column
+    void showValueEditorOfField();   // the value editor that suits the chosen field
+    void addCondition();
+    void deleteSelectedCondition();  // the condition of the grid's current row
+    void toggleStatement();          // show or hide the statement
+    void runFilter();                // Executar
+    void openSelectedCandidate();    // Visualizar CV
+    void linkResultToVacancy();      // Vincular vaga
+    void printListing();             // Imprimir (HTML listing)
+    void printCv();                  // Imprimir CV: the merge of the result's data
 
     // For those who watch the window (and tests).
     CandidateFilter& conditions() { return *m_conditions; }
     FieldCatalogue& catalogue() { return *m_catalogue; }
-    db::DataSet& result() { return qResultado; }
+    db::DataSet& result() { return m_result; }
     Ui::CandidateFilterWindow& form() { return *m_ui; }
     /// The file the last HTML listing was written to.
     const QString& lastListing() const { return m_lastListing; }
@@ -57,7 +57,7 @@ private:
     QString constant(const char* name) const;
     void FillColumnList();
     void LoadFieldCombo();
-    void AddCondition();
+    void appendEditedCondition();
     void BuildColumns();
     void ShowSql();
     void RefreshConditionGrid();
@@ -76,8 +76,8 @@ private:
     // The conditions refer to the catalogue's descriptors: declared after it, destroyed first.
     std::unique_ptr<FieldCatalogue> m_catalogue;
     std::unique_ptr<CandidateFilter> m_conditions;
-    db::DataSet qResultado;
-    ui::DataSource* dsqResultado;
+    db::DataSet m_result;
+    ui::DataSource* m_resultSource;
     bool m_shown = false;
     QString m_lastListing;
 };

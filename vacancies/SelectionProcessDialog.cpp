@@ -30,17 +30,17 @@ SelectionProcessDialog::SelectionProcessDialog(AppContext context, QWidget* pare
     QryCadastro.setRefreshSql(QStringLiteral("Select DWVAGA, DWCANDIDATO, SINFCOMPL, DTSELECAO, BYSTATUS from TVAGACANDIDATO "
                                              "where DWVAGA = :DWVAGA and DWCANDIDATO = :DWCANDIDATO"));
     QryCadastro.setKeyFields({QStringLiteral("DWVAGA"), QStringLiteral("DWCANDIDATO")});
-    QryCadastro.beforePost = [this](db::DataSet&) { QryCadastroBeforePost(); };
-    for (auto [list, name, sql] : {std::tuple{&qConsVagas, "qConsVagas", "select DWVAGA, SDESCRVAGA from TVAGA"},
-                                   std::tuple{&qVagaCandStatus, "qVagaCandStatus", "select * from TVAGACANDSTATUS"}}) {
+    QryCadastro.beforePost = [this](db::DataSet&) { setCandidateBeforePost(); };
+    for (auto [list, name, sql] : {std::tuple{&m_vacancies, "qConsVagas", "select DWVAGA, SDESCRVAGA from TVAGA"},
+                                   std::tuple{&m_statuses, "qVagaCandStatus", "select * from TVAGACANDSTATUS"}}) {
         list->setObjectName(QString::fromLatin1(name));
         list->setConnection(&m_context.dm.DtbAP001);
         list->setTransaction(&m_context.dm.IBTransactionAP001);
         list->setSelectSql(QString::fromLatin1(sql));
     }
     ui::bindForm(contentArea(), {DSCadastro}, &m_context.services);
-    connect(m_ui->sbCursos, &QToolButton::clicked, this, [this] { guarded([this] { sbCursosClick(); }); });
-    connect(m_ui->SpeedButton4, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButton4Click(); }); });
+    connect(m_ui->vacancyButton, &QToolButton::clicked, this, [this] { guarded([this] { openVacancies(); }); });
+    connect(m_ui->statusListButton, &QToolButton::clicked, this, [this] { guarded([this] { editStatuses(); }); });
     setActionVisible(QStringLiteral("ActLocalizar"), false);
     navigator()->hide();
     resize(520, 300);
@@ -49,8 +49,8 @@ SelectionProcessDialog::SelectionProcessDialog(AppContext context, QWidget* pare
 SelectionProcessDialog::~SelectionProcessDialog()
 {
     try {
-        qConsVagas.close();
-        qVagaCandStatus.close();
+        m_vacancies.close();
+        m_statuses.close();
     } catch (...) {
     }
 }
@@ -92,9 +92,9 @@ bool SelectionProcessDialog::deleteEntry(int candidateKey, int vacancyKey)
 void SelectionProcessDialog::FormShow()
 {
     RecordWindow::FormShow();
-    m_ui->RxDBLookupCombo1->setList(&qConsVagas, QStringLiteral("DWVAGA"), QStringLiteral("SDESCRVAGA"));
-    m_ui->RxDBLookupCombo2->setList(&qVagaCandStatus, QStringLiteral("BYSTATUS"), QStringLiteral("SDESCRSTATUS"));
-    m_ui->RxDBLookupCombo1->setFocus();
+    m_ui->vacancyCombo->setList(&m_vacancies, QStringLiteral("DWVAGA"), QStringLiteral("SDESCRVAGA"));
+    m_ui->statusCombo->setList(&m_statuses, QStringLiteral("BYSTATUS"), QStringLiteral("SDESCRSTATUS"));
+    m_ui->vacancyCombo->setFocus();
     // A new entry begun by the caller stays; otherwise the entry of the pair, or nothing.
     if (QryCadastro.state() == db::DataSet::State::Insert)
         return;
@@ -106,11 +106,11 @@ void SelectionProcessDialog::FormShow()
 
 void SelectionProcessDialog::FormClose()
 {
-    qConsVagas.close();
+    m_vacancies.close();
     QryCadastro.close();
 }
 
-void SelectionProcessDialog::QryCadastroBeforePost() { QryCadastro.fieldByName(QStringLiteral("DWCANDIDATO")).setValue(CandidateKey); }
+void SelectionProcessDialog::setCandidateBeforePost() { QryCadastro.fieldByName(QStringLiteral("DWCANDIDATO")).setValue(CandidateKey); }
 
 void SelectionProcessDialog::actConfirmarExecute()
 {
@@ -124,16 +124,16 @@ void SelectionProcessDialog::actConfirmarExecute()
     RecordWindow::actConfirmarExecute();
 }
 
-void SelectionProcessDialog::sbCursosClick()
+void SelectionProcessDialog::openVacancies()
 {
     {
         VacancyWindow vacancyWindow(m_context, this);
         m_context.services.runModal(vacancyWindow);
     }
-    m_ui->RxDBLookupCombo1->reloadList();
+    m_ui->vacancyCombo->reloadList();
 }
 
-void SelectionProcessDialog::SpeedButton4Click()
+void SelectionProcessDialog::editStatuses()
 {
     {
         CodeListEditor editor(m_context, this);
@@ -141,5 +141,5 @@ void SelectionProcessDialog::SpeedButton4Click()
         editor.OpenList(QStringLiteral("TVAGACANDSTATUS"), QStringLiteral("BYSTATUS"), QString(), QStringLiteral("SDESCRSTATUS"));
         m_context.services.runModal(editor);
     }
-    m_ui->RxDBLookupCombo2->reloadList();
+    m_ui->statusCombo->reloadList();
 }

@@ -46,17 +46,17 @@ public:
     static QString CandidateEntriesSql();
 
     void actConfirmarExecute() override;
-    void sbCursosClick();
-    void SpeedButton4Click();
+    void openVacancies();
+    void editStatuses();
 
 protected:
     void FormShow() override;
     void FormClose() override;
 
 private:
-    void QryCadastroBeforePost();
+    void setCandidateBeforePost();
 
     std::unique_ptr<Ui::SelectionProcessDialog> m_ui;
-    db::DataSet qConsVagas;
-    db::DataSet qVagaCandStatus;
+    db::DataSet m_vacancies;
+    db::DataSet m_statuses;
 };

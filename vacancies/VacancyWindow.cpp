@@ -37,30 +37,30 @@ VacancyWindow::VacancyWindow(AppContext context, QWidget* parent)
     QryCadastro.setModifySql(QStringLiteral("update TVAGA set %1 where DWVAGA = :OLD_DWVAGA").arg(kAssignments));
     QryCadastro.setDeleteSql(QStringLiteral("delete from TVAGA where DWVAGA = :OLD_DWVAGA"));
     QryCadastro.setRefreshSql(QStringLiteral("Select %1 from TVAGA where DWVAGA = :DWVAGA").arg(kColumns));
-    qconsEmpresa.setObjectName(QStringLiteral("qconsEmpresa"));
-    qconsEmpresa.setConnection(&m_context.dm.DtbAP001);
-    qconsEmpresa.setTransaction(&m_context.dm.IBTransactionAP001);
-    qconsEmpresa.setSelectSql(QStringLiteral("select * from TEMPRESA order by SNOMEFANTASIA"));
+    m_companies.setObjectName(QStringLiteral("qconsEmpresa"));
+    m_companies.setConnection(&m_context.dm.DtbAP001);
+    m_companies.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_companies.setSelectSql(QStringLiteral("select * from TEMPRESA order by SNOMEFANTASIA"));
     ui::bindForm(contentArea(), {DSCadastro}, &m_context.services);
 
     const std::pair<QToolButton*, void (VacancyWindow::*)()> buttons[] = {
-        {m_ui->SpeedButton1, &VacancyWindow::SpeedButton1Click},
-        {m_ui->SpeedButton2, &VacancyWindow::SpeedButton2Click},
-        {m_ui->SpeedButton3, &VacancyWindow::SpeedButton3Click},
-        {m_ui->SpeedButton4, &VacancyWindow::SpeedButton4Click},
+        {m_ui->advertisementListButton, &VacancyWindow::editAdvertisementKinds},
+        {m_ui->vacancyTypeListButton, &VacancyWindow::editVacancyKinds},
+        {m_ui->segmentListButton, &VacancyWindow::editSegments},
+        {m_ui->situationListButton, &VacancyWindow::editSituations},
     };
     for (auto [button, handler] : buttons)
         connect(button, &QToolButton::clicked, this, [this, h = handler] { guarded([this, h] { (this->*h)(); }); });
     // Advertised-in comes after the tool bar in the tab order: a box seldom changed.
     setTabOrder(toolButton(QStringLiteral("actSair")), m_ui->dbcbTipoAnuncio);
-    setTabOrder(m_ui->dbcbTipoAnuncio, m_ui->SpeedButton1);
+    setTabOrder(m_ui->dbcbTipoAnuncio, m_ui->advertisementListButton);
     resize(720, 420);
 }
 
 VacancyWindow::~VacancyWindow()
 {
     try {
-        qconsEmpresa.close();
+        m_companies.close();
     } catch (...) {
     }
 }
@@ -78,7 +78,7 @@ void VacancyWindow::FormShow()
     LoadList(QStringLiteral("TSEGMENTO"), QStringLiteral("SSEGMENTO"));
     LoadList(QStringLiteral("TTPVAGA"), QStringLiteral("STPVAGA"));
     LoadList(QStringLiteral("TSTATUS"), QStringLiteral("SSTATUS"));
-    m_ui->RxDBLookupCombo1->setList(&qconsEmpresa, QStringLiteral("DWEMPRESA"), QStringLiteral("SNOMEFANTASIA"));
+    m_ui->companyCombo->setList(&m_companies, QStringLiteral("DWEMPRESA"), QStringLiteral("SNOMEFANTASIA"));
     // The operator starts in the first field he can type into.
     (AutoCode ? m_ui->EdtDescricao : m_ui->EdtCodigo)->setFocus();
 }
@@ -86,7 +86,7 @@ void VacancyWindow::FormShow()
 void VacancyWindow::FormClose()
 {
     QryCadastro.close();
-    qconsEmpresa.close();
+    m_companies.close();
 }
 
 ui::DBComboBox* VacancyWindow::comboOfColumn(const QString& column) const
@@ -181,7 +181,7 @@ void VacancyWindow::editList(const char* caption, const char* table, const char*
     LoadList(QString::fromLatin1(table), QString::fromLatin1(column));
 }
 
-void VacancyWindow::SpeedButton1Click() { editList("TXTLSTTPANU", "TTPANUNCIO", "wTpAnuncio", "sTpAnuncio", "STPANUNCIO"); }
-void VacancyWindow::SpeedButton2Click() { editList("TXTLSTTPVAG", "TTpVaga", "wTpVaga", "sTpVaga", "STPVAGA"); }
-void VacancyWindow::SpeedButton3Click() { editList("TXTLSTSEGMT", "TSegmento", "wSegmento", "sSegmento", "SSEGMENTO"); }
-void VacancyWindow::SpeedButton4Click() { editList("TXTLSTSTVAG", "TStatus", "wStatus", "sStatus", "SSTATUS"); }
+void VacancyWindow::editAdvertisementKinds() { editList("TXTLSTTPANU", "TTPANUNCIO", "wTpAnuncio", "sTpAnuncio", "STPANUNCIO"); }
+void VacancyWindow::editVacancyKinds() { editList("TXTLSTTPVAG", "TTpVaga", "wTpVaga", "sTpVaga", "STPVAGA"); }
+void VacancyWindow::editSegments() { editList("TXTLSTSEGMT", "TSegmento", "wSegmento", "sSegmento", "SSEGMENTO"); }
+void VacancyWindow::editSituations() { editList("TXTLSTSTVAG", "TStatus", "wStatus", "sStatus", "SSTATUS"); }

@@ -33,10 +33,11 @@ public:
     /// (ERRCARCAMPO) and leaves the box as it was.
     void LoadList(const QString& table, const QString& column);
 
-    void SpeedButton1Click();  // kinds of advertisement
-    void SpeedButton2Click();  // kinds of vacancy
-    void SpeedButton3Click();  // segments
-    void SpeedButton4Click();  // situations
+    // The lists behind the combo boxes, each in the list editor.
+    void editAdvertisementKinds();
+    void editVacancyKinds();
+    void editSegments();
+    void editSituations();  // of a vacancy
 
 protected:
     void FormShow() override;
@@ -48,5 +49,5 @@ private:
     void editList(const char* caption, const char* table, const char* key, const char* text, const char* column);
 
     std::unique_ptr<Ui::VacancyWindow> m_ui;
-    db::DataSet qconsEmpresa;
+    db::DataSet m_companies;
 };

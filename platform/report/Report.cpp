@@ -218,7 +218,7 @@ Item Item::counter(CountScope scope, QRectF mm, const QString& prefix, Qt::Align
     return i;
 }
 
-Item Item::pieChart(const PieSpec& pie, QRectF mm)
+Item Item::pieChart(const PieChartDefinition& pie, QRectF mm)
 {
     Item i;
     i.kind = Kind::Pie;
@@ -334,7 +334,7 @@ private:
                     m_pies.insert(&i, chart::computePie(pieInputs(i.pie), i.pie.options));
     }
 
-    std::vector<chart::PieInput> pieInputs(const PieSpec& pie) const
+    std::vector<chart::PieInput> pieInputs(const PieChartDefinition& pie) const
     {
         std::vector<chart::PieInput> rows;
         if (!m_ds || !m_ds->isActive())

@@ -87,7 +87,7 @@ struct CountScope {
 };
 
 /// A pie chart over the whole dataset: one input row per dataset row.
-struct PieSpec {
+struct PieChartDefinition {
     Column label;
     Column value;
     chart::PieOptions options;
@@ -108,7 +108,7 @@ struct Item {
     std::function<QString(const Row&)> compute;  // Field: the text, worked out from the row
     SystemData system = SystemData::DateTime;
     CountScope count;
-    PieSpec pie;
+    PieChartDefinition pie;
     bool bold = false;
     qreal pointSize = 9;
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
@@ -126,7 +126,7 @@ struct Item {
     static Item line(qreal x1, qreal y, qreal x2);
     static Item systemData(SystemData what, QRectF mm, const QString& prefix = {}, Qt::Alignment align = Qt::AlignLeft);
     static Item counter(CountScope scope, QRectF mm, const QString& prefix = {}, Qt::Alignment align = Qt::AlignLeft);
-    static Item pieChart(const PieSpec& pie, QRectF mm);
+    static Item pieChart(const PieChartDefinition& pie, QRectF mm);
 };
 
 struct Band {

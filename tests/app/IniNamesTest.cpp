@@ -121,9 +121,9 @@ TEST_F(IniNames, TheProgramWritesTheSameSectionsAndKeys)
     showAndClose<DocumentMergeDialog>();
     {
         MailLinkWindow link(context(), {QStringLiteral("korvane")});
-        link.findChild<QLineEdit*>(QStringLiteral("POPPassword"))->setText(QStringLiteral("secret"));
-        link.SpeedButton2Click();
-        link.findChild<QCheckBox*>(QStringLiteral("cbxGravarLog"))->click();
+        link.findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(QStringLiteral("secret"));
+        link.saveSettings();
+        link.findChild<QCheckBox*>(QStringLiteral("writeLogBox"))->click();
         link.close();
     }
     testing_support::writeFile(appDir + QStringLiteral("KorvaneConvBD.INI"), "[Database]\nArqConv1=conv1.sql\n");

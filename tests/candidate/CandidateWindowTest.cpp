@@ -414,7 +414,7 @@ TEST_F(CandidateWindowTest, ImprimirMergesTheLoadedCandidateAndCtrlF9PreviewsIts
     db::DataSet* merged = nullptr;
     services.onModal = [&merged](QDialog& d) {
         if (auto* merge = qobject_cast<DocumentMergeDialog*>(&d))
-            merged = merge->dsqConsulta()->dataSet();
+            merged = merge->candidatesSource()->dataSet();
         return int(QDialog::Rejected);
     };
     click(ctl("mergeButton"));

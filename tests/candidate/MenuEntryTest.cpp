@@ -59,10 +59,10 @@ TEST_F(CandidateMenuEntry, TheFilterOpensTheCandidateWindowAndTheMergeDialogOnIt
     services.onModal = [&](QDialog& d) {
         d.show();  // as a modal run shows it
         if (auto* filter = dynamic_cast<CandidateFilterWindow*>(&d)) {
-            QTest::mouseClick(filter->findChild<QToolButton*>(QStringLiteral("ToolButton1")), Qt::LeftButton);  // Executar
+            QTest::mouseClick(filter->findChild<QToolButton*>(QStringLiteral("runButton")), Qt::LeftButton);  // Executar
             firstFound = filter->result().fieldByName(QStringLiteral("DWCANDIDATO")).asInteger();
-            QTest::mouseClick(filter->findChild<QToolButton*>(QStringLiteral("ToolButton2")), Qt::LeftButton);  // Visualizar CV
-            QTest::mouseClick(filter->findChild<QToolButton*>(QStringLiteral("ToolButton6")), Qt::LeftButton);  // Imprimir CV
+            QTest::mouseClick(filter->findChild<QToolButton*>(QStringLiteral("viewCvButton")), Qt::LeftButton);  // Visualizar CV
+            QTest::mouseClick(filter->findChild<QToolButton*>(QStringLiteral("printCvButton")), Qt::LeftButton);  // Imprimir CV
         } else if (auto* candidate = dynamic_cast<CandidateWindow*>(&d)) {
             shown = candidate->dataSet().fieldByName(QStringLiteral("DWCANDIDATO")).asInteger();
         } else if (auto* merge = dynamic_cast<DocumentMergeDialog*>(&d)) {

@@ -61,13 +61,13 @@ protected:
     }
     void period(const char* first, const char* last)
     {
-        typeInto(f->edDtInicial, QString::fromLatin1(first));
-        typeInto(f->edDtFinal, QString::fromLatin1(last));
+        typeInto(f->firstDateEdit, QString::fromLatin1(first));
+        typeInto(f->lastDateEdit, QString::fromLatin1(last));
     }
-    void run() { clickAction(f->ToolBar1, f->actExecute); }
-    void print() { clickAction(f->ToolBar1, f->ActPrint); }
-    QStringList legend() { return f->DBChart1->legendTexts(); }
-    QStringList marks() { return f->DBChart1->markTexts(); }
+    void run() { clickAction(f->toolBar, f->countAction); }
+    void print() { clickAction(f->toolBar, f->printAction); }
+    QStringList legend() { return f->pieChart->legendTexts(); }
+    QStringList marks() { return f->pieChart->markTexts(); }
 
     /// Nineteen more functions, each wanted by 5 of 100 candidates registered in 2004 but the
     /// first (by 10): nineteen slices, none gathered, one of them with a description as long as
@@ -105,20 +105,20 @@ TEST_F(ChartFixture, ByFunctionCountsThePeriodAndKeepsASliceOfExactlyFourPercent
 {
     auto w = open<CandidatesByFunctionWindow>();
     EXPECT_EQ(w->windowTitle(), u("Gráfico por Funções"));
-    EXPECT_EQ(f->PageControl1->currentWidget(), f->TabSheet2);  // "Dados" first
-    EXPECT_TRUE(f->GroupBox2->isHidden());
-    EXPECT_EQ(f->ComboBox1->currentText(), u("Valores"));
+    EXPECT_EQ(f->pages->currentWidget(), f->gridTab);  // "Dados" first
+    EXPECT_TRUE(f->sortGroup->isHidden());
+    EXPECT_EQ(f->sortCombo->currentText(), u("Valores"));
     period("01092003", "30092003");
     run();
     EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(u("; ")).toStdString();
-    EXPECT_EQ(titlesOf(f->DBGrid1), (QStringList{u("FUNCAO"), u("DESCRICAO"), u("QTDE")}));
-    EXPECT_EQ(sorted(rowsOf(f->DBGrid1)), (QStringList{u("10|Analista 'A' & <Cia>|60"), u("11|Vendedor|20"), u("12|Motorista|12"),
+    EXPECT_EQ(titlesOf(f->countGrid), (QStringList{u("FUNCAO"), u("DESCRICAO"), u("QTDE")}));
+    EXPECT_EQ(sorted(rowsOf(f->countGrid)), (QStringList{u("10|Analista 'A' & <Cia>|60"), u("11|Vendedor|20"), u("12|Motorista|12"),
                                                       u("13|Copeiro|4"), u("14|Porteiro|3"), u("15|Jardineiro|1")}));
     EXPECT_EQ(legend(), (QStringList{u("Analista 'A' & <Cia>"), u("Vendedor"), u("Motorista"), u("Copeiro"), u("Outras Funções")}));
     EXPECT_EQ(marks(), (QStringList{u("60,0%"), u("20,0%"), u("12,0%"), u("4,0%"), u("4,0%")}));
     EXPECT_EQ(w->countedFirst(), QDate(2003, 9, 1));
     EXPECT_EQ(w->countedLast(), QDate(2003, 9, 30));
-    f->PageControl1->setCurrentWidget(f->TabSheet1);
+    f->pages->setCurrentWidget(f->chartTab);
     keepPicture(w.get(), u("CandidatesByFunctionWindow"));
 }
 
@@ -128,11 +128,11 @@ TEST_F(ChartFixture, ByWayOfReceiptHidesTheCodeAndKeepsASliceOfExactlySixPercent
     EXPECT_EQ(w->windowTitle(), u("Consulta/Relatório CV por Forma de Recebimento"));
     period("01092003", "30092003");
     run();
-    EXPECT_EQ(titlesOf(f->DBGrid1), (QStringList{u("Descricao"), u("Quant")}));
-    EXPECT_EQ(sorted(rowsOf(f->DBGrid1)), (QStringList{u("Anúncio|5"), u("E-mail|29"), u("Indicação|6"), u("Korvane Web|60")}));
+    EXPECT_EQ(titlesOf(f->countGrid), (QStringList{u("Descricao"), u("Quant")}));
+    EXPECT_EQ(sorted(rowsOf(f->countGrid)), (QStringList{u("Anúncio|5"), u("E-mail|29"), u("Indicação|6"), u("Korvane Web|60")}));
     EXPECT_EQ(legend(), (QStringList{u("Korvane Web"), u("E-mail"), u("Indicação"), u("Outras Funções")}));
     EXPECT_EQ(marks(), (QStringList{u("60,0%"), u("29,0%"), u("6,0%"), u("5,0%")}));
-    f->PageControl1->setCurrentWidget(f->TabSheet1);
+    f->pages->setCurrentWidget(f->chartTab);
     keepPicture(w.get(), u("CandidatesByReceiptWayWindow"));
 }
 
@@ -141,10 +141,10 @@ TEST_F(ChartFixture, TheLastDayCountsAndTheDaysAroundThePeriodDoNot)
     auto w = open<CandidatesByReceiptWayWindow>();
     period("30092003", "01102003");  // candidates 29, 59, 89 on the 30th and "Depois"
     run();
-    EXPECT_EQ(sorted(rowsOf(f->DBGrid1)), (QStringList{u("E-mail|2"), u("Korvane Web|2")}));
+    EXPECT_EQ(sorted(rowsOf(f->countGrid)), (QStringList{u("E-mail|2"), u("Korvane Web|2")}));
     period("31082003", "31082003");  // only "Antes"
     run();
-    EXPECT_EQ(rowsOf(f->DBGrid1), QStringList{u("E-mail|1")});
+    EXPECT_EQ(rowsOf(f->countGrid), QStringList{u("E-mail|1")});
 }
 
 struct PeriodCase {
@@ -159,15 +159,15 @@ TEST_P(ChartPeriod, ChecksRunInOrderAndEachShowsItsMessage)
 {
     auto w = open<CandidatesByFunctionWindow>();
     period(GetParam().first, GetParam().last);
-    f->edDtFinal->setFocus();
+    f->lastDateEdit->setFocus();
     run();
     QStringList expected;
     for (const char* m : GetParam().messages)
         expected << ConstantText(QString::fromLatin1(m));
     EXPECT_EQ(services.errors, expected);
-    EXPECT_EQ(w->CdsGrafico().isActive(), expected.isEmpty());
+    EXPECT_EQ(w->counts().isActive(), expected.isEmpty());
     if (!expected.isEmpty()) {
-        EXPECT_EQ(w->focusWidget(), f->edDtInicial);
+        EXPECT_EQ(w->focusWidget(), f->firstDateEdit);
     }
 }
 
@@ -183,12 +183,12 @@ TEST_F(ChartFixture, ChangingADateEmptiesTheGridAndTheChart)
     auto w = open<CandidatesByFunctionWindow>();
     period("01092003", "30092003");
     run();
-    ASSERT_EQ(rowsOf(f->DBGrid1).size(), 6);
-    f->edDtFinal->setFocus();
-    QTest::keyClick(f->edDtFinal, Qt::Key_End);
-    QTest::keyClick(f->edDtFinal, Qt::Key_Backspace);
-    EXPECT_FALSE(w->CdsGrafico().isActive());
-    EXPECT_TRUE(rowsOf(f->DBGrid1).isEmpty());
+    ASSERT_EQ(rowsOf(f->countGrid).size(), 6);
+    f->lastDateEdit->setFocus();
+    QTest::keyClick(f->lastDateEdit, Qt::Key_End);
+    QTest::keyClick(f->lastDateEdit, Qt::Key_Backspace);
+    EXPECT_FALSE(w->counts().isActive());
+    EXPECT_TRUE(rowsOf(f->countGrid).isEmpty());
     EXPECT_TRUE(legend().isEmpty());
 }
 
@@ -197,8 +197,8 @@ TEST_F(ChartFixture, AnEmptyPeriodGivesAnEmptyGridAndChartAndAReportWithItsHeade
     auto w = open<CandidatesByFunctionWindow>();
     period("01012010", "31122010");
     run();
-    EXPECT_TRUE(w->CdsGrafico().isActive());
-    EXPECT_TRUE(rowsOf(f->DBGrid1).isEmpty());
+    EXPECT_TRUE(w->counts().isActive());
+    EXPECT_TRUE(rowsOf(f->countGrid).isEmpty());
     EXPECT_TRUE(legend().isEmpty());
     savePreviewsAsPdf();
     print();
@@ -245,10 +245,10 @@ TEST_F(ChartFixture, NineteenSlicesEachHaveTheirColourAndTheirTextInTheWindowsLe
     period("01012004", "31122004");
     run();
     ASSERT_EQ(legend(), nineteenFunctions());
-    f->PageControl1->setCurrentWidget(f->TabSheet1);
-    const chart::PieLayout layout = f->DBChart1->currentLayout();
+    f->pages->setCurrentWidget(f->chartTab);
+    const chart::PieLayout layout = f->pieChart->currentLayout();
     ASSERT_EQ(layout.legend.size(), 19u);
-    EXPECT_EQ(testing_support::undrawnLegendEntries(f->DBChart1->grab().toImage(), layout), QStringList());
+    EXPECT_EQ(testing_support::undrawnLegendEntries(f->pieChart->grab().toImage(), layout), QStringList());
 
     savePreviewsAsPdf();
     print();
@@ -298,11 +298,11 @@ TEST_F(ChartFixture, PrintingAfterADateChangedCountsTheNewPeriodAndNamesIt)
     period("01092003", "30092003");
     run();
     period("31082003", "31082003");
-    ASSERT_FALSE(w->CdsGrafico().isActive());
+    ASSERT_FALSE(w->counts().isActive());
     savePreviewsAsPdf();
     print();
-    EXPECT_TRUE(w->CdsGrafico().isActive());
-    EXPECT_EQ(rowsOf(f->DBGrid1), QStringList{u("E-mail|1")});
+    EXPECT_TRUE(w->counts().isActive());
+    EXPECT_EQ(rowsOf(f->countGrid), QStringList{u("E-mail|1")});
     const QString page = previewedPages().value(0);
     EXPECT_TRUE(page.contains(u("Período: 31/08/2003 a 31/08/2003"))) << page.toStdString();
     EXPECT_TRUE(page.contains(QRegularExpression(u("2\\s+E-mail\\s+1\\n")))) << page.toStdString();
@@ -332,7 +332,7 @@ TEST_F(ChartFixture, AFailureWhilePrintingIsShown)
     EXPECT_EQ(services.errors.size(), 1);
     EXPECT_TRUE(services.errors.value(0).contains(u("A impressora não respondeu"))) << services.errors.value(0).toStdString();
     EXPECT_TRUE(w->isVisible());
-    EXPECT_TRUE(w->CdsGrafico().isActive());
+    EXPECT_TRUE(w->counts().isActive());
 }
 
 TEST_F(ChartFixture, TheKeysOfTheToolBarRunPrintAndClose)
@@ -341,7 +341,7 @@ TEST_F(ChartFixture, TheKeysOfTheToolBarRunPrintAndClose)
     QApplication::setActiveWindow(w.get());
     period("01092003", "30092003");
     QTest::keyClick(w.get(), Qt::Key_X, Qt::AltModifier);
-    EXPECT_TRUE(w->CdsGrafico().isActive());
+    EXPECT_TRUE(w->counts().isActive());
     QTest::keyClick(w.get(), Qt::Key_P, Qt::AltModifier);
     EXPECT_EQ(services.modalWindows, QStringList{u("ReportPreview")});
     QTest::keyClick(w.get(), Qt::Key_S, Qt::AltModifier);

@@ -94,12 +94,12 @@ protected:
             QTest::keyClick(box, Qt::Key_Down);
         ASSERT_EQ(box->currentIndex(), index);
     }
-    void run() { click(f->ToolButton1); }
+    void run() { click(f->runButton); }
     /// The names listed, in the grid's order.
     QStringList names()
     {
         QStringList result;
-        for (const QString& row : rowsOf(f->dbgResultado))
+        for (const QString& row : rowsOf(f->resultGrid))
             result << row.section(QLatin1Char('|'), 1, 1);
         return result;
     }
@@ -114,23 +114,23 @@ protected:
 TEST_F(CvConsultation, NothingChosenListsEveryCandidateOncePerFunctionAndCountsInTheStatusBar)
 {
     EXPECT_EQ(window->windowTitle(), u("Consulta CV por Vaga"));
-    EXPECT_EQ(f->CbEstadoCivil->count(), 7);
-    EXPECT_EQ(f->CbCidade->itemText(2), u("Sant'Ana do Livramento"));
+    EXPECT_EQ(f->maritalStatusCombo->count(), 7);
+    EXPECT_EQ(f->cityCombo->itemText(2), u("Sant'Ana do Livramento"));
     run();
     EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(u("; ")).toStdString();
-    EXPECT_FALSE(window->BuildStatement()->contains(u("WHERE")));
+    EXPECT_FALSE(window->buildStatement()->contains(u("WHERE")));
     QStringList listed = names();
     listed.sort();
     EXPECT_EQ(listed, (QStringList{u("ANA"), u("ANA"), u("BRUNO"), u("CARLA"), u("DANI")}));
-    EXPECT_EQ(titlesOf(f->dbgResultado),
+    EXPECT_EQ(titlesOf(f->resultGrid),
               (QStringList{u("Codigo"), u("Nome"), u("Cidade"), u("UF"), u("Area"), u("DDD"), u("Fone"), u("Email"), u("Funcao")}));
     EXPECT_EQ(window->statusText(), u("1 / 5"));
     keepPicture(window.get(), u("CvConsultationWindow"));
 
-    click(f->cbExibFuncao);  // without the function column: one row per candidate
+    click(f->showFunctionCheck);  // without the function column: one row per candidate
     run();
     EXPECT_EQ(names().size(), 4);
-    EXPECT_EQ(f->dbgResultado->model()->columnCount(), 8);
+    EXPECT_EQ(f->resultGrid->model()->columnCount(), 8);
 }
 
 struct CriteriaCase {
@@ -143,13 +143,13 @@ class CvCriteria : public CvConsultation, public ::testing::WithParamInterface<C
 
 TEST_P(CvCriteria, ListsTheCandidatesThatMeetEveryCriterion)
 {
-    click(f->cbExibFuncao);  // one row per candidate
+    click(f->showFunctionCheck);  // one row per candidate
     GetParam().choose(*this, *f);
     run();
     EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(u("; ")).toStdString();
     QStringList listed = names();
     listed.sort();
-    EXPECT_EQ(listed, GetParam().expected) << window->BuildStatement()->toStdString();
+    EXPECT_EQ(listed, GetParam().expected) << window->buildStatement()->toStdString();
 }
 
 const QStringList kNone{};
@@ -157,55 +157,55 @@ INSTANTIATE_TEST_SUITE_P(
     Criteria, CvCriteria,
     ::testing::Values(
         // Texts from the lists are data, quotes and all.
-        CriteriaCase{"CityWithAQuote", [](auto& t, auto& f) { t.pickText(f.CbCidade, "Sant'Ana do Livramento"); }, {"ANA", "CARLA"}},
-        CriteriaCase{"ReferrerWithQuoteAndMarkup", [](auto& t, auto& f) { t.pickText(f.cbIndicadoPor, "Sant'Ana & <Cia>"); }, {"ANA"}},
-        CriteriaCase{"NeighbourhoodWithAQuote", [](auto& t, auto& f) { t.pickText(f.cbBairro, "D'Areia"); }, {"ANA"}},
-        CriteriaCase{"ColourWithAQuote", [](auto& t, auto& f) { t.pickText(f.cbCor, "O'Neil"); }, {"CARLA"}},
-        CriteriaCase{"PastPostWithAQuote", [](auto& t, auto& f) { t.pickText(f.cblFuncaoExp, "Caixa d'Água"); }, {"BRUNO"}},
-        CriteriaCase{"AreaWithAPercent", [](auto& t, auto& f) { t.pickText(f.cbAreaPretend, "50% <b>"); }, {"CARLA"}},
+        CriteriaCase{"CityWithAQuote", [](auto& t, auto& f) { t.pickText(f.cityCombo, "Sant'Ana do Livramento"); }, {"ANA", "CARLA"}},
+        CriteriaCase{"ReferrerWithQuoteAndMarkup", [](auto& t, auto& f) { t.pickText(f.referrerCombo, "Sant'Ana & <Cia>"); }, {"ANA"}},
+        CriteriaCase{"NeighbourhoodWithAQuote", [](auto& t, auto& f) { t.pickText(f.districtCombo, "D'Areia"); }, {"ANA"}},
+        CriteriaCase{"ColourWithAQuote", [](auto& t, auto& f) { t.pickText(f.colourCombo, "O'Neil"); }, {"CARLA"}},
+        CriteriaCase{"PastPostWithAQuote", [](auto& t, auto& f) { t.pickText(f.experienceCombo, "Caixa d'Água"); }, {"BRUNO"}},
+        CriteriaCase{"AreaWithAPercent", [](auto& t, auto& f) { t.pickText(f.areaCombo, "50% <b>"); }, {"CARLA"}},
         CriteriaCase{"FunctionAndSex",
                      [](auto& t, auto& f) {
-                         t.pickText(f.CbFuncao, "Programador");
-                         t.pickText(f.CbSexo, "Masculino");
+                         t.pickText(f.functionCombo, "Programador");
+                         t.pickText(f.sexCombo, "Masculino");
                      },
                      {"BRUNO"}},
         CriteriaCase{"RegistrationPeriod",
                      [](auto& t, auto& f) {
-                         t.type(f.edDtInicialCad, "01092003");
-                         t.type(f.edDtFinalCad, "30092003");
+                         t.type(f.registrationFirstEdit, "01092003");
+                         t.type(f.registrationLastEdit, "30092003");
                      },
                      {"ANA"}},
-        CriteriaCase{"OnlyOneDateAppliesNoPeriod", [](auto& t, auto& f) { t.type(f.edDtInicialCad, "01092003"); },
+        CriteriaCase{"OnlyOneDateAppliesNoPeriod", [](auto& t, auto& f) { t.type(f.registrationFirstEdit, "01092003"); },
                      {"ANA", "BRUNO", "CARLA", "DANI"}},
         CriteriaCase{"CourseGradeAndSituation",
                      [](auto& t, auto& f) {
-                         t.pickText(f.cbCurso, "Direito");
-                         t.pickText(f.cbSituacaoCurso, "Concluído");
+                         t.pickText(f.courseCombo, "Direito");
+                         t.pickText(f.courseStatusCombo, "Concluído");
                      },
                      {"ANA"}},
-        CriteriaCase{"Smoker", [](auto& t, auto& f) { t.chooseRadio(f.rgFumante, 1); }, {"BRUNO"}},
+        CriteriaCase{"Smoker", [](auto& t, auto& f) { t.chooseRadio(f.smokerGroup, 1); }, {"BRUNO"}},
         // The competence tests narrow the other criteria instead of escaping them.
         CriteriaCase{"CompetenceGroupedWithTheOtherCriteria",
                      [](auto& t, auto& f) {
-                         t.pickText(f.CbCidade, "Porto Alegre");
-                         t.type(f.edCompet1, "java");
+                         t.pickText(f.cityCombo, "Porto Alegre");
+                         t.type(f.competenceEdit, "java");
                      },
                      kNone},
         // Pieces split on every ";", trimmed, empty ones dropped, compared in lower case.
-        CriteriaCase{"CompetencePiecesTrimmedInLowerCase", [](auto& t, auto& f) { t.type(f.edCompet1, " JAVA ; ;cobol"); },
+        CriteriaCase{"CompetencePiecesTrimmedInLowerCase", [](auto& t, auto& f) { t.type(f.competenceEdit, " JAVA ; ;cobol"); },
                      {"ANA", "BRUNO", "CARLA"}},
-        CriteriaCase{"CompetenceOnlySeparatorsAppliesNothing", [](auto& t, auto& f) { t.type(f.edCompet1, ";;"); },
+        CriteriaCase{"CompetenceOnlySeparatorsAppliesNothing", [](auto& t, auto& f) { t.type(f.competenceEdit, ";;"); },
                      {"ANA", "BRUNO", "CARLA", "DANI"}},
-        CriteriaCase{"CompetencePercentIsLiteral", [](auto& t, auto& f) { t.type(f.edCompet1, "0%"); }, {"BRUNO"}},
-        CriteriaCase{"CompetenceWithMarkup", [](auto& t, auto& f) { t.type(f.edCompet1, "sql & <xml>"); }, {"ANA"}}),
+        CriteriaCase{"CompetencePercentIsLiteral", [](auto& t, auto& f) { t.type(f.competenceEdit, "0%"); }, {"BRUNO"}},
+        CriteriaCase{"CompetenceWithMarkup", [](auto& t, auto& f) { t.type(f.competenceEdit, "sql & <xml>"); }, {"ANA"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CvConsultation, SexAndARegistrationPeriodGiveTheirConditionsInOrderWithMonthFirstDates)
 {
-    pick(f->CbSexo, u("Feminino"));
-    typeInto(f->edDtInicialCad, u("01092003"));
-    typeInto(f->edDtFinalCad, u("30092003"));
-    const QString sql = *window->BuildStatement();
+    pick(f->sexCombo, u("Feminino"));
+    typeInto(f->registrationFirstEdit, u("01092003"));
+    typeInto(f->registrationLastEdit, u("30092003"));
+    const QString sql = *window->buildStatement();
     EXPECT_TRUE(sql.endsWith(u("\rWHERE\ra.DtDataCadastro between '09/01/2003' and '09/30/2003'\r and \ra.bysexo = 2")))
         << sql.toStdString();
     EXPECT_TRUE(sql.contains(u(" left OUTER join tcandidatocurso d on d.dwcandidato=a.dwcandidato ")));
@@ -214,30 +214,30 @@ TEST_F(CvConsultation, SexAndARegistrationPeriodGiveTheirConditionsInOrderWithMo
 
 TEST_F(CvConsultation, AnImpossibleDateIsRefusedAndNothingRuns)
 {
-    typeInto(f->edDtInicialNasc, u("31022003"));
-    typeInto(f->edDtFinalNasc, u("30092003"));
+    typeInto(f->birthFirstEdit, u("31022003"));
+    typeInto(f->birthLastEdit, u("30092003"));
     run();
     EXPECT_EQ(services.errors, QStringList{ConstantText(u("ERRDTINVALI"))});
-    EXPECT_FALSE(window->CdsConsulta().isActive());
+    EXPECT_FALSE(window->result().isActive());
 }
 
 TEST_F(CvConsultation, ChangingACriterionClosesTheResultAndTheColumnBoxesHideColumns)
 {
     run();
-    click(f->cbExibFone);
-    EXPECT_TRUE(f->dbgResultado->isColumnHidden(5));
-    EXPECT_TRUE(f->dbgResultado->isColumnHidden(6));
-    EXPECT_FALSE(f->dbgResultado->isColumnHidden(4));
-    pick(f->CbSexo, u("Feminino"));
-    EXPECT_FALSE(window->CdsConsulta().isActive());
+    click(f->showPhoneCheck);
+    EXPECT_TRUE(f->resultGrid->isColumnHidden(5));
+    EXPECT_TRUE(f->resultGrid->isColumnHidden(6));
+    EXPECT_FALSE(f->resultGrid->isColumnHidden(4));
+    pick(f->sexCombo, u("Feminino"));
+    EXPECT_FALSE(window->result().isActive());
     EXPECT_TRUE(window->statusText().isEmpty());
 }
 
 TEST_F(CvConsultation, OpeningLinkingAndMergingDoNothingWithoutAResult)
 {
-    click(f->ToolButton2);
-    click(f->ToolButton7);
-    click(f->ToolButton6);
+    click(f->openCandidateButton);
+    click(f->linkVacancyButton);
+    click(f->mergeButton);
     EXPECT_TRUE(openedCandidates.isEmpty());
     EXPECT_TRUE(services.modalWindows.isEmpty());
     EXPECT_EQ(mergedFrom, nullptr);
@@ -246,20 +246,20 @@ TEST_F(CvConsultation, OpeningLinkingAndMergingDoNothingWithoutAResult)
 
 TEST_F(CvConsultation, OpensTheCurrentCandidateAndMergesTheSelectedRows)
 {
-    pick(f->CbCidade, u("Porto Alegre"));
+    pick(f->cityCombo, u("Porto Alegre"));
     run();
-    click(f->ToolButton2);
-    EXPECT_EQ(openedCandidates, QList<int>{window->CdsConsulta().fieldByName(u("DWCANDIDATO")).asInteger()});
-    const QRect second = f->dbgResultado->visualRect(f->dbgResultado->model()->index(1, 1));
-    QTest::mouseClick(f->dbgResultado->viewport(), Qt::LeftButton, Qt::ControlModifier, second.center());
-    click(f->ToolButton6);
-    EXPECT_EQ(mergedFrom, &window->CdsConsulta());
+    click(f->openCandidateButton);
+    EXPECT_EQ(openedCandidates, QList<int>{window->result().fieldByName(u("DWCANDIDATO")).asInteger()});
+    const QRect second = f->resultGrid->visualRect(f->resultGrid->model()->index(1, 1));
+    QTest::mouseClick(f->resultGrid->viewport(), Qt::LeftButton, Qt::ControlModifier, second.center());
+    click(f->mergeButton);
+    EXPECT_EQ(mergedFrom, &window->result());
     EXPECT_GE(mergedRows, 1);
 }
 
 TEST_F(CvConsultation, LinksTheWholeResultSkippingOnlyTheAlreadyLinked)
 {
-    click(f->cbExibFuncao);
+    click(f->showFunctionCheck);
     run();
     services.onModal = [this](QDialog& d) {
         auto& dialog = dynamic_cast<SearchDialog&>(d);
@@ -268,7 +268,7 @@ TEST_F(CvConsultation, LinksTheWholeResultSkippingOnlyTheAlreadyLinked)
         click(dialog.findChild<QPushButton*>(u("BitBtn3")));
         return dialog.result();
     };
-    click(f->ToolButton7);
+    click(f->linkVacancyButton);
     EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(u("; ")).toStdString();
     EXPECT_EQ(services.messages, QStringList{u("3") + ConstantText(u("MSGVINCSUCE"))});
     EXPECT_EQ(database.scalar(u("select count(*) from TVAGACANDIDATO where DWVAGA = 10")).toInt(), 4);
@@ -277,11 +277,11 @@ TEST_F(CvConsultation, LinksTheWholeResultSkippingOnlyTheAlreadyLinked)
 
 TEST_F(CvConsultation, TheReportPrintsTheCriteriaAndEveryColumnOfItsFourLines)
 {
-    pick(f->CbCidade, u("Sant'Ana do Livramento"));
-    pick(f->CbFuncao, u("Analista"));
+    pick(f->cityCombo, u("Sant'Ana do Livramento"));
+    pick(f->functionCombo, u("Analista"));
     run();
     savePreviewsAsPdf();
-    click(f->ToolButton3);
+    click(f->printButton);
     const QStringList pages = previewedPages();
     ASSERT_EQ(pages.size(), 1);
     const QString& text = pages[0];

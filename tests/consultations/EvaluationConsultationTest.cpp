@@ -79,11 +79,11 @@ protected:
     }
     void period(const char* first, const char* last)
     {
-        typeInto(f->edDtInicial, QString::fromLatin1(first));
-        typeInto(f->edDtFinal, QString::fromLatin1(last));
+        typeInto(f->firstDateEdit, QString::fromLatin1(first));
+        typeInto(f->lastDateEdit, QString::fromLatin1(last));
     }
-    void run() { click(f->ToolButton1); }
-    QStringList rows() { return rowsOf(f->DBGrid1); }
+    void run() { click(f->runButton); }
+    QStringList rows() { return rowsOf(f->evaluationGrid); }
     int count(const char* sql) { return database.scalar(QString::fromLatin1(sql)).toInt(); }
 
     std::unique_ptr<Window> window;
@@ -97,39 +97,39 @@ using CvCleanUp = EvaluationFixture<CvCleanupWindow>;
 TEST_F(EvaluationConsultation, ListsEveryEvaluationWithOrWithoutAPreTestByName)
 {
     EXPECT_EQ(window->windowTitle(), u("Consulta Entrevista/Teste"));
-    EXPECT_FALSE(f->ToolButton4->isVisible());
+    EXPECT_FALSE(f->deleteButton->isVisible());
     run();
     EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(u("; ")).toStdString();
-    EXPECT_EQ(titlesOf(f->DBGrid1), (QStringList{u("Codigo"), u("Nome"), u("Dt Avaliacao"), u("Tipo Avaliacao"), u("Resultado"), u("PreTeste")}));
+    EXPECT_EQ(titlesOf(f->evaluationGrid), (QStringList{u("Codigo"), u("Nome"), u("Dt Avaliacao"), u("Tipo Avaliacao"), u("Resultado"), u("PreTeste")}));
     EXPECT_EQ(rows(), (QStringList{u("1|ANA|10/09/2003|Teste|Aprovado|Lógica 100% <b>"), u("2|BRUNO|20/09/2003|Entrevista|Reprovado|Inglês"),
                                    u("3|CARLA|05/10/2003|Entrevista|Reanalisar|Inglês"), u("4|DANI|15/09/2003|Teste|Aprovado|Lógica 100% <b>"),
                                    u("5|EVA|12/09/2003|Entrevista|Aprovado|")}));
     EXPECT_EQ(window->statusText(), u("1 / 5"));
     keepPicture(window.get(), u("EvaluationConsultationWindow"));
-    click(f->ToolButton2);
+    click(f->openCandidateButton);
     EXPECT_EQ(openedCandidates, QList<int>{1});
 }
 
 TEST_F(EvaluationConsultation, ThePeriodTypeResultAndOrderNarrowAndSort)
 {
     period("01092003", "30092003");
-    pick(f->CbTipoAvaliacao, 1);
-    EXPECT_EQ(*window->BuildWhere(), u("b.DtAvaliacao between '09/01/2003' and '09/30/2003'\r and \rb.bytipo = 1"));
+    pick(f->typeCombo, 1);
+    EXPECT_EQ(*window->buildWhere(), u("b.DtAvaliacao between '09/01/2003' and '09/30/2003'\r and \rb.bytipo = 1"));
     run();
     EXPECT_EQ(rows().size(), 2);
     EXPECT_TRUE(rows()[0].startsWith(u("2|BRUNO")) && rows()[1].startsWith(u("5|EVA")));
 
-    pick(f->CbTipoAvaliacao, 0);
-    EXPECT_FALSE(window->CdsConsulta().isActive());  // any change closes the listing
-    typeInto(f->edDtInicial, QString());
-    pick(f->CbOrdenado, 1);
+    pick(f->typeCombo, 0);
+    EXPECT_FALSE(window->result().isActive());  // any change closes the listing
+    typeInto(f->firstDateEdit, QString());
+    pick(f->sortCombo, 1);
     run();
     QStringList names;
     for (const QString& r : rows())
         names << r.section(QLatin1Char('|'), 1, 1);
     EXPECT_EQ(names, (QStringList{u("ANA"), u("EVA"), u("DANI"), u("BRUNO"), u("CARLA")}));  // one date: no period
 
-    pick(f->CbResultadoAvaliacao, 3);
+    pick(f->resultCombo, 3);
     run();
     EXPECT_EQ(rows().size(), 1);
     EXPECT_TRUE(rows().value(0).startsWith(u("3|CARLA")));
@@ -140,14 +140,14 @@ TEST_F(EvaluationConsultation, AnImpossibleDateIsRefused)
     period("31022003", "30092003");
     run();
     EXPECT_EQ(services.errors, QStringList{ConstantText(u("ERRDTINVALI"))});
-    EXPECT_FALSE(window->CdsConsulta().isActive());
+    EXPECT_FALSE(window->result().isActive());
 }
 
 TEST_F(EvaluationConsultation, TheReportPrintsOneEvaluationPerPageWithItsTextNotItsRtf)
 {
     run();
     savePreviewsAsPdf();
-    click(f->ToolButton3);
+    click(f->printButton);
     const QStringList pages = previewedPages();
     ASSERT_EQ(pages.size(), 5);
     const QString& first = pages[0];
@@ -164,7 +164,7 @@ TEST_F(CvCleanUp, ListsEvaluationsWithAPreTestOfCandidatesWithAFunctionOncePerFu
 {
     EXPECT_EQ(window->windowTitle(), u("Limpeza de Curriculos"));
     run();
-    EXPECT_EQ(titlesOf(f->DBGrid1), (QStringList{u("Codigo"), u("Nome"), u("Dt Avaliacao"), u("PreTeste"), u("Tipo Avaliacao"), u("Resultado"),
+    EXPECT_EQ(titlesOf(f->evaluationGrid), (QStringList{u("Codigo"), u("Nome"), u("Dt Avaliacao"), u("PreTeste"), u("Tipo Avaliacao"), u("Resultado"),
                                                  u("Funcao")}));
     QStringList listed = rows();
     listed.sort();
@@ -180,7 +180,7 @@ TEST_F(CvCleanUp, TheReportPrintsTheCriteriaTheRowsAndTheirCount)
     period("01092003", "31102003");
     run();
     savePreviewsAsPdf();
-    click(f->ToolButton3);
+    click(f->printButton);
     const QStringList pages = previewedPages();
     ASSERT_EQ(pages.size(), 1);
     for (const char* expected : {"Relatório Limpeza de Curriculos", "Período.:", "01/09/2003 a 31/10/2003", "Tipo de Avaliação.:", "Ambos",
@@ -195,13 +195,13 @@ TEST_F(CvCleanUp, DeletesTheListedCandidatesWithTheirRowsAndKeepsPendingWork)
     db::Query pending(&dm->DtbAP001, &dm->IBTransactionAP001);
     pending.setSql(u("insert into TFUNCAO (WFUNCAO, SDESCRFUNCAO) values (9, 'Pendente')"));
     pending.execSql();
-    pick(f->CbTipoAvaliacao, 1);
+    pick(f->typeCombo, 1);
     run();
     services.answers.push_back(ui::Answer::Yes);
-    click(f->ToolButton4);
+    click(f->deleteButton);
     EXPECT_EQ(services.questions, QStringList{ConstantText(u("MSGCONFEXCV"))});
     EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(u("; ")).toStdString();
-    EXPECT_FALSE(window->CdsConsulta().isActive());
+    EXPECT_FALSE(window->result().isActive());
     EXPECT_EQ(count("select count(*) from TCANDIDATO where DWCANDIDATO in (2, 3)"), 0);
     for (const char* table : {"TCANDIDATOFUNCAO", "TCANDIDATOEMPREGO", "TCANDIDATOCURSO", "TCANDIDATOAVALIACAO"})
         EXPECT_EQ(count(qPrintable(u("select count(*) from %1 where DWCANDIDATO in (2, 3)").arg(QString::fromLatin1(table)))), 0) << table;
@@ -215,19 +215,19 @@ TEST_F(CvCleanUp, NoAtTheQuestionDeletesNothing)
 {
     run();
     services.answers.push_back(ui::Answer::No);
-    click(f->ToolButton4);
+    click(f->deleteButton);
     EXPECT_EQ(services.questions.size(), 1);
-    EXPECT_TRUE(window->CdsConsulta().isActive());
+    EXPECT_TRUE(window->result().isActive());
     EXPECT_EQ(count("select count(*) from TCANDIDATO"), 5);
 }
 
 TEST_F(CvCleanUp, WithoutAListingOrWithAnEmptyOneThereIsNothingToDelete)
 {
-    click(f->ToolButton4);
+    click(f->deleteButton);
     period("01012000", "31122000");
     run();
-    EXPECT_TRUE(window->CdsConsulta().isActive());
-    click(f->ToolButton4);
+    EXPECT_TRUE(window->result().isActive());
+    click(f->deleteButton);
     EXPECT_EQ(services.errors, (QStringList{ConstantText(u("MSGSEMEXCCV")), ConstantText(u("MSGSEMEXCCV"))}));
     EXPECT_TRUE(services.questions.isEmpty());
     EXPECT_EQ(count("select count(*) from TCANDIDATO"), 5);
@@ -243,10 +243,10 @@ TEST_F(CvCleanUp, AFailureInTheMiddleDeletesNothingShowsTheServersTextAndKeepsPe
     pending.execSql();
     run();
     services.answers.push_back(ui::Answer::Yes);
-    click(f->ToolButton4);
+    click(f->deleteButton);
     ASSERT_EQ(services.errors.size(), 1);
     EXPECT_TRUE(services.errors[0].contains(u("Candidato protegido pela auditoria"))) << services.errors[0].toStdString();
-    EXPECT_FALSE(window->CdsConsulta().isActive());
+    EXPECT_FALSE(window->result().isActive());
     EXPECT_EQ(count("select count(*) from TCANDIDATO"), 5);
     EXPECT_EQ(count("select count(*) from TCANDIDATOFUNCAO"), 5);
     EXPECT_EQ(count("select count(*) from TCANDIDATOAVALIACAO"), 5);

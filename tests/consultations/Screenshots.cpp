@@ -60,14 +60,14 @@ protected:
         w.show();
         QApplication::setActiveWindow(&w);
         Ui::CountWindow& f = w.form();
-        typeInto(f.edDtInicial, QStringLiteral("01012000"));
-        typeInto(f.edDtFinal, QStringLiteral("31122026"));
-        clickAction(f.ToolBar1, f.actExecute);
+        typeInto(f.firstDateEdit, QStringLiteral("01012000"));
+        typeInto(f.lastDateEdit, QStringLiteral("31122026"));
+        clickAction(f.toolBar, f.countAction);
         save(&w, name + QStringLiteral("_dados"));
-        f.PageControl1->setCurrentWidget(f.TabSheet1);
+        f.pages->setCurrentWidget(f.chartTab);
         save(&w, name);
         keepReport(name + QStringLiteral("_report"));
-        clickAction(f.ToolBar1, f.ActPrint);
+        clickAction(f.toolBar, f.printAction);
     }
 
     void vacancyWindow()
@@ -77,22 +77,22 @@ protected:
         QApplication::setActiveWindow(&w);
         Ui::VacancyConsultationWindow& f = w.form();
         save(&w, QStringLiteral("VacancyConsultationWindow_criterios"));
-        click(f.bbFiltrar);
+        click(f.filterButton);
         save(&w, QStringLiteral("VacancyConsultationWindow_listagem"));
-        f.PageControl1->setCurrentWidget(f.TabSheet1);
-        choose(f.rbResumo);
-        for (auto [radio, name] : {std::pair{f.rbEmpresa, "empresa"}, std::pair{f.rbSegmento, "segmento"},
-                                   std::pair{f.rbSituacaoVaga, "situacao"}}) {
-            f.PageControl1->setCurrentWidget(f.TabSheet1);
+        f.pages->setCurrentWidget(f.criteriaTab);
+        choose(f.summaryRadio);
+        for (auto [radio, name] : {std::pair{f.byCompanyRadio, "empresa"}, std::pair{f.bySegmentRadio, "segmento"},
+                                   std::pair{f.bySituationRadio, "situacao"}}) {
+            f.pages->setCurrentWidget(f.criteriaTab);
             choose(radio);
-            click(f.bbFiltrar);
-            f.PageControl1->setCurrentWidget(f.tsGrafico);
+            click(f.filterButton);
+            f.pages->setCurrentWidget(f.chartTab);
             save(&w, QStringLiteral("VacancyConsultationWindow_grafico_") + QString::fromLatin1(name));
         }
-        f.PageControl1->setCurrentWidget(f.TabSheet1);
-        choose(f.rbEmpresa);
+        f.pages->setCurrentWidget(f.criteriaTab);
+        choose(f.byCompanyRadio);
         keepReport(QStringLiteral("VacancyConsultationWindow_resumo_report"));
-        click(f.BitBtn1);
+        click(f.printButton);
     }
 
     void selectionWindow()
@@ -100,10 +100,10 @@ protected:
         SelectionProcessConsultationWindow w(context());
         w.show();
         QApplication::setActiveWindow(&w);
-        click(w.form().bbFiltrar);
+        click(w.form().filterButton);
         save(&w, QStringLiteral("SelectionProcessConsultationWindow"));
         keepReport(QStringLiteral("SelectionProcessConsultationWindow_report"));
-        click(w.form().BitBtn1);
+        click(w.form().printButton);
     }
 
     QString suffix;

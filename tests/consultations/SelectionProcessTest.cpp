@@ -40,8 +40,8 @@ protected:
             return dialog.result();
         };
     }
-    void filter() { click(f->bbFiltrar); }
-    QStringList rows() { return rowsOf(f->DBGrid1); }
+    void filter() { click(f->filterButton); }
+    QStringList rows() { return rowsOf(f->resultGrid); }
     /// The counts of the printed report, in the order they were printed.
     static QStringList countsOf(const QString& text)
     {
@@ -66,10 +66,10 @@ const QStringList kAll{QStringLiteral("Alfa & <Cia>|Analista|Fechada|ANA|Aprovad
 TEST_F(SelectionProcess, WithNothingChosenListsEveryProcessInOrderEvenWithoutAStatus)
 {
     EXPECT_EQ(window->windowTitle(), u("Consulta Procesos Seletivos"));
-    EXPECT_FALSE(window->qConsulta().isActive());
+    EXPECT_FALSE(window->result().isActive());
     filter();
     EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(u("; ")).toStdString();
-    EXPECT_EQ(titlesOf(f->DBGrid1), (QStringList{u("NOMEFANTASIA"), u("VAGA"), u("SITUACAO"), u("CANDIDATO"), u("SITUACAO_CANDIDATO")}));
+    EXPECT_EQ(titlesOf(f->resultGrid), (QStringList{u("NOMEFANTASIA"), u("VAGA"), u("SITUACAO"), u("CANDIDATO"), u("SITUACAO_CANDIDATO")}));
     EXPECT_EQ(rows(), kAll);
     keepPicture(window.get(), u("SelectionProcessConsultationWindow"));
 }
@@ -77,37 +77,37 @@ TEST_F(SelectionProcess, WithNothingChosenListsEveryProcessInOrderEvenWithoutASt
 TEST_F(SelectionProcess, TheChoicesCombineAndTheClearButtonsDropThem)
 {
     searchFor(u("Alfa"));
-    click(f->SpeedButton1);
-    EXPECT_EQ(f->ceEmpresa->text(), u("Alfa & <Cia>"));
-    EXPECT_EQ(SelectionProcessConsultationWindow::keyOf(f->ceEmpresa), 1);
+    click(f->companyButton);
+    EXPECT_EQ(f->companyEdit->text(), u("Alfa & <Cia>"));
+    EXPECT_EQ(SelectionProcessConsultationWindow::keyOf(f->companyEdit), 1);
     filter();
     EXPECT_EQ(rows(), kAll.mid(0, 3));
 
     searchFor(u("ANA"));
-    click(f->SpeedButton4);
+    click(f->candidateButton);
     EXPECT_EQ(searchedColumn, u("SNOME"));
-    EXPECT_EQ(f->ceCandidato->text(), u("ANA"));
+    EXPECT_EQ(f->candidateEdit->text(), u("ANA"));
     filter();
     EXPECT_EQ(rows(), kAll.mid(0, 2));  // that candidate's processes in that company's vacancies
 
     // A vacancy of the other company: both conditions apply, nothing is left.
-    click(f->sbLimpaCandidato);
-    EXPECT_EQ(SelectionProcessConsultationWindow::keyOf(f->ceCandidato), 0);
+    click(f->clearCandidateButton);
+    EXPECT_EQ(SelectionProcessConsultationWindow::keyOf(f->candidateEdit), 0);
     searchFor(u("Beta"));
-    click(f->SpeedButton1);
+    click(f->companyButton);
     searchFor(u("Analista"));
-    click(f->SpeedButton2);
-    EXPECT_EQ(f->ceVaga->text(), u("Analista"));
-    EXPECT_EQ(SelectionProcessConsultationWindow::keyOf(f->ceVaga), 11);
+    click(f->vacancyButton);
+    EXPECT_EQ(f->vacancyEdit->text(), u("Analista"));
+    EXPECT_EQ(SelectionProcessConsultationWindow::keyOf(f->vacancyEdit), 11);
     filter();
     EXPECT_TRUE(rows().isEmpty());
 
-    click(f->sbLimpaEmpresa);
-    EXPECT_TRUE(f->ceEmpresa->text().isEmpty());
-    EXPECT_EQ(SelectionProcessConsultationWindow::keyOf(f->ceEmpresa), 0);
+    click(f->clearCompanyButton);
+    EXPECT_TRUE(f->companyEdit->text().isEmpty());
+    EXPECT_EQ(SelectionProcessConsultationWindow::keyOf(f->companyEdit), 0);
     filter();
     EXPECT_EQ(rows(), kAll.mid(0, 1));
-    click(f->sbLimpaVaga);
+    click(f->clearVacancyButton);
     filter();
     EXPECT_EQ(rows(), kAll);
 }
@@ -115,18 +115,18 @@ TEST_F(SelectionProcess, TheChoicesCombineAndTheClearButtonsDropThem)
 TEST_F(SelectionProcess, CancellingASearchLeavesTheChoiceAsItWas)
 {
     searchFor(u("Beta"));
-    click(f->SpeedButton1);
+    click(f->companyButton);
     services.onModal = [](QDialog&) { return int(QDialog::Rejected); };
-    click(f->SpeedButton1);
-    EXPECT_EQ(f->ceEmpresa->text(), u("Beta 'B'"));
-    EXPECT_EQ(SelectionProcessConsultationWindow::keyOf(f->ceEmpresa), 2);
+    click(f->companyButton);
+    EXPECT_EQ(f->companyEdit->text(), u("Beta 'B'"));
+    EXPECT_EQ(SelectionProcessConsultationWindow::keyOf(f->companyEdit), 2);
     EXPECT_EQ(services.modalWindows, (QStringList{u("TFDlgProcurarEmpresa"), u("TFDlgProcurarEmpresa")}));
 }
 
 TEST_F(SelectionProcess, PrintingBeforeAnyFilterPrintsEveryProcessGroupedWithTheirCounts)
 {
     savePreviewsAsPdf();
-    click(f->BitBtn1);
+    click(f->printButton);
     EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(u("; ")).toStdString();
     const QStringList pages = previewedPages();
     ASSERT_EQ(pages.size(), 1);
@@ -151,11 +151,11 @@ TEST_F(SelectionProcess, TheReportPrintsEveryColumnOfAFilterInEnglishToo)
     Languages().registerFolder(QStringLiteral(KORVANE_SOURCE_DIR "/lang"));
     Languages().setCurrentLanguage(1033);
     searchFor(u("Beta"));
-    click(f->SpeedButton1);
+    click(f->companyButton);
     filter();
-    EXPECT_EQ(titlesOf(f->DBGrid1), (QStringList{u("TRADENAME"), u("VACANCY"), u("STATUS"), u("CANDIDATE"), u("CANDIDATE_STATUS")}));
+    EXPECT_EQ(titlesOf(f->resultGrid), (QStringList{u("TRADENAME"), u("VACANCY"), u("STATUS"), u("CANDIDATE"), u("CANDIDATE_STATUS")}));
     savePreviewsAsPdf();
-    click(f->BitBtn1);
+    click(f->printButton);
     Languages().setCurrentLanguage(1046);
     const QString page = previewedPages().value(0);
     EXPECT_TRUE(page.contains(QRegularExpression(u("Beta 'B'\\s+Programador\\s+Aberta\\n")))) << page.toStdString();
@@ -168,10 +168,10 @@ TEST_F(SelectionProcess, ADatabaseFailureWhilePrintingIsShown)
 {
     filter();
     // A statement the server refuses: preparing the report fails.
-    window->qConsulta().close();
-    window->qConsulta().setSelectSql(u("select * from TNAOEXISTE"));
+    window->result().close();
+    window->result().setSelectSql(u("select * from TNAOEXISTE"));
     savePreviewsAsPdf();
-    click(f->BitBtn1);
+    click(f->printButton);
     ASSERT_EQ(services.errors.size(), 1);
     EXPECT_TRUE(services.errors[0].contains(u("TNAOEXISTE"))) << services.errors[0].toStdString();
     EXPECT_TRUE(services.modalWindows.isEmpty());

@@ -35,9 +35,9 @@ protected:
     /// Back to the criteria page, by its tab.
     void onCriteria()
     {
-        QTabBar* tabs = f->PageControl1->tabBar();
-        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(f->PageControl1->indexOf(f->TabSheet1)).center());
-        ASSERT_EQ(f->PageControl1->currentWidget(), f->TabSheet1);
+        QTabBar* tabs = f->pages->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(f->pages->indexOf(f->criteriaTab)).center());
+        ASSERT_EQ(f->pages->currentWidget(), f->criteriaTab);
     }
     void pick(QWidget* radio)
     {
@@ -59,22 +59,22 @@ protected:
             click(dialog.findChild<QPushButton*>(u("BitBtn3")));
             return dialog.result();
         };
-        click(f->SpeedButton1);
+        click(f->companyButton);
     }
     void situation(const QString& text)
     {
         onCriteria();
-        typeInto(f->cbSituacao->lineEdit(), text);
+        typeInto(f->situationCombo->lineEdit(), text);
     }
-    void filter() { click(f->bbFiltrar); }
-    QStringList rows() { return rowsOf(f->DBGrid1); }
+    void filter() { click(f->filterButton); }
+    QStringList rows() { return rowsOf(f->resultGrid); }
     QStringList sortedRows()
     {
         QStringList r = rows();
         r.sort();
         return r;
     }
-    bool chartTabShown() const { return f->PageControl1->isTabVisible(f->PageControl1->indexOf(f->tsGrafico)); }
+    bool chartTabShown() const { return f->pages->isTabVisible(f->pages->indexOf(f->chartTab)); }
 
     std::unique_ptr<VacancyConsultationWindow> window;
     Ui::VacancyConsultationWindow* f = nullptr;
@@ -84,39 +84,39 @@ TEST_F(VacancyConsultation, OpensOnTheListingWithTheSituationsOfTheVacancies)
 {
     EXPECT_EQ(window->windowTitle(), u("Consulta Geral - Vagas"));
     QStringList items;
-    for (int i = 0; i < f->cbSituacao->count(); ++i)
-        items << f->cbSituacao->itemText(i);
+    for (int i = 0; i < f->situationCombo->count(); ++i)
+        items << f->situationCombo->itemText(i);
     EXPECT_EQ(items, (QStringList{u("Todas"), u("Aberta"), u("Fechada"), u("O'Brien & <b>")}));
-    EXPECT_TRUE(f->cbSituacao->currentText().isEmpty());
-    EXPECT_TRUE(f->rbListagem->isChecked());
-    EXPECT_TRUE(f->rbEmpresa->isChecked());
-    EXPECT_TRUE(f->gbEmpresa->isVisible());
-    EXPECT_FALSE(f->rgAgruparpor->isVisible());
+    EXPECT_TRUE(f->situationCombo->currentText().isEmpty());
+    EXPECT_TRUE(f->listingRadio->isChecked());
+    EXPECT_TRUE(f->byCompanyRadio->isChecked());
+    EXPECT_TRUE(f->companyGroup->isVisible());
+    EXPECT_FALSE(f->groupingGroup->isVisible());
     EXPECT_FALSE(chartTabShown());
-    EXPECT_EQ(f->deDe->displayText(), u("  /  /    "));
-    EXPECT_FALSE(window->qConsulta().isActive());
+    EXPECT_EQ(f->fromDateEdit->displayText(), u("  /  /    "));
+    EXPECT_FALSE(window->result().isActive());
 
-    pick(f->rbResumo);
-    EXPECT_FALSE(f->gbEmpresa->isVisible());
-    EXPECT_TRUE(f->rgAgruparpor->isVisible());
+    pick(f->summaryRadio);
+    EXPECT_FALSE(f->companyGroup->isVisible());
+    EXPECT_TRUE(f->groupingGroup->isVisible());
     EXPECT_TRUE(chartTabShown());
-    EXPECT_FALSE(window->qConsulta().isActive());  // changing the kind runs nothing
+    EXPECT_FALSE(window->result().isActive());  // changing the kind runs nothing
 }
 
 TEST_F(VacancyConsultation, ListingOfOneCompanyAndItsClearButton)
 {
     filter();
-    EXPECT_EQ(f->PageControl1->currentWidget(), f->TabSheet2);
-    EXPECT_EQ(titlesOf(f->DBGrid1), (QStringList{u("NOMEFANTASIA"), u("VAGA"), u("ABERTOEM")}));
+    EXPECT_EQ(f->pages->currentWidget(), f->resultTab);
+    EXPECT_EQ(titlesOf(f->resultGrid), (QStringList{u("NOMEFANTASIA"), u("VAGA"), u("ABERTOEM")}));
     EXPECT_EQ(sortedRows(), (QStringList{u("Alfa & <Cia>|Analista|15/09/2003"), u("Alfa & <Cia>|Copeiro|01/10/2003"),
                                          u("Alfa & <Cia>|Programador|01/09/2003"), u("Beta 'B'|Programador|30/09/2003"),
                                          u("Beta 'B'|Vendedor|")}));
     chooseCompany(u("Beta"));
-    EXPECT_EQ(f->ceEmpresa->text(), u("Beta 'B'"));
+    EXPECT_EQ(f->companyEdit->text(), u("Beta 'B'"));
     filter();
     EXPECT_EQ(sortedRows(), (QStringList{u("Beta 'B'|Programador|30/09/2003"), u("Beta 'B'|Vendedor|")}));
     onCriteria();
-    click(f->sbLimpaEmpresa);
+    click(f->clearCompanyButton);
     EXPECT_EQ(window->companyKey(), 0);
     filter();
     EXPECT_EQ(rows().size(), 5);
@@ -132,8 +132,8 @@ class VacancyPeriod : public VacancyConsultation, public ::testing::WithParamInt
 
 TEST_P(VacancyPeriod, OpeningDatesLimitTheListing)
 {
-    date(f->deDe, QString::fromLatin1(GetParam().from));
-    date(f->deAte, QString::fromLatin1(GetParam().to));
+    date(f->fromDateEdit, QString::fromLatin1(GetParam().from));
+    date(f->toDateEdit, QString::fromLatin1(GetParam().to));
     filter();
     EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(u("; ")).toStdString();
     QStringList expected;
@@ -156,11 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(VacancyConsultation, APartlyTypedDateIsRefusedInsteadOfRunning)
 {
-    date(f->deAte, u("3009"));
+    date(f->toDateEdit, u("3009"));
     filter();
     EXPECT_EQ(services.errors, QStringList{ConstantText(u("ERRDTINVALI"))});
-    EXPECT_FALSE(window->qConsulta().isActive());
-    EXPECT_EQ(window->focusWidget(), f->deAte);
+    EXPECT_FALSE(window->result().isActive());
+    EXPECT_EQ(window->focusWidget(), f->toDateEdit);
 }
 
 TEST_F(VacancyConsultation, TheSituationTypedIsAValueAndAllMeansNoFilter)
@@ -174,54 +174,54 @@ TEST_F(VacancyConsultation, TheSituationTypedIsAValueAndAllMeansNoFilter)
         filter();
         EXPECT_TRUE(services.errors.isEmpty()) << c.typed << services.errors.join(u("; ")).toStdString();
         EXPECT_EQ(rows().size(), c.rows) << c.typed;
-        EXPECT_FALSE(window->qConsulta().selectSql().join(u("\n")).contains(u("'"))) << c.typed;
+        EXPECT_FALSE(window->result().selectSql().join(u("\n")).contains(u("'"))) << c.typed;
     }
     // The summary too.
-    pick(f->rbResumo);
-    pick(f->rbSituacaoVaga);
+    pick(f->summaryRadio);
+    pick(f->bySituationRadio);
     situation(u("x' or '1'='1"));
     filter();
     EXPECT_TRUE(rows().isEmpty());
     // No more than the column holds.
     situation(QString(40, QLatin1Char('A')));
-    EXPECT_EQ(f->cbSituacao->currentText().size(), 30);
+    EXPECT_EQ(f->situationCombo->currentText().size(), 30);
 }
 
 TEST_F(VacancyConsultation, SummaryCountsPerGroupAndDrawsOneSlicePerRow)
 {
     chooseCompany(u("Beta"));  // no effect on the summary
-    pick(f->rbResumo);
+    pick(f->summaryRadio);
     filter();
-    EXPECT_EQ(titlesOf(f->DBGrid1), (QStringList{u("DESCRICAO"), u("QTDE")}));
+    EXPECT_EQ(titlesOf(f->resultGrid), (QStringList{u("DESCRICAO"), u("QTDE")}));
     EXPECT_EQ(sortedRows(), (QStringList{u("Alfa & <Cia>|3"), u("Beta 'B'|2")}));
-    EXPECT_EQ(f->dbchtGrafico->legendTexts(), (QStringList{u("Alfa & <Cia>"), u("Beta 'B'")}));
-    EXPECT_EQ(f->dbchtGrafico->markTexts(), (QStringList{u("Alfa & <Cia> 60,0%"), u("Beta 'B' 40,0%")}));
+    EXPECT_EQ(f->pieChart->legendTexts(), (QStringList{u("Alfa & <Cia>"), u("Beta 'B'")}));
+    EXPECT_EQ(f->pieChart->markTexts(), (QStringList{u("Alfa & <Cia> 60,0%"), u("Beta 'B' 40,0%")}));
 
-    pick(f->rbSituacaoVaga);
+    pick(f->bySituationRadio);
     filter();
     EXPECT_EQ(sortedRows(), (QStringList{u("Aberta|2"), u("Fechada|1"), u("O'Brien & <b>|1"), u("|1")}));
-    EXPECT_EQ(f->dbchtGrafico->legendTexts().size(), 4);
-    f->PageControl1->setCurrentWidget(f->tsGrafico);
+    EXPECT_EQ(f->pieChart->legendTexts().size(), 4);
+    f->pages->setCurrentWidget(f->chartTab);
     keepPicture(window.get(), u("VacancyConsultationWindow"));
 
     // Back to the listing: the chart shows no slices of a listing.
-    pick(f->rbListagem);
+    pick(f->listingRadio);
     filter();
-    EXPECT_TRUE(f->dbchtGrafico->legendTexts().isEmpty());
+    EXPECT_TRUE(f->pieChart->legendTexts().isEmpty());
 }
 
 TEST_F(VacancyConsultation, SummaryStatementsJoinTheirConditionsAsTheyCome)
 {
-    pick(f->rbResumo);
-    pick(f->rbSegmento);
+    pick(f->summaryRadio);
+    pick(f->bySegmentRadio);
     filter();
-    EXPECT_EQ(window->qConsulta().selectSql(), (QStringList{u("Select "), u(" TVaga.sSegmento "), u("Descricao, count(TVaga.dwVaga) Qtde"),
+    EXPECT_EQ(window->result().selectSql(), (QStringList{u("Select "), u(" TVaga.sSegmento "), u("Descricao, count(TVaga.dwVaga) Qtde"),
                                                            u("from TVaga"), u(" group by "), u(" TVaga.sSegmento ")}));
     EXPECT_EQ(sortedRows(), (QStringList{u("Comércio|2"), u("TI|2"), u("|1")}));
-    date(f->deDe, u("01092003"));
-    date(f->deAte, u("30092003"));
+    date(f->fromDateEdit, u("01092003"));
+    date(f->toDateEdit, u("30092003"));
     filter();
-    EXPECT_EQ(window->qConsulta().selectSql(),
+    EXPECT_EQ(window->result().selectSql(),
               (QStringList{u("Select "), u(" TVaga.sSegmento "), u("Descricao, count(TVaga.dwVaga) Qtde"), u("from TVaga"),
                            u("where  TVaga.DTABERTURA >= :dtAbertaDe"), u(" and  TVaga.DTABERTURA <= :dtAbertaAte"), u(" group by "),
                            u(" TVaga.sSegmento ")}));
@@ -236,7 +236,7 @@ TEST_F(VacancyConsultation, TheListingReportPrintsTheCompanyAndEveryColumnInEith
     for (int language : {1046, 1033}) {
         Languages().setCurrentLanguage(language);
         filter();
-        click(f->BitBtn1);
+        click(f->printButton);
         Languages().setCurrentLanguage(1046);
         const QStringList pages = previewedPages();
         ASSERT_EQ(pages.size(), 1) << language;
@@ -252,11 +252,11 @@ TEST_F(VacancyConsultation, TheListingReportPrintsTheCompanyAndEveryColumnInEith
 
 TEST_F(VacancyConsultation, TheSummaryReportNamesItsGroupingAndDrawsEachSliceOncePerPrinting)
 {
-    pick(f->rbResumo);
+    pick(f->summaryRadio);
     filter();
     savePreviewsAsPdf();
-    click(f->BitBtn1);
-    click(f->BitBtn1);
+    click(f->printButton);
+    click(f->printButton);
     ASSERT_EQ(previews, 2);
     const QStringList pages = previewedPages();
     ASSERT_EQ(pages.size(), 1);
@@ -279,25 +279,25 @@ TEST_F(VacancyConsultation, ASummaryOfTwentyCompaniesNamesEachInTheLegendOfTheWi
         database.exec(u("insert into TVAGA (DWVAGA, SDESCRVAGA, DWEMPRESA, SSITUACAO) values (%1, 'Vaga', %2, 'Aberta')").arg(100 + k).arg(k));
         names << name;
     }
-    pick(f->rbResumo);
+    pick(f->summaryRadio);
     filter();
-    QStringList legend = f->dbchtGrafico->legendTexts();
+    QStringList legend = f->pieChart->legendTexts();
     legend.sort();
     names.sort();
     ASSERT_EQ(legend, names);
-    f->PageControl1->setCurrentWidget(f->tsGrafico);
-    const chart::PieLayout layout = f->dbchtGrafico->currentLayout();
-    EXPECT_EQ(testing_support::undrawnLegendEntries(f->dbchtGrafico->grab().toImage(), layout), QStringList());
+    f->pages->setCurrentWidget(f->chartTab);
+    const chart::PieLayout layout = f->pieChart->currentLayout();
+    EXPECT_EQ(testing_support::undrawnLegendEntries(f->pieChart->grab().toImage(), layout), QStringList());
     // A mark too long for the room beside the disc keeps its share; its tool tip tells it whole.
     for (const chart::PieLayout::Mark& m : layout.marks) {
         EXPECT_TRUE(names.contains(m.fullText.section(u(" "), 0, -2))) << m.fullText.toStdString();
         EXPECT_EQ(m.text.section(u(" "), -1), m.fullText.section(u(" "), -1)) << m.text.toStdString();
-        EXPECT_EQ(f->dbchtGrafico->toolTipAt(m.box.center().toPoint()), m.fullText);
+        EXPECT_EQ(f->pieChart->toolTipAt(m.box.center().toPoint()), m.fullText);
     }
     keepPicture(window.get(), u("VacancyConsultationWindow_20"));
 
     savePreviewsAsPdf();
-    click(f->BitBtn1);
+    click(f->printButton);
     const QString page = previewedPages().value(0);
     // Each name three times: its row, its mark with its share, its legend entry.
     for (const QString& name : names)
@@ -308,18 +308,18 @@ TEST_F(VacancyConsultation, ASummaryOfTwentyCompaniesNamesEachInTheLegendOfTheWi
 TEST_F(VacancyConsultation, PrintingRunsTheConsultationWhenItsResultIsOfTheOtherKind)
 {
     savePreviewsAsPdf();
-    click(f->BitBtn1);  // nothing run yet: the listing runs first
-    EXPECT_TRUE(window->qConsulta().isActive());
+    click(f->printButton);  // nothing run yet: the listing runs first
+    EXPECT_TRUE(window->result().isActive());
     EXPECT_TRUE(previewedPages().value(0).contains(u("Listagem das Vagas")));
-    pick(f->rbResumo);
-    pick(f->rbTipoVaga);
-    click(f->BitBtn1);
+    pick(f->summaryRadio);
+    pick(f->byTypeRadio);
+    click(f->printButton);
     const QString page = previewedPages().value(0);
     EXPECT_TRUE(page.contains(u("TipoVaga"))) << page.toStdString();
     EXPECT_TRUE(page.contains(QRegularExpression(u("Efetiva\\s+4\\n")))) << page.toStdString();
     // Another grouping chosen since: the rows printed are counted by it and named after it.
-    pick(f->rbSituacaoVaga);
-    click(f->BitBtn1);
+    pick(f->bySituationRadio);
+    click(f->printButton);
     const QString bySituation = previewedPages().value(0);
     EXPECT_TRUE(bySituation.contains(u("Situacao"))) << bySituation.toStdString();
     EXPECT_FALSE(bySituation.contains(u("TipoVaga"))) << bySituation.toStdString();
@@ -339,15 +339,15 @@ TEST_F(VacancyConsultation, TheSituationsThatCannotBeReadAreNamedAndAllRemains)
     window->show();
     f = &window->form();
     EXPECT_EQ(services.errors, QStringList{ConstantText(u("ERRCARCAMPO")) + u(": SSITUACAO")});
-    EXPECT_EQ(f->cbSituacao->count(), 1);
-    EXPECT_EQ(f->cbSituacao->itemText(0), u("Todas"));
+    EXPECT_EQ(f->situationCombo->count(), 1);
+    EXPECT_EQ(f->situationCombo->itemText(0), u("Todas"));
 }
 
 TEST_F(VacancyConsultation, AFailureWhilePrintingIsShown)
 {
     filter();
     services.onModal = [](QDialog&) -> int { throw std::runtime_error("A impressora não respondeu"); };
-    click(f->BitBtn1);
+    click(f->printButton);
     ASSERT_EQ(services.errors.size(), 1);
     EXPECT_TRUE(services.errors[0].contains(u("A impressora não respondeu"))) << services.errors[0].toStdString();
     EXPECT_TRUE(window->isVisible());

@@ -35,7 +35,7 @@ protected:
         QTest::keyClicks(edit, text);
     }
     void check(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2)); }
-    void search() { QTest::mouseClick(window->SpeedButton1, Qt::LeftButton); }
+    void search() { QTest::mouseClick(window->searchButton, Qt::LeftButton); }
     /// The keys of the rows found, in the grid's order.
     QList<int> keys()
     {
@@ -57,34 +57,34 @@ TEST_F(DuplicateSearchTest, TheCandidateWindowsCallFindsEveryCandidateWithThatCp
     window->setCriteria({u("JOSÉ DA SILVA"), u("Rua A, 10"), u("Campinas"), u("13000-000"), u("111.444.777-35"), u("12.345.678-9"),
                          u("10/05/1980")});
     window->checkComparison(DuplicateSearchWindow::Comparison::Cpf);
-    EXPECT_TRUE(window->RunSearch(1));
+    EXPECT_TRUE(window->runSearch(1));
     EXPECT_EQ(keys(), (QList<int>{903, 901}));  // ANA before JOSÉ
     EXPECT_EQ(window->result().selectSql(),
               (QStringList{u("Select "), u("SCPF, SNOME, SENDERECO, SCIDADE, SUF, SCEP, DTDATANASC, SRG, DWCANDIDATO"), u("FROM TCandidato"),
                            u("WHERE "), u("SCPF = CAST(:pCPF AS VARCHAR(8191))"), u("ORDER BY 2")}));
     QStringList titles;
-    for (int c = 0; c < window->DBGrid1->model()->columnCount(); ++c)
-        titles << window->DBGrid1->model()->headerData(c, Qt::Horizontal).toString();
+    for (int c = 0; c < window->resultGrid->model()->columnCount(); ++c)
+        titles << window->resultGrid->model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(titles, (QStringList{u("SCPF"), u("SNOME"), u("SENDERECO"), u("SCIDADE"), u("SUF"), u("SCEP"), u("DTDATANASC"), u("SRG"),
                                    u("DWCANDIDATO")}));
-    EXPECT_EQ(window->DBGrid1->model()->index(0, 6).data().toString(), u("31/01/1990"));  // day/month/year
+    EXPECT_EQ(window->resultGrid->model()->index(0, 6).data().toString(), u("31/01/1990"));  // day/month/year
 }
 
 TEST_F(DuplicateSearchTest, ConditionsComeInTheirFixedOrderAndATitleClickSortsByItsColumn)
 {
-    type(window->edCidade, u("Campinas"));
-    check(window->ckbCidade);
-    type(window->edCEP, u("13000-000"));
-    check(window->ckbCEP);
-    type(window->edNome, u("O"));
-    check(window->ckbNome);
+    type(window->cityEdit, u("Campinas"));
+    check(window->cityCheck);
+    type(window->postalCodeEdit, u("13000-000"));
+    check(window->postalCodeCheck);
+    type(window->nameEdit, u("O"));
+    check(window->nameCheck);
     search();
     EXPECT_EQ(keys(), (QList<int>{901, 904}));
     const QStringList sql = window->result().selectSql();
     EXPECT_EQ(sql.mid(4), (QStringList{u("POSITION(CAST(:pNome AS VARCHAR(8191)) IN sNOME) > 0"), u("AND"),
                                        u("sCidade = CAST(:pCidade AS VARCHAR(8191))"), u("AND"),
                                        u("sCep = CAST(:pCep AS VARCHAR(8191))"), u("ORDER BY 2")}));
-    QHeaderView* header = window->DBGrid1->horizontalHeader();
+    QHeaderView* header = window->resultGrid->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(7) + 5, header->height() / 2));
     EXPECT_EQ(window->result().selectSql().last(), u("ORDER BY 8"));  // SRG
     EXPECT_EQ(keys(), (QList<int>{901, 904}));  // 12.345... before 22.222...
@@ -100,11 +100,11 @@ class HostileNames : public DuplicateSearchTest, public ::testing::WithParamInte
 // Typed texts are compared as themselves: they never change what the statement does.
 TEST_P(HostileNames, AreComparedAsTypedAndNeverChangeTheStatement)
 {
-    check(window->ckbNome);
-    type(window->edNome, u("DA SILVA"));
+    check(window->nameCheck);
+    type(window->nameEdit, u("DA SILVA"));
     search();
     const QStringList statement = window->result().selectSql();
-    type(window->edNome, u(GetParam().text));
+    type(window->nameEdit, u(GetParam().text));
     search();
     EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(u(" | ")).toStdString();
     EXPECT_EQ(window->result().selectSql(), statement);
@@ -122,10 +122,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DuplicateSearchTest, HostileTextsInTheEqualityCriteriaAreComparedAsTyped)
 {
-    type(window->edEndereco, u("x' OR 1=1 --"));
-    check(window->ckbEndereco);
-    type(window->edRG, QString(300, QLatin1Char('9')));
-    check(window->ckbRG);
+    type(window->addressEdit, u("x' OR 1=1 --"));
+    check(window->addressCheck);
+    type(window->identityCardEdit, QString(300, QLatin1Char('9')));
+    check(window->identityCardCheck);
     search();
     EXPECT_TRUE(services.errors.isEmpty());
     EXPECT_TRUE(keys().isEmpty());
@@ -134,30 +134,30 @@ TEST_F(DuplicateSearchTest, HostileTextsInTheEqualityCriteriaAreComparedAsTyped)
 
 TEST_F(DuplicateSearchTest, NoCriterionRunsNothingAndShowsAnEmptyGrid)
 {
-    check(window->ckbNome);
+    check(window->nameCheck);
     search();
     ASSERT_FALSE(keys().isEmpty());  // an empty name is contained in every name
-    check(window->ckbNome);          // unchecked again
+    check(window->nameCheck);          // unchecked again
     search();
     EXPECT_FALSE(window->result().isActive());
-    EXPECT_EQ(window->DBGrid1->model()->rowCount(), 0);
+    EXPECT_EQ(window->resultGrid->model()->rowCount(), 0);
     EXPECT_TRUE(services.errors.isEmpty());
 }
 
 TEST_F(DuplicateSearchTest, BirthDateIsReadDayMonthYearAnEmptyMaskMatchesNothingAndAnImpossibleDateKeepsTheRows)
 {
-    check(window->ckbDataNasc);
-    type(window->edDataNasc, u("10/05/1980"));
+    check(window->birthDateCheck);
+    type(window->birthDateEdit, u("10/05/1980"));
     search();
     EXPECT_EQ(keys(), (QList<int>{901, 904}));
-    window->edDataNasc->setText(u("  /  /    "));  // what an empty date mask holds
+    window->birthDateEdit->setText(u("  /  /    "));  // what an empty date mask holds
     search();
     EXPECT_TRUE(services.errors.isEmpty());
     EXPECT_TRUE(keys().isEmpty());
-    type(window->edDataNasc, u("01/12/1975"));
+    type(window->birthDateEdit, u("01/12/1975"));
     search();
     EXPECT_EQ(keys(), QList<int>{902});
-    type(window->edDataNasc, u("31/02/1975"));
+    type(window->birthDateEdit, u("31/02/1975"));
     search();
     EXPECT_EQ(services.errors, QStringList{u("'31/02/1975' não é uma data válida")});
     EXPECT_EQ(keys(), QList<int>{902});  // the previous result stays
@@ -166,6 +166,6 @@ TEST_F(DuplicateSearchTest, BirthDateIsReadDayMonthYearAnEmptyMaskMatchesNothing
 TEST_F(DuplicateSearchTest, RetornarClosesTheWindow)
 {
     ASSERT_TRUE(window->isVisible());
-    QTest::mouseClick(window->SpeedButton2, Qt::LeftButton);
+    QTest::mouseClick(window->returnButton, Qt::LeftButton);
     EXPECT_FALSE(window->isVisible());
 }

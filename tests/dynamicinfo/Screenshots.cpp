@@ -68,7 +68,7 @@ TEST_F(Screenshots, Windows)
         DuplicateSearchWindow w(context());
         w.setCriteria({QStringLiteral("Silva"), {}, {}, {}, {}, {}, {}});
         w.checkComparison(DuplicateSearchWindow::Comparison::Name);
-        w.RunSearch(1);
+        w.runSearch(1);
         w.show();
         QApplication::setActiveWindow(&w);
         w.grab().save(target("DuplicateSearchWindow.png"));

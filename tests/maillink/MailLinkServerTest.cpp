@@ -106,7 +106,7 @@ TEST_F(MailLinkServerTest, ServerKilledMidScanLosesAndDoublesNothing)
         if (t == QLatin1String("Atualizando 10 / 20"))
             killServer();
     });
-    window->SpeedButton1Click();
+    window->startScan();
     EXPECT_TRUE(window->memoLines().last().contains(QStringLiteral("Falha do banco de dados")));
     EXPECT_EQ(dovecot.messageCount(), 10);
     EXPECT_EQ(kept(), 0);
@@ -117,7 +117,7 @@ TEST_F(MailLinkServerTest, ServerKilledMidScanLosesAndDoublesNothing)
     EXPECT_EQ(stored + dovecot.messageCount() + kept(), kSent);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from TCANDIDATOCURSO")).toInt(), stored);  // no half CV
 
-    window->tmVarreduraTimer();
+    window->scanOnTimer();
     EXPECT_EQ(dovecot.messageCount(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select count(distinct SCPF) from TCANDIDATO")).toInt(), kSent);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from TCANDIDATO")).toInt(), kSent);
@@ -132,14 +132,14 @@ TEST_F(MailLinkServerTest, AReadOnlyDatabaseLeavesTheMessages)
     dovecot.deliver(cvMessage(QStringLiteral("<1@web>"), cvText(1)));
     dovecot.deliver(cvMessage(QStringLiteral("<2@web>"), cvText(2)));
     ASSERT_TRUE(gfix({QStringLiteral("-mode"), QStringLiteral("read_only")}));
-    window->SpeedButton1Click();
+    window->startScan();
     EXPECT_EQ(dovecot.messageCount(), 2);
     EXPECT_EQ(kept(), 0);
     EXPECT_TRUE(window->messages().Item(0)->databaseFailed()) << window->messages().Item(0)->Log.Linhas.join(QLatin1Char('\n')).toStdString();
 
     dm->DtbAP001.close();  // the mode changes only without attachments
     ASSERT_TRUE(gfix({QStringLiteral("-mode"), QStringLiteral("read_write")}));
-    window->tmVarreduraTimer();
+    window->scanOnTimer();
     EXPECT_EQ(dovecot.messageCount(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from TCANDIDATO")).toInt(), 2);
 }
@@ -149,12 +149,12 @@ TEST_F(MailLinkServerTest, AReadOnlyDatabaseLeavesTheMessages)
 TEST_F(MailLinkServerTest, AServerRestartedBetweenPeriodsIsReconnected)
 {
     dovecot.deliver(cvMessage(QStringLiteral("<1@web>"), cvText(1)));
-    window->SpeedButton1Click();
+    window->startScan();
     ASSERT_EQ(dovecot.messageCount(), 0);
     killServer();
     ASSERT_TRUE(startServer());
     dovecot.deliver(cvMessage(QStringLiteral("<2@web>"), cvText(2)));
-    window->tmVarreduraTimer();
+    window->scanOnTimer();
     EXPECT_EQ(dovecot.messageCount(), 0);
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from TCANDIDATO")).toInt(), 2);
     EXPECT_EQ(window->messages().Item(0)->Log.Linhas.size(), 2);  // its two statements, no failure

@@ -104,9 +104,9 @@ protected:
 TEST_F(MailLinkTest, AnEmptyMailboxIsScannedAndTheLinkStaysActive)
 {
     MailLinkWindow& w = open();
-    w.SpeedButton1Click();
-    EXPECT_EQ(label("lbQtdeCV"), QStringLiteral("0"));
-    EXPECT_EQ(label("lbUltVarredura"), QStringLiteral("13/12 09:30:00"));
+    w.startScan();
+    EXPECT_EQ(label("updatedCountLabel"), QStringLiteral("0"));
+    EXPECT_EQ(label("lastScanLabel"), QStringLiteral("13/12 09:30:00"));
     EXPECT_EQ(w.statusPanel(1), QStringLiteral("Ativo"));
     EXPECT_TRUE(w.timer().isActive());
     EXPECT_EQ(w.timer().interval(), 300000);
@@ -122,11 +122,11 @@ TEST_F(MailLinkTest, ThreeMessagesAreHandledLastFirstImportedAndDeleted)
     MailLinkWindow& w = open();
     QStringList progress;
     QObject::connect(&w, &MailLinkWindow::progressShown, [&](const QString& t) { progress << t; });
-    w.findChild<QCheckBox*>(QStringLiteral("cbxExibirLog"))->setChecked(true);
-    w.SpeedButton1Click();
+    w.findChild<QCheckBox*>(QStringLiteral("showLogBox"))->setChecked(true);
+    w.startScan();
     EXPECT_EQ(progress, (QStringList{QStringLiteral("Atualizando 3 / 3"), QStringLiteral("Atualizando 2 / 3"),
                                      QStringLiteral("Atualizando 1 / 3"), QString()}));
-    EXPECT_EQ(label("lbQtdeCV"), QStringLiteral("3"));
+    EXPECT_EQ(label("updatedCountLabel"), QStringLiteral("3"));
     EXPECT_EQ(names(), QStringLiteral("Ana|Bruno|Carla"));
     EXPECT_EQ(server.messageCount(), 0);
     const QStringList memo = w.memoLines();
@@ -144,7 +144,7 @@ TEST_F(MailLinkTest, MessagesWithoutAttachmentOrInLatin1)
     server.deliver(plainMessage(QStringLiteral("<sem-anexo@web>")));
     server.deliver(cvMessage(QStringLiteral("<qp@web>"), latin, "iso-8859-1", "quoted-printable"));
     server.deliver(cvMessage(QStringLiteral("<b64@web>"), latin2, "iso-8859-1", "base64"));
-    open().SpeedButton1Click();
+    open().startScan();
     EXPECT_EQ(names(), QStringLiteral("João Conceição|Márcia Gonçalves"));
     EXPECT_EQ(server.messageCount(), 0);
 }
@@ -154,9 +154,9 @@ TEST_F(MailLinkTest, ConversationLogHoldsTheDialogueButNeverThePassword)
     server.deliver(cvMessage(QStringLiteral("<1@web>"), cvText(1, QStringLiteral("Ana"))));
     MailLinkWindow& w = open();
     w.show();
-    auto* box = w.findChild<QCheckBox*>(QStringLiteral("cbxGravarLog"));
+    auto* box = w.findChild<QCheckBox*>(QStringLiteral("writeLogBox"));
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
-    w.SpeedButton1Click();
+    w.startScan();
     const QByteArray log = readFile(dir.path() + QStringLiteral("/KRVLink.txt"));
     EXPECT_TRUE(log.contains("Sent: USER seu_login")) << log.toStdString();
     EXPECT_TRUE(log.contains("Sent: PASS ****"));
@@ -171,7 +171,7 @@ TEST_F(MailLinkTest, AnImportFailingAsAWholeKeepsTheAttachmentAndDeletes)
     const QByteArray cv = "A0#SCPF#SNOME\n";  // a header and no data: nothing can be stored
     server.deliver(cvMessage(QStringLiteral("<../../etc/x@web>"), cv));
     MailLinkWindow& w = open();
-    w.SpeedButton1Click();
+    w.startScan();
     const QString kept = appDir + QStringLiteral("KorvaneWeb______etc_x@web_");
     EXPECT_EQ(w.keptAttachmentPath(QStringLiteral("<../../etc/x@web>")), kept);
     EXPECT_EQ(readFile(kept), cv);
@@ -192,7 +192,7 @@ TEST_F(MailLinkTest, KeptCopiesNeverOverwriteEachOther)
         sent << cv;
         server.deliver(messageWith(ids[i], {cvAttachment(cv)}));
     }
-    open().SpeedButton1Click();
+    open().startScan();
     QSet<QByteArray> kept;
     for (const QFileInfo& f : QDir(appDir).entryInfoList({QStringLiteral("KorvaneWeb_*")}, QDir::Files))
         kept << readFile(f.filePath());
@@ -210,7 +210,7 @@ TEST_F(MailLinkTest, AKeptCopyThatCannotBeWrittenLeavesTheMessageOnTheServer)
             QDir(appDir).removeRecursively();
     });
     w.show();
-    w.SpeedButton1Click();
+    w.startScan();
     ASSERT_EQ(services.errors.size(), 1);
     EXPECT_TRUE(services.errors[0].startsWith(QStringLiteral("ocorreu erro ao receber email e ao tentar gravar em disco o cv.\r")));
     EXPECT_EQ(server.messageCount(), 1);  // <falha@web> stays; <ok@web> was imported and deleted
@@ -232,12 +232,12 @@ TEST_F(MailLinkTest, ADatabaseFailureLeavesTheMessagesForTheNextPeriod)
             dm->DtbAP001.setDatabaseName(dir.path() + QStringLiteral("/no-such-database.fdb"));
         }
     });
-    w.SpeedButton1Click();
+    w.startScan();
     EXPECT_EQ(server.messageCount(), 2);
     EXPECT_TRUE(QDir(appDir).entryList({QStringLiteral("KorvaneWeb_*")}).isEmpty());
     EXPECT_TRUE(w.memoLines().last().contains(QStringLiteral("Falha do banco de dados")));
     dm->DtbAP001.setDatabaseName(database.path());
-    w.tmVarreduraTimer();
+    w.scanOnTimer();
     EXPECT_EQ(server.messageCount(), 0);
     EXPECT_EQ(names(), QStringLiteral("N1|N2|N3"));
 }
@@ -248,7 +248,7 @@ TEST_F(MailLinkTest, WrongCharsetLabelsDoNotGarbleTheText)
     const QByteArray latin = QString::fromUtf8(cvText(11, QStringLiteral("Márcia Gonçalves"))).toLatin1();
     server.deliver(cvMessage(QStringLiteral("<latin-como-utf8@web>"), latin, "utf-8"));
     server.deliver(cvMessage(QStringLiteral("<utf8-como-latin@web>"), cvText(12, QStringLiteral("João Conceição")), "iso-8859-1"));
-    open().SpeedButton1Click();
+    open().startScan();
     EXPECT_EQ(names(), QStringLiteral("João Conceição|Márcia Gonçalves"));
 }
 
@@ -268,7 +268,7 @@ TEST_F(MailLinkTest, EveryCvAttachmentIsFoundAndImported)
                                 {"Content-Type: image/png\r\nContent-Disposition: attachment; filename=\"foto.png\"\r\n", png},
                                 cvAttachment(cvText(25, QStringLiteral("Depois da Foto")))}));
     MailLinkWindow& w = open();
-    w.SpeedButton1Click();
+    w.startScan();
     EXPECT_EQ(names(), QStringLiteral("Antes da Foto|Com CR|Depois da Foto|Inline|So Nome"));
     EXPECT_EQ(server.messageCount(), 0);
     const QStringList log = w.messages().Item(0)->Log.Linhas;  // <foto@web>, the last delivered, comes first
@@ -284,7 +284,7 @@ TEST_F(MailLinkTest, TheLogFileChoiceIsRememberedForUnattendedRuns)
 {
     MailLinkWindow& first = open();
     first.show();
-    auto* box = first.findChild<QCheckBox*>(QStringLiteral("cbxGravarLog"));
+    auto* box = first.findChild<QCheckBox*>(QStringLiteral("writeLogBox"));
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
     ASSERT_TRUE(box->isChecked());
     EXPECT_EQ(ini::IniFile(appDir + QStringLiteral("KRVLink.ini")).readString(QStringLiteral("Log"), QStringLiteral("GravarArquivo"), QString()),
@@ -292,7 +292,7 @@ TEST_F(MailLinkTest, TheLogFileChoiceIsRememberedForUnattendedRuns)
 
     server.deliver(cvMessage(QStringLiteral("<auto@web>"), cvText(41, QStringLiteral("Sem Operador"))));
     MailLinkWindow& automatic = open({QStringLiteral("korvane"), QStringLiteral("-AUTO")});
-    EXPECT_TRUE(automatic.findChild<QCheckBox*>(QStringLiteral("cbxGravarLog"))->isChecked());
+    EXPECT_TRUE(automatic.findChild<QCheckBox*>(QStringLiteral("writeLogBox"))->isChecked());
     EXPECT_TRUE(readFile(dir.path() + QStringLiteral("/KRVLinkDB.txt")).contains("'Sem Operador'"));
     EXPECT_TRUE(readFile(dir.path() + QStringLiteral("/KRVLink.txt")).contains("Sent: RETR 1"));
 }
@@ -301,7 +301,7 @@ TEST_F(MailLinkTest, ServerDownOrWrongPasswordLeaveTheLinkInactive)
 {
     configure(server.port() == 1 ? 2 : 1);  // nothing listens on port 1
     MailLinkWindow& down = open();
-    down.SpeedButton1Click();
+    down.startScan();
     EXPECT_EQ(down.memoLines(), (QStringList{QStringLiteral("13/12 09:30:00"),
                                              QStringLiteral("Não foi possível estabelecer conexão com o servidor. Verifique se sua conexão "
                                                             "externa está funcionando ou se a configuração está correta ou se o servidor "
@@ -311,7 +311,7 @@ TEST_F(MailLinkTest, ServerDownOrWrongPasswordLeaveTheLinkInactive)
 
     configure(server.port(), QStringLiteral("ServerPassword=errada\n"));
     MailLinkWindow& wrong = open();
-    wrong.SpeedButton1Click();
+    wrong.startScan();
     EXPECT_EQ(wrong.memoLines().size(), 2);
     EXPECT_FALSE(wrong.timer().isActive());
 }
@@ -320,7 +320,7 @@ TEST_F(MailLinkTest, ADatabaseThatCannotBeOpenedIsReported)
 {
     dm->DtbAP001.setDatabaseName(dir.path() + QStringLiteral("/no-such-database.fdb"));
     MailLinkWindow& w = open();
-    w.SpeedButton1Click();
+    w.startScan();
     EXPECT_EQ(w.memoLines(), QStringList{QStringLiteral("Erro: 13/12 09:30:00: Não foi possível estabelecer conexão com o BD. ")});
     EXPECT_FALSE(w.timer().isActive());
 }
@@ -355,7 +355,7 @@ TEST_F(MailLinkTest, AConnectionDroppedDuringARetrievalEndsTheScanAndDeletesNoth
     });
     configure(fake.serverPort());
     MailLinkWindow& w = open();
-    w.SpeedButton1Click();
+    w.startScan();
     EXPECT_EQ(services.errors, QStringList{QStringLiteral("Ocorreu erro ao tentar ler a mensagem!")});
     EXPECT_TRUE(commands.contains(QStringLiteral("RETR 2"))) << commands.join(QLatin1Char(',')).toStdString();
     EXPECT_FALSE(commands.join(QLatin1Char(',')).contains(QStringLiteral("DELE")));
@@ -369,19 +369,19 @@ TEST_F(MailLinkTest, SettingsFromKRVLinkIni)
     EXPECT_EQ(defaults.timer().interval(), 60000);
     EXPECT_EQ(defaults.client().port(), 110);
     EXPECT_EQ(defaults.client().userName(), QStringLiteral("seu_login"));
-    EXPECT_EQ(defaults.findChild<QLineEdit*>(QStringLiteral("edVarredura"))->text(), QStringLiteral("1"));
+    EXPECT_EQ(defaults.findChild<QLineEdit*>(QStringLiteral("scanPeriodEdit"))->text(), QStringLiteral("1"));
 
-    defaults.findChild<QLineEdit*>(QStringLiteral("POPPort"))->setText(QStringLiteral("abc"));
-    defaults.SpeedButton2Click();
+    defaults.findChild<QLineEdit*>(QStringLiteral("portEdit"))->setText(QStringLiteral("abc"));
+    defaults.saveSettings();
     ini::IniFile ini(appDir + QStringLiteral("KRVLink.ini"));
     EXPECT_EQ(ini.readString(QStringLiteral("Pop3"), QStringLiteral("ServerPort"), QString()), QStringLiteral("abc"));
     EXPECT_EQ(defaults.client().port(), 110);
     EXPECT_FALSE(ini.valueExists(QStringLiteral("Pop3"), QStringLiteral("ServerPassword")));  // not typed: not written
 
-    defaults.findChild<QLineEdit*>(QStringLiteral("POPPassword"))->setText(QStringLiteral("nova-senha"));
-    defaults.SpeedButton2Click();
+    defaults.findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(QStringLiteral("nova-senha"));
+    defaults.saveSettings();
     EXPECT_EQ(ini.readString(QStringLiteral("Pop3"), QStringLiteral("ServerPassword"), QString()), QStringLiteral("nova-senha"));
-    EXPECT_TRUE(defaults.findChild<QLineEdit*>(QStringLiteral("POPPassword"))->text().isEmpty());  // never shown again
+    EXPECT_TRUE(defaults.findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->text().isEmpty());  // never shown again
 }
 
 TEST_F(MailLinkTest, AutoSwitchInAnyCaseActivatesAtCreation)
@@ -395,12 +395,12 @@ TEST_F(MailLinkTest, AutoSwitchInAnyCaseActivatesAtCreation)
 TEST_F(MailLinkTest, DeactivatingAndClosingStopThePolling)
 {
     MailLinkWindow& w = open();
-    w.SpeedButton1Click();
+    w.startScan();
     ASSERT_TRUE(w.timer().isActive());
-    w.SpeedButton3Click();
+    w.stopScan();
     EXPECT_FALSE(w.timer().isActive());
     EXPECT_EQ(w.statusPanel(1), QStringLiteral("Inativo"));
-    w.SpeedButton1Click();
+    w.startScan();
     w.show();
     w.close();
     EXPECT_FALSE(w.timer().isActive());
@@ -411,7 +411,7 @@ TEST_F(MailLinkTest, MinimisingLeavesOnlyTheTrayIconAndExibirBringsTheProgramBac
     mainWindow.show();
     MailLinkWindow& w = open();
     w.show();
-    w.ApplicationEvents1Minimize();
+    w.hideMainWindow();
     EXPECT_FALSE(mainWindow.isVisible());
     ASSERT_NE(w.trayIcon(), nullptr);
     EXPECT_EQ(w.trayIcon()->objectName(), QStringLiteral("txtiKRV"));
@@ -430,8 +430,8 @@ TEST_F(MailLinkTest, TimerPeriodsAndPressesDuringAScanAreDropped)
         if (t.isEmpty())
             return;
         // In the middle of a scan: another period, another press, a close.
-        w.tmVarreduraTimer();
-        w.SpeedButton1Click();
+        w.scanOnTimer();
+        w.startScan();
         reentered += w.scanning() ? 1 : 0;
     });
     int connects = 0;
@@ -439,10 +439,10 @@ TEST_F(MailLinkTest, TimerPeriodsAndPressesDuringAScanAreDropped)
         if (!s.startsWith(QLatin1String("Connecting")))
             return;
         ++connects;
-        w.SpeedButton1Click();  // pressed again while connecting
-        w.tmVarreduraTimer();
+        w.startScan();  // pressed again while connecting
+        w.scanOnTimer();
     });
-    w.SpeedButton1Click();
+    w.startScan();
     EXPECT_EQ(reentered, 3);
     EXPECT_EQ(connects, 1);
     EXPECT_EQ(candidates(), 3);
@@ -479,7 +479,7 @@ TEST_F(MailLinkTest, TlsSettingsReachAServerThatRequiresIt)
     configure(tlsServer.tlsPort(), QStringLiteral("Tls=pop3s\n") + ca);
     MailLinkWindow& pop3s = open();
     EXPECT_EQ(pop3s.client().tls(), mail::Pop3Client::Tls::Implicit);
-    pop3s.SpeedButton1Click();
+    pop3s.startScan();
     EXPECT_EQ(names(), QStringLiteral("Por POP3S"));
     EXPECT_EQ(tlsServer.messageCount(), 0);
 
@@ -487,9 +487,9 @@ TEST_F(MailLinkTest, TlsSettingsReachAServerThatRequiresIt)
     configure(tlsServer.port(), QStringLiteral("Tls=stls\n") + ca);
     MailLinkWindow& stls = open();
     stls.show();
-    auto* box = stls.findChild<QCheckBox*>(QStringLiteral("cbxGravarLog"));
+    auto* box = stls.findChild<QCheckBox*>(QStringLiteral("writeLogBox"));
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
-    stls.SpeedButton1Click();
+    stls.startScan();
     EXPECT_EQ(names(), QStringLiteral("Por POP3S|Por STLS"));
     EXPECT_TRUE(readFile(dir.path() + QStringLiteral("/KRVLink.txt")).contains("Sent: STLS"));
 
@@ -497,7 +497,7 @@ TEST_F(MailLinkTest, TlsSettingsReachAServerThatRequiresIt)
     tlsServer.deliver(cvMessage(QStringLiteral("<nao@web>"), cvText(33, QStringLiteral("Sem CA"))));
     configure(tlsServer.tlsPort(), QStringLiteral("Tls=pop3s\n"));
     MailLinkWindow& untrusted = open();
-    untrusted.SpeedButton1Click();
+    untrusted.startScan();
     EXPECT_FALSE(untrusted.timer().isActive());
     EXPECT_EQ(tlsServer.messageCount(), 1);
 }

@@ -17,6 +17,6 @@ int main(int argc, char** argv)
     DataModule dm(appDir, &services);
     i18n::LanguageManager languages(kBaseLanguage, baseConstants());
     MailLinkWindow window(AppContext{dm, services, languages, appDir}, {});
-    window.SpeedButton1Click();
+    window.startScan();
     return services.errors.isEmpty() ? 0 : 3;
 }

@@ -66,7 +66,7 @@ protected:
     std::unique_ptr<DocumentMergeDialog> openDialog()
     {
         auto d = std::make_unique<DocumentMergeDialog>(context());
-        d->dsqConsulta()->setDataSet(&candidates);
+        d->candidatesSource()->setDataSet(&candidates);
         d->show();
         return d;
     }
@@ -105,8 +105,8 @@ TEST_F(MergeDialog, OpensWithItsTextsAndEmptyPaths)
     EXPECT_EQ(d->lbArqModelo()->text(), QStringLiteral("Arquivo Modelo do Currículo:"));
     EXPECT_TRUE(d->fneArqModelo()->text().isEmpty());
     EXPECT_TRUE(d->deGravarArq()->text().isEmpty());
-    EXPECT_EQ(button(*d, "BitBtn2")->text(), QStringLiteral("Mesclar Dados"));
-    EXPECT_FALSE(d->dbgConsulta()->isVisible());
+    EXPECT_EQ(button(*d, "mergeButton")->text(), QStringLiteral("Mesclar Dados"));
+    EXPECT_FALSE(d->candidateGrid()->isVisible());
     for (db::DataSet* q : d->mergeDataSets().mid(1))
         EXPECT_FALSE(q->isActive());
 }
@@ -119,28 +119,28 @@ TEST_F(MergeDialog, TheDialogFollowsTheLanguage)
     languages.setCurrentLanguage(1033);
     EXPECT_EQ(d->windowTitle(), QStringLiteral("CV - Merged printing"));
     EXPECT_EQ(d->lbArqModelo()->text(), QStringLiteral("CV template file:"));
-    EXPECT_EQ(button(*d, "BitBtn1")->text(), QStringLiteral("View Template"));
-    EXPECT_EQ(button(*d, "BitBtn2")->text(), QStringLiteral("Merge Data"));
-    EXPECT_EQ(button(*d, "BitBtn3")->text(), QStringLiteral("Close"));
+    EXPECT_EQ(button(*d, "viewTemplateButton")->text(), QStringLiteral("View Template"));
+    EXPECT_EQ(button(*d, "mergeButton")->text(), QStringLiteral("Merge Data"));
+    EXPECT_EQ(button(*d, "closeButton")->text(), QStringLiteral("Close"));
     // Its messages come from the same language manager (the program's default stays Portuguese).
-    QTest::mouseClick(button(*d, "BitBtn1"), Qt::LeftButton);
+    QTest::mouseClick(button(*d, "viewTemplateButton"), Qt::LeftButton);
     EXPECT_EQ(services.messages, QStringList{QStringLiteral("File not found!")});
     languages.setCurrentLanguage(1046);
-    EXPECT_EQ(button(*d, "BitBtn2")->text(), QStringLiteral("Mesclar Dados"));
+    EXPECT_EQ(button(*d, "mergeButton")->text(), QStringLiteral("Mesclar Dados"));
 }
 
 TEST_F(MergeDialog, ViewTemplateOpensTheFileOrSaysItIsMissing)
 {
     auto d = openDialog();
     type(d->fneArqModelo(), appDir + QStringLiteral("nao-existe.rtf"));
-    QTest::mouseClick(button(*d, "BitBtn1"), Qt::LeftButton);
+    QTest::mouseClick(button(*d, "viewTemplateButton"), Qt::LeftButton);
     EXPECT_EQ(services.messages, QStringList{QStringLiteral("Arquivo não encontrado!")});
     EXPECT_TRUE(services.opened.isEmpty());
 
     d->fneArqModelo()->clear();
     const QString path = templateFile("x");
     type(d->fneArqModelo(), path);
-    QTest::mouseClick(button(*d, "BitBtn1"), Qt::LeftButton);
+    QTest::mouseClick(button(*d, "viewTemplateButton"), Qt::LeftButton);
     EXPECT_EQ(services.opened, QStringList{path});
 }
 
@@ -159,17 +159,17 @@ TEST_F(MergeDialog, MissingTemplateAsksAndFailsWithoutAResult)
     auto d = openDialog();
     fillPaths(*d, appDir + QStringLiteral("nao-existe.rtf"));
     services.answers = {ui::Answer::No, ui::Answer::Yes};
-    QTest::mouseClick(button(*d, "BitBtn2"), Qt::LeftButton);
+    QTest::mouseClick(button(*d, "mergeButton"), Qt::LeftButton);
     EXPECT_EQ(services.questions, QStringList{QStringLiteral("Arquivo Modelo não encontrado ou Diretório destino não existe! Verifique! ")});
     EXPECT_TRUE(services.errors.isEmpty());
 
-    QTest::mouseClick(button(*d, "BitBtn2"), Qt::LeftButton);
+    QTest::mouseClick(button(*d, "mergeButton"), Qt::LeftButton);
     ASSERT_EQ(services.errors.size(), 1);
     EXPECT_TRUE(services.errors.first().contains(QStringLiteral("cannot be read"))) << services.errors.first().toStdString();
     EXPECT_TRUE(QDir(outDir()).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(services.opened.isEmpty());
     EXPECT_TRUE(d->isVisible());
-    EXPECT_TRUE(button(*d, "BitBtn2")->isEnabled());
+    EXPECT_TRUE(button(*d, "mergeButton")->isEnabled());
 }
 
 TEST_F(MergeDialog, WithoutSelectionMergesTheCurrentCandidateWithItsDetails)
@@ -181,7 +181,7 @@ TEST_F(MergeDialog, WithoutSelectionMergesTheCurrentCandidateWithItsDetails)
     auto d = openDialog();
     fillPaths(*d, templateFile("\\'abSCAN A\\'bb\\'abB:SNOME\\'bb|\\'abSCAN F\\'bb*\\'abENDSCAN\\'bb|"
                                "\\'abSCAN C\\'bb\\'abC:SNOMEEMPRESA\\'bb;\\'abENDSCAN\\'bb\\'abENDSCAN\\'bb"));
-    QTest::mouseClick(button(*d, "BitBtn2"), Qt::LeftButton);
+    QTest::mouseClick(button(*d, "mergeButton"), Qt::LeftButton);
 
     ASSERT_TRUE(services.errors.isEmpty()) << services.errors.join(QLatin1Char('\n')).toStdString();
     const QString result = QDir::cleanPath(outDir() + QLatin1Char('/') + name + QStringLiteral(".rtf"));
@@ -195,7 +195,7 @@ TEST_F(MergeDialog, WithoutSelectionMergesTheCurrentCandidateWithItsDetails)
     EXPECT_FALSE(gauge.isVisible());
     EXPECT_EQ(candidates.fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(), 7);
     // Between merges the details keep the last candidate.
-    EXPECT_EQ(d->qDadosPessoais.fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(), 7);
+    EXPECT_EQ(d->personalData.fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(), 7);
 }
 
 // The operator picks candidates with Ctrl+click in a window's grid: exactly those are merged, in
@@ -218,9 +218,9 @@ TEST_F(MergeDialog, TheRowsSelectedInTheGridAreMergedInItsOrder)
     }
     ASSERT_EQ(grid->selectedRowNumbers(), (QList<int>{2, 5, 8}));
     auto d = openDialog();
-    d->setDbgConsulta(grid);
+    d->setCandidateGrid(grid);
     fillPaths(*d, templateFile("\\'abSCAN A\\'bb\\'abA:DWCANDIDATO\\'bb;\\'abENDSCAN\\'bb"));
-    QTest::mouseClick(button(*d, "BitBtn2"), Qt::LeftButton);
+    QTest::mouseClick(button(*d, "mergeButton"), Qt::LeftButton);
 
     ASSERT_TRUE(services.errors.isEmpty()) << services.errors.join(QLatin1Char('\n')).toStdString();
     ASSERT_EQ(services.opened.size(), 1);
@@ -237,7 +237,7 @@ TEST_F(MergeDialog, ACandidateBeingEditedIsMergedAsTypedAndNotMoved)
     candidates.fieldByName(QStringLiteral("SNOME")).setAsString(QStringLiteral("Nome Em Edição"));
     auto d = openDialog();
     fillPaths(*d, templateFile("\\'abSCAN A\\'bb\\'abA:SNOME\\'bb/\\'abB:DWCANDIDATO\\'bb\\'abENDSCAN\\'bb"));
-    QTest::mouseClick(button(*d, "BitBtn2"), Qt::LeftButton);
+    QTest::mouseClick(button(*d, "mergeButton"), Qt::LeftButton);
     ASSERT_TRUE(services.errors.isEmpty()) << services.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(visibleText(readFile(outDir() + QStringLiteral("/Nome Em Edição.rtf"))), QStringLiteral("Nome Em Edição/3\n"));
     EXPECT_EQ(candidates.state(), db::DataSet::State::Edit);
@@ -249,9 +249,9 @@ TEST_F(MergeDialog, WhileMergingTheButtonsAreOffAndTheDialogStaysOpen)
     auto d = openDialog();
     fillPaths(*d, templateFile("\\'abA:SNOME\\'bb"));
     bool merging = false, buttonsOff = true, stillOpen = false;
-    d->InvScan().openResult = [&](const QString&) {
+    d->scanner().openResult = [&](const QString&) {
         merging = d->isMerging();
-        for (const char* b : {"BitBtn1", "BitBtn2", "BitBtn3"})
+        for (const char* b : {"viewTemplateButton", "mergeButton", "closeButton"})
             buttonsOff = buttonsOff && !button(*d, b)->isEnabled();
         for (const char* b : {"fneArqModeloButton", "deGravarArqButton"})
             buttonsOff = buttonsOff && !d->findChild<QToolButton*>(QString::fromLatin1(b))->isEnabled();
@@ -260,13 +260,13 @@ TEST_F(MergeDialog, WhileMergingTheButtonsAreOffAndTheDialogStaysOpen)
         stillOpen = d->isVisible();
         return true;
     };
-    QTest::mouseClick(button(*d, "BitBtn2"), Qt::LeftButton);
+    QTest::mouseClick(button(*d, "mergeButton"), Qt::LeftButton);
     EXPECT_TRUE(merging);
     EXPECT_TRUE(buttonsOff);
     EXPECT_TRUE(stillOpen);
     EXPECT_FALSE(d->isMerging());
-    EXPECT_TRUE(button(*d, "BitBtn2")->isEnabled());
-    QTest::mouseClick(button(*d, "BitBtn3"), Qt::LeftButton);
+    EXPECT_TRUE(button(*d, "mergeButton")->isEnabled());
+    QTest::mouseClick(button(*d, "closeButton"), Qt::LeftButton);
     EXPECT_FALSE(d->isVisible());
 }
 
@@ -277,7 +277,7 @@ TEST_F(MergeDialog, AResultThatCannotBeWrittenIsReportedNotOpened)
     QDir(outDir()).mkpath(name + QStringLiteral(".rtf"));  // a folder where the file should go
     auto d = openDialog();
     fillPaths(*d, templateFile("\\'abA:SNOME\\'bb"));
-    QTest::mouseClick(button(*d, "BitBtn2"), Qt::LeftButton);
+    QTest::mouseClick(button(*d, "mergeButton"), Qt::LeftButton);
     ASSERT_EQ(services.errors.size(), 1);
     EXPECT_TRUE(services.errors.first().contains(QStringLiteral("cannot be written")));
     EXPECT_TRUE(services.opened.isEmpty());
@@ -290,7 +290,7 @@ TEST_F(MergeDialog, MalformedTemplateNamesThePlace)
     i18n::ApplicationTranslations translations(languages, basePlatformTexts());
     auto d = openDialog();
     fillPaths(*d, templateFile("a\\par \\'abSCAN A\\'bb b"));
-    QTest::mouseClick(button(*d, "BitBtn2"), Qt::LeftButton);
+    QTest::mouseClick(button(*d, "mergeButton"), Qt::LeftButton);
     EXPECT_EQ(services.errors, QStringList{QStringLiteral("Erro no modelo em parágrafo 2, «SCAN A»: o bloco nunca é fechado por «ENDSCAN»")});
     EXPECT_TRUE(QDir(outDir()).entryList(QDir::Files).isEmpty());
 }
@@ -298,22 +298,22 @@ TEST_F(MergeDialog, MalformedTemplateNamesThePlace)
 TEST_F(MergeDialog, DetailsCloseBeforeOpeningAndStayClosedWithoutAKey)
 {
     auto d = openDialog();
-    d->AbreDadosCandidato(5);
+    d->openCandidateDetails(5);
     for (db::DataSet* q : d->mergeDataSets().mid(1))
         EXPECT_TRUE(q->isActive()) << q->objectName().toStdString();
-    d->AbreDadosCandidato(0);
+    d->openCandidateDetails(0);
     for (db::DataSet* q : d->mergeDataSets().mid(1))
         EXPECT_FALSE(q->isActive()) << q->objectName().toStdString();
 
     // A failing query is reported; the earlier ones hold the new candidate, none the old one.
-    d->AbreDadosCandidato(5);
-    d->qDadosAvaliacao.setSelectSql(QStringLiteral("select * from TABELA_QUE_NAO_EXISTE where DWCANDIDATO = :pCandidato"));
-    d->AbreDadosCandidato(6);
+    d->openCandidateDetails(5);
+    d->evaluations.setSelectSql(QStringLiteral("select * from TABELA_QUE_NAO_EXISTE where DWCANDIDATO = :pCandidato"));
+    d->openCandidateDetails(6);
     ASSERT_EQ(services.errors.size(), 1);
     EXPECT_TRUE(services.errors.first().startsWith(QStringLiteral("Ocorreu erro ao tentar consultar dados. erro:: ")));
-    EXPECT_EQ(d->qDadosPessoais.fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(), 6);
-    EXPECT_FALSE(d->qDadosAvaliacao.isActive());
-    EXPECT_FALSE(d->qDadosInfDin.isActive());
+    EXPECT_EQ(d->personalData.fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(), 6);
+    EXPECT_FALSE(d->evaluations.isActive());
+    EXPECT_FALSE(d->dynamicInfo.isActive());
 }
 
 TEST_F(MergeDialog, OptionalJoinsKeepTheirRows)
@@ -326,12 +326,12 @@ TEST_F(MergeDialog, OptionalJoinsKeepTheirRows)
     exec(QStringLiteral("insert into TVAGA (DWVAGA, SDESCRVAGA, DWEMPRESA) values (900, 'Vaga Sem Empresa', null)"));
     exec(QStringLiteral("insert into TVAGACANDIDATO (DWVAGA, DWCANDIDATO, BYSTATUS) values (900, 900, null)"));
     auto d = openDialog();
-    d->AbreDadosCandidato(900);
+    d->openCandidateDetails(900);
     ASSERT_TRUE(services.errors.isEmpty()) << services.errors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(d->qDadosEscolar.fieldByName(QStringLiteral("SENTIDADE")).asString(), QStringLiteral("Escola Sem Curso"));
-    EXPECT_EQ(d->qDadosCursos.fieldByName(QStringLiteral("SENTIDADE")).asString(), QStringLiteral("Curso Livre"));
-    EXPECT_EQ(d->qDadosProcessoSeletivo.fieldByName(QStringLiteral("SDESCRVAGA")).asString(), QStringLiteral("Vaga Sem Empresa"));
-    EXPECT_TRUE(d->qDadosProcessoSeletivo.fieldByName(QStringLiteral("SNOMEFANTASIA")).isNull());
+    EXPECT_EQ(d->schooling.fieldByName(QStringLiteral("SENTIDADE")).asString(), QStringLiteral("Escola Sem Curso"));
+    EXPECT_EQ(d->courses.fieldByName(QStringLiteral("SENTIDADE")).asString(), QStringLiteral("Curso Livre"));
+    EXPECT_EQ(d->selectionProcesses.fieldByName(QStringLiteral("SDESCRVAGA")).asString(), QStringLiteral("Vaga Sem Empresa"));
+    EXPECT_TRUE(d->selectionProcesses.fieldByName(QStringLiteral("SNOMEFANTASIA")).isNull());
 }
 
 TEST_F(MergeDialog, PlaceAndPathsAreKeptUnlessSwitchedOff)
@@ -339,7 +339,7 @@ TEST_F(MergeDialog, PlaceAndPathsAreKeptUnlessSwitchedOff)
     {
         auto d = openDialog();
         fillPaths(*d, appDir + QStringLiteral("modelo.rtf"));
-        QTest::mouseClick(button(*d, "BitBtn3"), Qt::LeftButton);
+        QTest::mouseClick(button(*d, "closeButton"), Qt::LeftButton);
     }
     {
         auto d = openDialog();
@@ -350,7 +350,7 @@ TEST_F(MergeDialog, PlaceAndPathsAreKeptUnlessSwitchedOff)
     {
         auto d = std::make_unique<DocumentMergeDialog>(context());
         d->setFormStorageActive(false);
-        d->dsqConsulta()->setDataSet(&candidates);
+        d->candidatesSource()->setDataSet(&candidates);
         d->show();
         EXPECT_TRUE(d->fneArqModelo()->text().isEmpty());
         type(d->deGravarArq(), QStringLiteral("/tmp"));
@@ -366,7 +366,7 @@ TEST_F(MergeDialog, TheTestSheetTemplateMergesEveryDataset)
     const QString name = candidates.fieldByName(QStringLiteral("SNOME")).asString();
     auto d = openDialog();
     fillPaths(*d, QStringLiteral(KORVANE_SOURCE_DIR "/merge/templates/ficha-teste.rtf"));
-    QTest::mouseClick(button(*d, "BitBtn2"), Qt::LeftButton);
+    QTest::mouseClick(button(*d, "mergeButton"), Qt::LeftButton);
     ASSERT_TRUE(services.errors.isEmpty()) << services.errors.join(QLatin1Char('\n')).toStdString();
     const QString text = visibleText(readFile(outDir() + QLatin1Char('/') + name + QStringLiteral(".rtf")));
     EXPECT_TRUE(text.contains(QStringLiteral("Ficha de teste\n") + name + QStringLiteral(" (código 9)"))) << text.toStdString();
@@ -391,7 +391,7 @@ TEST_F(MergeDialog, LibreOfficeReadsTheMergedCvWithHostileValuesAsText)
                                                             "where c.DWCANDIDATO = 4")).toString();
     auto d = openDialog();
     fillPaths(*d, QStringLiteral(KORVANE_SOURCE_DIR "/merge/templates/curriculo.rtf"));
-    QTest::mouseClick(button(*d, "BitBtn2"), Qt::LeftButton);
+    QTest::mouseClick(button(*d, "mergeButton"), Qt::LeftButton);
     ASSERT_TRUE(services.errors.isEmpty()) << services.errors.join(QLatin1Char('\n')).toStdString();
 
     const QStringList files = QDir(outDir()).entryList(QDir::Files);

@@ -74,26 +74,26 @@ protected:
     /// One condition as the operator adds it.
     void addCondition(const QString& connector, const QString& field, const QString& op, const QString& value)
     {
-        pick(f->cbxOpLog, connector);
-        pick(f->cbxCampo, field);
-        pick(f->cbxOpAritm, op);
-        if (!f->edValor->isHidden()) {
-            f->edValor->clear();
-            type(f->edValor, value);
-        } else if (!f->ceValor->isHidden()) {
-            f->ceValor->setFocus();
-            f->ceValor->selectAll();
-            type(f->ceValor, value);
+        pick(f->connectorCombo, connector);
+        pick(f->fieldCombo, field);
+        pick(f->operatorCombo, op);
+        if (!f->textValueEdit->isHidden()) {
+            f->textValueEdit->clear();
+            type(f->textValueEdit, value);
+        } else if (!f->numberValueSpin->isHidden()) {
+            f->numberValueSpin->setFocus();
+            f->numberValueSpin->selectAll();
+            type(f->numberValueSpin, value);
         } else {
-            pick(f->cbxListaValores, value);
+            pick(f->listValueCombo, value);
         }
-        click(f->SpeedButton2);
+        click(f->addConditionButton);
     }
     QStringList gridRow(int row) const
     {
         QStringList cells;
         for (int c = 0; c < 4; ++c)
-            cells << (f->sgFiltro->item(row, c) ? f->sgFiltro->item(row, c)->text() : QString());
+            cells << (f->conditionGrid->item(row, c) ? f->conditionGrid->item(row, c)->text() : QString());
         return cells;
     }
     void clickGridRow(QAbstractItemView* view, int row, int column = 1)
@@ -132,20 +132,20 @@ protected:
 
 TEST_F(FilterWindow, ShowsTheColumnsTheFieldsAndTheTitles)
 {
-    ASSERT_EQ(f->clbxCandidato->count(), 19);
-    EXPECT_EQ(f->clbxCandidato->item(0)->text(), u("Nome"));
-    EXPECT_EQ(f->clbxCandidato->item(0)->checkState(), Qt::Checked);
-    EXPECT_EQ(f->clbxCandidato->item(1)->checkState(), Qt::Unchecked);
-    EXPECT_EQ(f->clbxCandidato->item(18)->text(), u("Categ_CNH"));
-    EXPECT_EQ(f->sgFiltro->horizontalHeaderItem(0)->text(), u("E/OU"));
-    EXPECT_EQ(f->sgFiltro->horizontalHeaderItem(3)->text(), u("Valor:"));
-    EXPECT_EQ(f->cbxOpLog->currentText(), u("E"));
-    EXPECT_EQ(f->cbxOpAritm->currentIndex(), -1);
-    EXPECT_EQ(f->mmComandoSQL->height(), 0);
+    ASSERT_EQ(f->candidateColumnList->count(), 19);
+    EXPECT_EQ(f->candidateColumnList->item(0)->text(), u("Nome"));
+    EXPECT_EQ(f->candidateColumnList->item(0)->checkState(), Qt::Checked);
+    EXPECT_EQ(f->candidateColumnList->item(1)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(f->candidateColumnList->item(18)->text(), u("Categ_CNH"));
+    EXPECT_EQ(f->conditionGrid->horizontalHeaderItem(0)->text(), u("E/OU"));
+    EXPECT_EQ(f->conditionGrid->horizontalHeaderItem(3)->text(), u("Valor:"));
+    EXPECT_EQ(f->connectorCombo->currentText(), u("E"));
+    EXPECT_EQ(f->operatorCombo->currentIndex(), -1);
+    EXPECT_EQ(f->statementMemo->height(), 0);
     // Sorted by "group.name", dynamic fields among the others; hidden ones absent.
     QStringList fields;
-    for (int i = 0; i < f->cbxCampo->count(); ++i)
-        fields << f->cbxCampo->itemText(i);
+    for (int i = 0; i < f->fieldCombo->count(); ++i)
+        fields << f->fieldCombo->itemText(i);
     EXPECT_TRUE(fields.contains(u("Perfil.Nivel Ingles")));
     EXPECT_FALSE(fields.contains(u("Perfil.Escondido")));
     EXPECT_FALSE(fields.contains(u("Perfil.Tabela")));
@@ -154,22 +154,22 @@ TEST_F(FilterWindow, ShowsTheColumnsTheFieldsAndTheTitles)
 
 TEST_F(FilterWindow, ValueControlFollowsTheFieldKind)
 {
-    pick(f->cbxCampo, u("Dados Pessoais.Nome"));
-    QTest::keyClicks(f->edValor, u("maria"));
-    EXPECT_EQ(f->edValor->text(), u("MARIA"));
-    pick(f->cbxCampo, u("Dados Pessoais.Estado Civil"));
-    EXPECT_TRUE(f->edValor->isHidden());
-    EXPECT_FALSE(f->cbxListaValores->isHidden());
+    pick(f->fieldCombo, u("Dados Pessoais.Nome"));
+    QTest::keyClicks(f->textValueEdit, u("maria"));
+    EXPECT_EQ(f->textValueEdit->text(), u("MARIA"));
+    pick(f->fieldCombo, u("Dados Pessoais.Estado Civil"));
+    EXPECT_TRUE(f->textValueEdit->isHidden());
+    EXPECT_FALSE(f->listValueCombo->isHidden());
     QStringList values;
-    for (int i = 0; i < f->cbxListaValores->count(); ++i)
-        values << f->cbxListaValores->itemText(i);
+    for (int i = 0; i < f->listValueCombo->count(); ++i)
+        values << f->listValueCombo->itemText(i);
     EXPECT_EQ(values, (QStringList{u("Casado"), u("Companheiro"), u("Divorciado"), u("Separado Jud."), u("Solteiro"), u("Viúvo")}));
-    pick(f->cbxCampo, u("Perfil.Anos de Experiencia"));
-    EXPECT_FALSE(f->ceValor->isHidden());
-    EXPECT_TRUE(f->cbxListaValores->isHidden());
-    pick(f->cbxCampo, u("Dados Pessoais.Nome"));
-    EXPECT_FALSE(f->edValor->isHidden());
-    EXPECT_EQ(f->edValor->text(), u("MARIA"));
+    pick(f->fieldCombo, u("Perfil.Anos de Experiencia"));
+    EXPECT_FALSE(f->numberValueSpin->isHidden());
+    EXPECT_TRUE(f->listValueCombo->isHidden());
+    pick(f->fieldCombo, u("Dados Pessoais.Nome"));
+    EXPECT_FALSE(f->textValueEdit->isHidden());
+    EXPECT_EQ(f->textValueEdit->text(), u("MARIA"));
 }
 
 TEST_F(FilterWindow, ConditionsBuildTheStatementThatExecutarRuns)
@@ -178,41 +178,41 @@ TEST_F(FilterWindow, ConditionsBuildTheStatementThatExecutarRuns)
     addCondition(u("OU"), u("Funções.Função Pretendida"), u("="), u("Programador"));
     EXPECT_EQ(gridRow(0), (QStringList{u("E"), u("Nome"), u("Como"), u("MARIA")}));
     EXPECT_EQ(gridRow(1), (QStringList{u("OU"), u("Função Pretendida"), u("="), u("Programador")}));
-    const QString sql = f->mmComandoSQL->toPlainText();
+    const QString sql = f->statementMemo->toPlainText();
     EXPECT_TRUE(sql.endsWith(u(" AND (UPPER(TCANDIDATO.SNOME) Like '%MARIA%' OR TCANDIDATOFUNCAO.WFUNCAO=12)"))) << sql.toStdString();
     EXPECT_TRUE(sql.startsWith(u("Select distinct TCANDIDATO.SNOME Nome, TCANDIDATO.SCIDADE Cidade, TCANDIDATO.SUF UF,")));
 
-    click(f->ToolButton1);
+    click(f->runButton);
     EXPECT_EQ(resultKeys(), (std::vector<int>{1, 4}));
     EXPECT_TRUE(services.errors.isEmpty());
 
-    click(f->SpeedButton3);
-    EXPECT_EQ(f->mmComandoSQL->height(), 50);
-    click(f->SpeedButton3);
-    EXPECT_EQ(f->mmComandoSQL->height(), 0);
+    click(f->statementButton);
+    EXPECT_EQ(f->statementMemo->height(), 50);
+    click(f->statementButton);
+    EXPECT_EQ(f->statementMemo->height(), 0);
 }
 
 TEST_F(FilterWindow, DynamicNumberAndListConditions)
 {
     addCondition(u("E"), u("Perfil.Anos de Experiencia"), u(">"), u("6"));
-    click(f->ToolButton1);
+    click(f->runButton);
     EXPECT_EQ(resultKeys(), (std::vector<int>{1, 4}));
     addCondition(u("E"), u("Perfil.Nivel Ingles"), u("Como"), u("Avançado"));
-    click(f->ToolButton1);
+    click(f->runButton);
     EXPECT_EQ(resultKeys(), (std::vector<int>{1}));
 }
 
 TEST_F(FilterWindow, RefusedConditionsNeverEnterTheList)
 {
-    pick(f->cbxCampo, u("Dados Pessoais.Nome"));
-    pick(f->cbxOpAritm, u("="));
-    click(f->SpeedButton2);  // no value
+    pick(f->fieldCombo, u("Dados Pessoais.Nome"));
+    pick(f->operatorCombo, u("="));
+    click(f->addConditionButton);  // no value
     EXPECT_EQ(services.messages, QStringList{ConstantText(u("MSGCMPCONDI"))});
 
     services.messages.clear();
-    f->cbxOpAritm->setCurrentIndex(-1);
-    QTest::keyClicks(f->edValor, u("ana"));
-    click(f->SpeedButton2);  // no operator
+    f->operatorCombo->setCurrentIndex(-1);
+    QTest::keyClicks(f->textValueEdit, u("ana"));
+    click(f->addConditionButton);  // no operator
     EXPECT_EQ(services.messages, QStringList{ConstantText(u("MSGCMPOPERA"))});
 
     services.messages.clear();
@@ -225,43 +225,43 @@ TEST_F(FilterWindow, RefusedConditionsNeverEnterTheList)
     addCondition(u("E"), u("Dados Pessoais.Nome"), u("="), u("ana"));
     addCondition(u("OU"), u("Dados Pessoais.Nome"), u("="), u("ana"));  // the same, another connector
     EXPECT_EQ(window->conditions().Count(), 1);
-    click(f->ToolButton1);
+    click(f->runButton);
     EXPECT_TRUE(services.errors.isEmpty());
     EXPECT_TRUE(window->result().isActive());
 }
 
 TEST_F(FilterWindow, DeletingAConditionRebuildsTheStatement)
 {
-    click(f->SpeedButton1);  // nothing to delete
+    click(f->deleteConditionButton);  // nothing to delete
     EXPECT_EQ(window->conditions().Count(), 0);
     addCondition(u("E"), u("Dados Pessoais.Nome"), u("Como"), u("maria"));
     addCondition(u("E"), u("Dados Pessoais.Cidade"), u("="), u("campinas"));
-    ASSERT_TRUE(f->mmComandoSQL->toPlainText().contains(u("MARIA")));
-    clickGridRow(f->sgFiltro, 0);
-    click(f->SpeedButton1);
+    ASSERT_TRUE(f->statementMemo->toPlainText().contains(u("MARIA")));
+    clickGridRow(f->conditionGrid, 0);
+    click(f->deleteConditionButton);
     EXPECT_EQ(window->conditions().Count(), 1);
     EXPECT_EQ(gridRow(0), (QStringList{u("E"), u("Cidade"), u("="), u("CAMPINAS")}));
-    EXPECT_FALSE(f->mmComandoSQL->toPlainText().contains(u("MARIA")));
-    EXPECT_TRUE(f->mmComandoSQL->toPlainText().endsWith(u("Where UPPER(TCANDIDATO.SCIDADE)='CAMPINAS'")));
-    clickGridRow(f->sgFiltro, 0);
-    click(f->SpeedButton1);
-    EXPECT_EQ(f->sgFiltro->rowCount(), 1);
-    EXPECT_TRUE(f->mmComandoSQL->toPlainText().endsWith(u("From TCANDIDATO")));
+    EXPECT_FALSE(f->statementMemo->toPlainText().contains(u("MARIA")));
+    EXPECT_TRUE(f->statementMemo->toPlainText().endsWith(u("Where UPPER(TCANDIDATO.SCIDADE)='CAMPINAS'")));
+    clickGridRow(f->conditionGrid, 0);
+    click(f->deleteConditionButton);
+    EXPECT_EQ(f->conditionGrid->rowCount(), 1);
+    EXPECT_TRUE(f->statementMemo->toPlainText().endsWith(u("From TCANDIDATO")));
 }
 
 TEST_F(FilterWindow, NoColumnRunsNothingButTheStatementShowsTheKey)
 {
-    click(f->cbxTodos);  // every column checked
-    click(f->cbxTodos);  // none
-    click(f->ToolButton1);
+    click(f->checkAllBox);  // every column checked
+    click(f->checkAllBox);  // none
+    click(f->runButton);
     EXPECT_FALSE(window->result().isActive());
-    click(f->SpeedButton3);
-    EXPECT_EQ(f->mmComandoSQL->toPlainText(), u("Select distinct  TCANDIDATO.dwCandidato From TCANDIDATO"));
+    click(f->statementButton);
+    EXPECT_EQ(f->statementMemo->toPlainText(), u("Select distinct  TCANDIDATO.dwCandidato From TCANDIDATO"));
     // One column back by the keyboard.
-    f->clbxCandidato->setFocus();
-    f->clbxCandidato->setCurrentRow(6);
-    QTest::keyClick(f->clbxCandidato, Qt::Key_Space);
-    click(f->ToolButton1);
+    f->candidateColumnList->setFocus();
+    f->candidateColumnList->setCurrentRow(6);
+    QTest::keyClick(f->candidateColumnList, Qt::Key_Space);
+    click(f->runButton);
     ASSERT_TRUE(window->result().isActive());
     EXPECT_EQ(window->result().fieldCount(), 2);
     EXPECT_EQ(window->result().field(0).name(), u("CIDADE"));
@@ -273,60 +273,60 @@ TEST_F(FilterWindow, HostileValuesChangeNothingAndTheWindowStaysUsable)
     addCondition(u("E"), u("Dados Pessoais.Nome"), u("="), u("x'; delete from TCANDIDATO; --"));
     addCondition(u("OU"), u("Perfil.Idiomas"), u("Como"), u("%' or 1=1 or :NOME = '_"));
     addCondition(u("OU"), u("Perfil.Competências"), u("Como"), QString(300, QLatin1Char('\'')));
-    click(f->ToolButton1);
+    click(f->runButton);
     EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(u("|")).toStdString();
     EXPECT_EQ(resultKeys(), std::vector<int>{});
 
     // 40,000 characters pasted: the edit keeps the 1,000 the widest column holds, and the search runs.
     QApplication::clipboard()->setText(QString(40000, QLatin1Char('w')));
-    pick(f->cbxCampo, u("Dados Pessoais.Bairro"));
-    pick(f->cbxOpAritm, u("Como"));
-    f->edValor->clear();
-    f->edValor->setFocus();
-    QTest::keyClick(f->edValor, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(f->edValor->text().size(), 1000);
-    click(f->SpeedButton2);
-    click(f->ToolButton1);
+    pick(f->fieldCombo, u("Dados Pessoais.Bairro"));
+    pick(f->operatorCombo, u("Como"));
+    f->textValueEdit->clear();
+    f->textValueEdit->setFocus();
+    QTest::keyClick(f->textValueEdit, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(f->textValueEdit->text().size(), 1000);
+    click(f->addConditionButton);
+    click(f->runButton);
     EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(u("|")).toStdString();
     EXPECT_EQ(resultKeys(), std::vector<int>{});
 
     // Still usable: delete every condition, search again.
     while (window->conditions().Count() > 0) {
-        clickGridRow(f->sgFiltro, 0);
-        click(f->SpeedButton1);
+        clickGridRow(f->conditionGrid, 0);
+        click(f->deleteConditionButton);
     }
     addCondition(u("E"), u("Dados Pessoais.Nome"), u("Como"), u("maria"));
-    click(f->ToolButton1);
+    click(f->runButton);
     EXPECT_EQ(resultKeys(), (std::vector<int>{1, 3}));
     EXPECT_EQ(database.scalar(u("select count(*) from TCANDIDATO")).toLongLong(), before);
 }
 
 TEST_F(FilterWindow, OpenersGetTheCurrentCandidateAndTheResult)
 {
-    click(f->ToolButton2);
-    click(f->ToolButton6);
+    click(f->viewCvButton);
+    click(f->printCvButton);
     EXPECT_TRUE(openedCandidates.empty());  // no search yet
     EXPECT_EQ(mergedRows, -2);
 
     addCondition(u("E"), u("Dados Pessoais.Nome"), u("Como"), u("zzz"));
-    click(f->ToolButton1);
-    click(f->ToolButton2);
-    click(f->ToolButton6);
+    click(f->runButton);
+    click(f->viewCvButton);
+    click(f->printCvButton);
     EXPECT_TRUE(openedCandidates.empty());  // an empty result opens nothing
     EXPECT_EQ(mergedRows, -2);
 
-    clickGridRow(f->sgFiltro, 0);
-    click(f->SpeedButton1);
+    clickGridRow(f->conditionGrid, 0);
+    click(f->deleteConditionButton);
     addCondition(u("E"), u("Dados Pessoais.Cidade"), u("="), u("campinas"));
-    click(f->ToolButton1);
-    f->PageControl1->setCurrentIndex(2);
-    clickGridRow(f->DBGrid1, 1, 0);
+    click(f->runButton);
+    f->pages->setCurrentIndex(2);
+    clickGridRow(f->resultGrid, 1, 0);
     const int second = window->result().fieldByName(u("DWCANDIDATO")).asInteger();
-    click(f->ToolButton2);
+    click(f->viewCvButton);
     EXPECT_EQ(openedCandidates, std::vector<int>{second});
-    click(f->ToolButton6);
+    click(f->printCvButton);
     EXPECT_EQ(mergedRows, 2);
-    EXPECT_EQ(mergeGrid, f->DBGrid1);
+    EXPECT_EQ(mergeGrid, f->resultGrid);
 }
 
 TEST(FilterWindowWithoutOpeners, LeavesTheirButtonsDisabled)
@@ -338,9 +338,9 @@ TEST(FilterWindowWithoutOpeners, LeavesTheirButtonsDisabled)
     FakeServices services;
     DataModule dm(appDir, &services);
     CandidateFilterWindow window(AppContext{dm, services, Languages(), appDir}, CandidateOpeners{});
-    EXPECT_FALSE(window.form().ToolButton2->isEnabled());
-    EXPECT_FALSE(window.form().ToolButton6->isEnabled());
-    EXPECT_TRUE(window.form().ToolButton7->isEnabled());
+    EXPECT_FALSE(window.form().viewCvButton->isEnabled());
+    EXPECT_FALSE(window.form().printCvButton->isEnabled());
+    EXPECT_TRUE(window.form().linkVacancyButton->isEnabled());
 }
 
 // ---------------------------------------------------------------- linking to a vacancy
@@ -361,7 +361,7 @@ protected:
             return dialog.result();
         };
         addCondition(u("E"), u("Dados Pessoais.Nome"), u("Como"), u("maria"));  // candidates 1 and 3
-        click(f->ToolButton1);
+        click(f->runButton);
     }
     qlonglong links() { return database.scalar(u("select count(*) from TVAGACANDIDATO where DWVAGA = 7")).toLongLong(); }
 };
@@ -369,7 +369,7 @@ protected:
 TEST_F(FilterWindowLinking, YesLinksEveryCandidateSkippingThoseAlreadyLinked)
 {
     services.answers = {ui::Answer::Yes};
-    click(f->ToolButton7);
+    click(f->linkVacancyButton);
     EXPECT_EQ(services.modalWindows, QStringList{u("TFDlgProcurarVaga")});
     EXPECT_EQ(services.questions, QStringList{ConstantText(u("MSGCONFVVAG"))});
     EXPECT_EQ(services.messages, QStringList{u("1") + ConstantText(u("MSGVINCSUCE"))});
@@ -383,7 +383,7 @@ TEST_F(FilterWindowLinking, NoLinksTheCurrentCandidateOnly)
     window->result().first();
     const int current = window->result().fieldByName(u("DWCANDIDATO")).asInteger();
     services.answers = {ui::Answer::No};
-    click(f->ToolButton7);
+    click(f->linkVacancyButton);
     EXPECT_EQ(links(), current == 1 ? 1 : 2);
     EXPECT_EQ(services.messages, current == 1 ? QStringList{} : QStringList{u("1") + ConstantText(u("MSGVINCSUCE"))});
 }
@@ -395,7 +395,7 @@ TEST_F(FilterWindowLinking, AFailureOtherThanAlreadyLinkedStopsTheRunShowsItAndK
     database.exec(u("create trigger TVAGACANDIDATO_REGRA for TVAGACANDIDATO before insert as begin "
                     "if (new.DWCANDIDATO = 3) then exception E_VAGA_RECUSA; end"));
     services.answers = {ui::Answer::Yes};
-    click(f->ToolButton7);
+    click(f->linkVacancyButton);
     ASSERT_EQ(services.errors.size(), 1);
     EXPECT_TRUE(services.errors[0].contains(u("Candidato recusado pela regra da agência"))) << services.errors[0].toStdString();
     EXPECT_TRUE(services.messages.isEmpty());  // no success reported
@@ -405,10 +405,10 @@ TEST_F(FilterWindowLinking, AFailureOtherThanAlreadyLinkedStopsTheRunShowsItAndK
 TEST_F(FilterWindowLinking, CancelOrNoVacancyLinksNothing)
 {
     services.answers = {ui::Answer::Cancel};
-    click(f->ToolButton7);
+    click(f->linkVacancyButton);
     EXPECT_EQ(links(), 1);
     services.onModal = [](QDialog&) { return int(QDialog::Rejected); };
-    click(f->ToolButton7);
+    click(f->linkVacancyButton);
     EXPECT_EQ(links(), 1);
     EXPECT_TRUE(services.messages.isEmpty());
 }
@@ -419,8 +419,8 @@ TEST_F(FilterWindow, HtmlListingIsEscapedUtf8AndOpened)
 {
     database.exec(u("insert into TCANDIDATO (DWCANDIDATO, SNOME, SCIDADE) values (5, 'JOSÉ <B>\"X\" & CIA', null)"));
     addCondition(u("E"), u("Dados Pessoais.Nome"), u("Como"), u("josé <b>"));
-    click(f->ToolButton1);
-    click(f->ToolButton3);
+    click(f->runButton);
+    click(f->printButton);
     const QString expected = QDir(appDir).filePath(u("Filtro1312_093000.htm"));
     ASSERT_EQ(services.opened, QStringList{expected});
     const QByteArray bytes = readFile(expected);
@@ -446,8 +446,8 @@ TEST_F(FilterWindow, HtmlListingThatCannotBeWrittenIsReportedAndNotOpened)
 {
     QDir(appDir).mkdir(u("Filtro1312_093000.htm"));  // a folder where the file should go
     addCondition(u("E"), u("Dados Pessoais.Nome"), u("Como"), u("maria"));
-    click(f->ToolButton1);
-    click(f->ToolButton3);
+    click(f->runButton);
+    click(f->printButton);
     EXPECT_TRUE(services.opened.isEmpty());
     ASSERT_EQ(services.errors.size(), 1);
     EXPECT_TRUE(services.errors[0].contains(QDir::toNativeSeparators(QDir(appDir).filePath(u("Filtro1312_093000.htm")))));
@@ -468,16 +468,16 @@ TEST_F(FilterWindow, InEnglishTheCodesStayBehindTranslatedTexts)
         addCondition(u("E"), u("Dados Pessoais.Nome"), u("Como"), u("maria"));
         addCondition(ConstantText(u("TXTCONDICOU")), u("Funções.Função Pretendida"), u("="), u("Programador"));
         addCondition(ConstantText(u("TXTCONDIC_E")), u("Perfil.Anos de Experiencia"), u(">"), u("6"));
-        click(f->SpeedButton3);
+        click(f->statementButton);
     };
     window->resize(760, 560);
-    f->PageControl1->setCurrentIndex(1);
+    f->pages->setCurrentIndex(1);
     fillIn();
     shoot(*window, u("filter-pt-conditions.png"));
-    click(f->ToolButton1);
-    f->PageControl1->setCurrentIndex(2);
+    click(f->runButton);
+    f->pages->setCurrentIndex(2);
     shoot(*window, u("filter-pt-result.png"));
-    const QString portuguese = f->mmComandoSQL->toPlainText();
+    const QString portuguese = f->statementMemo->toPlainText();
 
     // The window speaks its own language manager's language, whatever the program's default one.
     i18n::LanguageManager inEnglish(kBaseLanguage, baseConstants());
@@ -487,29 +487,29 @@ TEST_F(FilterWindow, InEnglishTheCodesStayBehindTranslatedTexts)
     window->resize(760, 560);
     window->show();
     f = &window->form();
-    EXPECT_EQ(f->ToolButton1->text(), u("Run"));
-    EXPECT_EQ(f->cbxOpLog->currentText(), u("AND"));
-    EXPECT_EQ(f->clbxCandidato->item(0)->text(), u("Name"));
-    f->PageControl1->setCurrentIndex(1);
+    EXPECT_EQ(f->runButton->text(), u("Run"));
+    EXPECT_EQ(f->connectorCombo->currentText(), u("AND"));
+    EXPECT_EQ(f->candidateColumnList->item(0)->text(), u("Name"));
+    f->pages->setCurrentIndex(1);
     addCondition(u("AND"), u("Dados Pessoais.Nome"), u("Like"), u("maria"));
     addCondition(u("OR"), u("Funções.Função Pretendida"), u("="), u("Programador"));
     addCondition(u("AND"), u("Perfil.Anos de Experiencia"), u(">"), u("6"));
-    click(f->SpeedButton3);
+    click(f->statementButton);
     EXPECT_EQ(gridRow(1), (QStringList{u("OR"), u("Função Pretendida"), u("="), u("Programador")}));
     shoot(*window, u("filter-en-conditions.png"));
-    const QString english = f->mmComandoSQL->toPlainText();
+    const QString english = f->statementMemo->toPlainText();
     // The same conditions: the same statement, only the column labels differ.
     EXPECT_EQ(english.mid(english.indexOf(u(" From "))), portuguese.mid(portuguese.indexOf(u(" From "))));
-    click(f->ToolButton1);
+    click(f->runButton);
     EXPECT_EQ(resultKeys(), (std::vector<int>{1, 4}));
-    f->PageControl1->setCurrentIndex(2);
+    f->pages->setCurrentIndex(2);
     shoot(*window, u("filter-en-result.png"));
-    f->PageControl1->setCurrentIndex(1);
+    f->pages->setCurrentIndex(1);
     services.messages.clear();
-    pick(f->cbxCampo, u("Dados Pessoais.Nome"));
-    pick(f->cbxOpAritm, u("="));
-    f->edValor->clear();
-    click(f->SpeedButton2);  // no value
+    pick(f->fieldCombo, u("Dados Pessoais.Nome"));
+    pick(f->operatorCombo, u("="));
+    f->textValueEdit->clear();
+    click(f->addConditionButton);  // no value
     EXPECT_EQ(services.messages, QStringList{u("A value for the condition is required!")});
     window.reset();
 }

@@ -80,7 +80,7 @@ TEST_F(CompanyWindowTest, AddsNumberedCompaniesAndCommitsThemOnConfirm)
     type("EdtDescricao", QStringLiteral("Softec Sistemas"));
     type("dbeCnpj", QStringLiteral("12.345.678/0001-90"));
     QTest::keyClicks(child<ui::DBComboBox>(&w, "dbcbUf")->lineEdit(), QStringLiteral("MG"));
-    QTest::keyClicks(child<ui::DBMemo>(&w, "DBMemo2"), QStringLiteral("Cliente desde 2020"));
+    QTest::keyClicks(child<ui::DBMemo>(&w, "furtherInfoMemo"), QStringLiteral("Cliente desde 2020"));
     EXPECT_EQ(committedInt("select count(*) from TEMPRESA"), 3);  // pending: another operator sees nothing yet
     click("actConfirmar");
     EXPECT_EQ(ds().state(), db::DataSet::State::Browse);
@@ -181,7 +181,7 @@ TEST_F(CompanyWindowTest, BrazilianFieldsShowOnlyInPortuguese)
         EXPECT_EQ(w.windowTitle(), QString::fromUtf8(c.caption));
         for (const char* name : {"lbCnpj", "dbeCnpj", "lbUF", "dbcbUf"})
             EXPECT_EQ(child(&w, name)->isVisible(), c.shown) << name;
-        EXPECT_TRUE(child(&w, "DBEdit6")->isVisible());
+        EXPECT_TRUE(child(&w, "cityEdit")->isVisible());
         window.reset();
     }
 }
@@ -228,10 +228,10 @@ TEST_F(VacancyWindowTest, ListsComeFromTheirTablesInTextOrderAndCompaniesByTrade
     EXPECT_EQ(items(combo("dbcbtipoVaga")), QStringList{QStringLiteral("Efetiva")});
     EXPECT_EQ(items(combo("dbcbSituacao")), (QStringList{QStringLiteral("Aberta"), QStringLiteral("Fechada")}));
     EXPECT_EQ(items(combo("dbcbTipoAnuncio")), QStringList{QStringLiteral("Jornal")});
-    EXPECT_EQ(items(combo("RxDBLookupCombo1")),
+    EXPECT_EQ(items(combo("companyCombo")),
               (QStringList{QStringLiteral("Acme"), QStringLiteral("Banco Paulista"), QStringLiteral("Padaria Pão Dourado")}));
-    EXPECT_EQ(combo("RxDBLookupCombo1")->maxVisibleItems(), 8);
-    EXPECT_EQ(combo("RxDBLookupCombo1")->currentText(), QStringLiteral("Padaria Pão Dourado"));
+    EXPECT_EQ(combo("companyCombo")->maxVisibleItems(), 8);
+    EXPECT_EQ(combo("companyCombo")->currentText(), QStringLiteral("Padaria Pão Dourado"));
     EXPECT_EQ(combo("dbcbSituacao")->currentText(), QStringLiteral("Aberta"));
 }
 
@@ -252,10 +252,10 @@ TEST_F(VacancyWindowTest, AddsANumberedVacancyChosenByKeys)
     EXPECT_EQ(committedInt("select WPROX_TVAGA from TCONTREG"), 4);
     EXPECT_EQ(w.focusWidget(), edit("EdtDescricao"));
     typeTitle(QStringLiteral("Vendedor"));
-    QTest::keyClick(combo("RxDBLookupCombo1"), Qt::Key_Down);  // Acme
-    QTest::keyClicks(edit("DBEdit3"), QStringLiteral("A combinar"));
+    QTest::keyClick(combo("companyCombo"), Qt::Key_Down);  // Acme
+    QTest::keyClicks(edit("salaryEdit"), QStringLiteral("A combinar"));
     QTest::keyClick(combo("dbcbSegmento"), Qt::Key_Down);
-    QTest::keyClicks(edit("DBDateEdit1"), QStringLiteral("01022026"));
+    QTest::keyClicks(edit("openingDateEdit"), QStringLiteral("01022026"));
     QTest::keyClick(combo("dbcbSituacao"), Qt::Key_Down);
     click("actConfirmar");
     EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(QLatin1Char('\n')).toStdString();
@@ -330,7 +330,7 @@ TEST_F(VacancyWindowTest, AListButtonEditsItsListAndRefillsTheBox)
         d.close();
         return int(QDialog::Rejected);
     };
-    press(child<QToolButton>(window.get(), "SpeedButton3"));
+    press(child<QToolButton>(window.get(), "segmentListButton"));
     EXPECT_EQ(services.modalWindows, QStringList{QStringLiteral("TfcdDiversos")});
     EXPECT_EQ(caption, QStringLiteral("Lista de Segmentos"));
     EXPECT_EQ(items(combo("dbcbSegmento")),

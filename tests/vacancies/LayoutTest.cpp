@@ -103,14 +103,14 @@ TEST_F(LayoutTest, TabVisitsTheFieldsInReadingOrder)
     {
         CompanyWindow w(context());
         w.show();
-        EXPECT_EQ(tabChain(w, 15), QStringLiteral("EdtDescricao DBEdit1 dbeCnpj DBEdit3 DBEdit4 DBEdit5 DBEdit6 dbcbUf DBEdit8 DBEdit9 "
-                                                  "DBEdit10 DBEdit11 DBEdit13 DBEdit12 DBMemo2").split(QLatin1Char(' ')));
+        EXPECT_EQ(tabChain(w, 15), QStringLiteral("EdtDescricao companyNameEdit dbeCnpj addressEdit districtEdit postcodeEdit cityEdit dbcbUf phone1AreaEdit phone1Edit "
+                                                  "phone2AreaEdit phone2Edit contactEdit emailEdit furtherInfoMemo").split(QLatin1Char(' ')));
     }
     {
         VacancyWindow w(context());
         w.show();
-        EXPECT_EQ(tabChain(w, 12), QStringLiteral("EdtDescricao RxDBLookupCombo1 DBEdit1 DBEdit3 dbcbSegmento SpeedButton3 dbcbtipoVaga "
-                                                  "SpeedButton2 DBDateEdit1 DBDateEdit2 dbcbSituacao SpeedButton4").split(QLatin1Char(' ')));
+        EXPECT_EQ(tabChain(w, 12), QStringLiteral("EdtDescricao companyCombo consultantEdit salaryEdit dbcbSegmento segmentListButton dbcbtipoVaga "
+                                                  "vacancyTypeListButton openingDateEdit closingDateEdit dbcbSituacao situationListButton").split(QLatin1Char(' ')));
         // Advertised-in comes after the tool bar.
         EXPECT_TRUE(tabChain(w, 12).contains(QStringLiteral("dbcbTipoAnuncio")));
     }
@@ -118,6 +118,6 @@ TEST_F(LayoutTest, TabVisitsTheFieldsInReadingOrder)
         SelectionProcessDialog w(context());
         w.prepareEdit(10, 1);
         w.show();
-        EXPECT_EQ(tabChain(w, 6), QStringLiteral("RxDBLookupCombo1 sbCursos DBDateEdit1 RxDBLookupCombo2 SpeedButton4 DBMemo1").split(QLatin1Char(' ')));
+        EXPECT_EQ(tabChain(w, 6), QStringLiteral("vacancyCombo vacancyButton selectionDateEdit statusCombo statusListButton followUpMemo").split(QLatin1Char(' ')));
     }
 }

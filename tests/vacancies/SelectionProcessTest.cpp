@@ -22,8 +22,8 @@ protected:
     }
     void click(const char* action) { press(dialog->toolButton(QString::fromLatin1(action))); }
     db::DataSet& ds() { return dialog->dataSet(); }
-    QComboBox* vacancy() { return child<QComboBox>(dialog.get(), "RxDBLookupCombo1"); }
-    QComboBox* status() { return child<QComboBox>(dialog.get(), "RxDBLookupCombo2"); }
+    QComboBox* vacancy() { return child<QComboBox>(dialog.get(), "vacancyCombo"); }
+    QComboBox* status() { return child<QComboBox>(dialog.get(), "statusCombo"); }
     /// Chooses an item of a lookup box by keys, as the operator does.
     void choose(QComboBox* box, const QString& text)
     {
@@ -48,14 +48,14 @@ TEST_F(SelectionProcessTest, AddingNeedsASituationAndStoresTheEntryOfTheCandidat
     EXPECT_EQ(vacancy()->currentIndex(), -1);
     EXPECT_EQ(status()->currentIndex(), -1);
     choose(vacancy(), QStringLiteral("Caixa"));
-    QTest::keyClicks(child<ui::DBDateEdit>(&d, "DBDateEdit1"), QStringLiteral("15032026"));
+    QTest::keyClicks(child<ui::DBDateEdit>(&d, "selectionDateEdit"), QStringLiteral("15032026"));
     click("actConfirmar");
     EXPECT_EQ(services.messages, QStringList{QStringLiteral("É necessário preencher o campo Situação!")});
     EXPECT_EQ(ds().state(), db::DataSet::State::Insert);
     EXPECT_EQ(entries("DWCANDIDATO = 11"), 0);
 
     choose(status(), QStringLiteral("Aprovado"));
-    QTest::keyClicks(child<ui::DBMemo>(&d, "DBMemo1"), QStringLiteral("Inicia em abril"));
+    QTest::keyClicks(child<ui::DBMemo>(&d, "followUpMemo"), QStringLiteral("Inicia em abril"));
     click("actConfirmar");
     EXPECT_EQ(ds().state(), db::DataSet::State::Browse);
     EXPECT_EQ(committed(QStringLiteral("select DWVAGA || '|' || DTSELECAO || '|' || BYSTATUS || '|' || SINFCOMPL from TVAGACANDIDATO "
@@ -70,7 +70,7 @@ TEST_F(SelectionProcessTest, EditingShowsTheEntryAndAnotherVacancyMovesIt)
     d.show();
     EXPECT_EQ(vacancy()->currentText(), QStringLiteral("Padeiro"));
     EXPECT_EQ(status()->currentText(), QStringLiteral("Selecionado"));
-    EXPECT_EQ(child<ui::DBDateEdit>(&d, "DBDateEdit1")->text(), QStringLiteral("05/01/2026"));
+    EXPECT_EQ(child<ui::DBDateEdit>(&d, "selectionDateEdit")->text(), QStringLiteral("05/01/2026"));
     choose(vacancy(), QStringLiteral("Gerente"));
     click("actConfirmar");
     EXPECT_EQ(entries("DWCANDIDATO = 10 and DWVAGA = 1"), 0);
@@ -165,7 +165,7 @@ TEST_F(SelectionProcessTest, ANewSituationFromTheListEditorIsOfferedAtOnce)
         w.close();
         return int(QDialog::Rejected);
     };
-    press(child<QToolButton>(&d, "SpeedButton4"));
+    press(child<QToolButton>(&d, "statusListButton"));
     EXPECT_EQ(caption, QStringLiteral("Lista de Situações do Candidato no Processo Seletivo"));
     choose(status(), QStringLiteral("Contratado"));
     choose(vacancy(), QStringLiteral("Gerente"));
@@ -189,7 +189,7 @@ TEST_F(SelectionProcessTest, AVacancyCreatedFromTheVacancyButtonCanBeChosenAtOnc
         press(vacancies.toolButton(QStringLiteral("actSair")));
         return w.result();
     };
-    press(child<QToolButton>(&d, "sbCursos"));
+    press(child<QToolButton>(&d, "vacancyButton"));
     EXPECT_EQ(services.modalWindows, QStringList{QStringLiteral("TfcdVaga")});
     EXPECT_EQ(ds().state(), db::DataSet::State::Insert);  // the entry being added is still there
     choose(vacancy(), QStringLiteral("Confeiteiro"));

@@ -156,7 +156,7 @@ TEST_F(ReportTest, FieldsByPositionThroughCodeListsAndComputed)
 
 TEST_F(ReportTest, APieWithItsOtherSliceStandsInTheColumnHeaderOfEveryPage)
 {
-    report::PieSpec pie;
+    report::PieChartDefinition pie;
     pie.label = QStringLiteral("EMPRESA");
     pie.value = QStringLiteral("BYTIPO");
     pie.options = chart::PieOptions{4, "Outras Funções", 1};
@@ -206,7 +206,7 @@ TEST_F(ReportTest, TwoRendersGiveTheSamePagesAndLeaveTheCurrentRowAlone)
 {
     addProcesses();
     addGroupsAndCounts();
-    report::PieSpec pie;
+    report::PieChartDefinition pie;
     pie.label = QStringLiteral("CANDIDATO");
     pie.value = QStringLiteral("BYTIPO");
     report.addBand(BandType::Summary, 80).items << Item::pieChart(pie, QRectF(0, 0, 190, 75));
@@ -278,7 +278,7 @@ TEST_F(ReportTest, APieReportWrittenToPdfReadsBackAndShowsItsSlices)
         add(name, {}, {}, n);
     report.setTitle(QStringLiteral("Gráfico Por Funções"));
     report.addBand(BandType::PageHeader, 12).items << Item::label(QStringLiteral("Gráfico Por Funções"), QRectF(0, 0, 190, 8), true, 14);
-    report::PieSpec pie;
+    report::PieChartDefinition pie;
     pie.label = QStringLiteral("EMPRESA");
     pie.value = QStringLiteral("BYTIPO");
     pie.options = chart::PieOptions{6, "Outras Funções", 1};
