@@ -135,15 +135,15 @@ CandidateWindow::CandidateWindow(AppContext context, QWidget* parent)
 
 CandidateWindow::~CandidateWindow()
 {
-    // The window's own datasets die before the base window closes QryCadastro: nothing of
+    // The window's own datasets die before the base window closes m_record: nothing of
     // this window may hear of that closing, and no detail re-opens on a closing master.
-    disconnect(DSCadastro, nullptr, this, nullptr);
+    disconnect(m_recordSource, nullptr, this, nullptr);
     try {
         for (db::DataSet* d : std::initializer_list<db::DataSet*>{&TblEscolar, &TblProfissional, &TblCandFuncao, &TblAvaliacao}) {
             d->close();
             d->setMaster(nullptr);
         }
-        QryCadastro.close();
+        m_record.close();
     } catch (...) {
     }
 }
@@ -151,36 +151,36 @@ CandidateWindow::~CandidateWindow()
 void CandidateWindow::setUpStatements()
 {
     const QStringList& columns = candidateColumns();
-    QryCadastro.setSelectSql(QStringLiteral("select * from TCANDIDATO WHERE DWCANDIDATO = :Codigo"));
-    QryCadastro.setInsertSql(QStringLiteral("insert into TCANDIDATO (%1) values (%2)")
+    m_record.setSelectSql(QStringLiteral("select * from TCANDIDATO WHERE DWCANDIDATO = :Codigo"));
+    m_record.setInsertSql(QStringLiteral("insert into TCANDIDATO (%1) values (%2)")
                                  .arg(columns.join(QStringLiteral(", ")), prefixed(columns, QStringLiteral(":"))));
     QStringList sets;
     for (const QString& c : columns)
         sets << c + QStringLiteral(" = :") + c;
-    QryCadastro.setModifySql(QStringLiteral("update TCANDIDATO set %1 where DWCANDIDATO = :OLD_DWCANDIDATO").arg(sets.join(QStringLiteral(", "))));
-    QryCadastro.setDeleteSql(QStringLiteral("delete from TCANDIDATO where DWCANDIDATO = :OLD_DWCANDIDATO"));
+    m_record.setModifySql(QStringLiteral("update TCANDIDATO set %1 where DWCANDIDATO = :OLD_DWCANDIDATO").arg(sets.join(QStringLiteral(", "))));
+    m_record.setDeleteSql(QStringLiteral("delete from TCANDIDATO where DWCANDIDATO = :OLD_DWCANDIDATO"));
     QStringList read = columns;
     read.insert(read.indexOf(QStringLiteral("SEMAIL")) + 1, QStringLiteral("SCTPS"));
-    QryCadastro.setRefreshSql(QStringLiteral("Select %1 from TCANDIDATO where DWCANDIDATO = :DWCANDIDATO").arg(read.join(QStringLiteral(", "))));
-    QryCadastro.setKeyFields({QStringLiteral("DWCANDIDATO")});
-    QryCadastro.beforePost = [this](db::DataSet&) { QryCadastroBeforePost(); };
-    QryCadastro.afterPost = [this](db::DataSet&) { CreateDynamicInfoRows(); };
+    m_record.setRefreshSql(QStringLiteral("Select %1 from TCANDIDATO where DWCANDIDATO = :DWCANDIDATO").arg(read.join(QStringLiteral(", "))));
+    m_record.setKeyFields({QStringLiteral("DWCANDIDATO")});
+    m_record.beforePost = [this](db::DataSet&) { QryCadastroBeforePost(); };
+    m_record.afterPost = [this](db::DataSet&) { CreateDynamicInfoRows(); };
 }
 
 void CandidateWindow::setUpDetailDataSets()
 {
-    DataModule& dm = m_context.dm;
-    const auto onDefaultTransaction = [&dm](db::DataSet& d, const char* name) {
+    DataModule& dataModule = m_context.dataModule;
+    const auto onDefaultTransaction = [&dataModule](db::DataSet& d, const char* name) {
         d.setObjectName(QString::fromLatin1(name));
-        d.setConnection(&dm.DtbAP001);
-        d.setTransaction(&dm.IBTransactionAP001);
+        d.setConnection(&dataModule.connection);
+        d.setTransaction(&dataModule.transaction);
     };
     const auto detailTable = [&](db::Table& t, const char* name, const char* table) {
         onDefaultTransaction(t, name);
         t.setTableName(QString::fromLatin1(table));
         t.setIndexFieldNames({QStringLiteral("DWCANDIDATO")});
         t.setMasterFields({QStringLiteral("DWCANDIDATO")});
-        t.setMaster(&QryCadastro);
+        t.setMaster(&m_record);
     };
     detailTable(TblEscolar, "TblEscolar", "TCANDIDATOCURSO");
     detailTable(TblProfissional, "TblProfissional", "TCANDIDATOEMPREGO");
@@ -215,7 +215,7 @@ void CandidateWindow::setUpDetailDataSets()
 
 void CandidateWindow::setUpControls()
 {
-    ui::bindForm(contentArea()->findChild<QWidget*>(QStringLiteral("pnlCandidato")), {DSCadastro, DsEscolar, DsProfissional, DSCandFuncao, DsAvaliacao, dsqConsVagaCand},
+    ui::bindForm(contentArea()->findChild<QWidget*>(QStringLiteral("pnlCandidato")), {m_recordSource, DsEscolar, DsProfissional, DSCandFuncao, DsAvaliacao, dsqConsVagaCand},
                  &m_context.services);
     EdtCodigo = m_ui->EdtCodigo;
     EdtDescricao = m_ui->EdtDescricao;
@@ -259,7 +259,7 @@ void CandidateWindow::setUpControls()
     EdCPF->installEventFilter(this);
 
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int page) { PageControl1Change(page); });
-    connect(DSCadastro, &ui::DataSource::recordChanged, this, [this] { guarded([this] { candidateChanged(); }); });
+    connect(m_recordSource, &ui::DataSource::recordChanged, this, [this] { guarded([this] { candidateChanged(); }); });
 
     const auto onClick = [this](QToolButton* b, void (CandidateWindow::*handler)()) {
         connect(b, &QToolButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
@@ -371,18 +371,18 @@ bool CandidateWindow::isPortuguese() const { return m_context.languages.currentL
 
 QString CandidateWindow::iniPath() const { return m_context.appDir + QStringLiteral("AP001.INI"); }
 
-void CandidateWindow::FormShow()
+void CandidateWindow::firstShown()
 {
-    KeyField = QStringLiteral("DWCANDIDATO");
-    CounterName = QStringLiteral("TCANDIDATO");
-    IniSection = QStringLiteral("CadastroDeCandidatos");
-    IniKey = QStringLiteral("GerarCodigoAuto");
-    RecordWindow::FormShow();
-    EdtCodigo->setAlwaysReadOnly(AutoCode);
+    keyField = QStringLiteral("DWCANDIDATO");
+    counterName = QStringLiteral("TCANDIDATO");
+    numberingSection = QStringLiteral("CadastroDeCandidatos");
+    numberingKey = QStringLiteral("GerarCodigoAuto");
+    RecordWindow::firstShown();
+    EdtCodigo->setAlwaysReadOnly(autoNumbering);
     QPalette p = EdtCodigo->palette();
-    p.setColor(QPalette::Base, palette().color(AutoCode ? QPalette::Button : QPalette::Base));
+    p.setColor(QPalette::Base, palette().color(autoNumbering ? QPalette::Button : QPalette::Base));
     EdtCodigo->setPalette(p);
-    EdtCodigo->setFocusPolicy(AutoCode ? Qt::ClickFocus : Qt::StrongFocus);
+    EdtCodigo->setFocusPolicy(autoNumbering ? Qt::ClickFocus : Qt::StrongFocus);
 
     LoadList(QStringLiteral("TINDICADOPOR"), QStringLiteral("SINDICADOPOR"));
     LoadList(QStringLiteral("TAREAPRETEND"), QStringLiteral("SAREAPRETEND"));
@@ -408,9 +408,9 @@ void CandidateWindow::FormShow()
     }
 }
 
-void CandidateWindow::FormClose()
+void CandidateWindow::windowClosed()
 {
-    QryCadastro.close();
+    m_record.close();
     TblEscolar.close();
     TblProfissional.close();
     TblMemMotivoSaida.close();
@@ -439,7 +439,7 @@ void CandidateWindow::LoadList(const QString& tableName, const QString& columnNa
     QStringList items;
     try {
         // Table and column are this window's own names, never the operator's text.
-        db::Query query(QryCadastro.connection(), QryCadastro.transaction());
+        db::Query query(m_record.connection(), m_record.transaction());
         query.setSql(QStringLiteral("SELECT * from ") + table + QStringLiteral(" order by ") + column);
         query.open();
         if (cleared)
@@ -464,13 +464,13 @@ void CandidateWindow::LoadList(const QString& tableName, const QString& columnNa
 
 void CandidateWindow::SetCandidateKey(int key)
 {
-    QryCadastro.close();
-    QryCadastro.paramByName(QStringLiteral("Codigo")).setAsInteger(key);
+    m_record.close();
+    m_record.paramByName(QStringLiteral("Codigo")).setAsInteger(key);
 }
 
 void CandidateWindow::OpenCandidate()
 {
-    openIfClosed(QryCadastro);
+    openIfClosed(m_record);
     openIfClosed(TblEscolar);
     openIfClosed(TblProfissional);
     openIfClosed(TblCandFuncao);
@@ -478,19 +478,19 @@ void CandidateWindow::OpenCandidate()
     openIfClosed(QryPreTeste);
 }
 
-bool CandidateWindow::hasCandidate() const { return QryCadastro.isActive() && !QryCadastro.isEmpty(); }
+bool CandidateWindow::hasCandidate() const { return m_record.isActive() && !m_record.isEmpty(); }
 
 // ---------------------------------------------------------------- the record
 
-bool CandidateWindow::IsEditing() const
+bool CandidateWindow::hasPendingEdit() const
 {
-    return QryCadastro.isEditing() || TblEscolar.isEditing() || TblProfissional.isEditing() || TblCandFuncao.isEditing()
+    return m_record.isEditing() || TblEscolar.isEditing() || TblProfissional.isEditing() || TblCandFuncao.isEditing()
            || TblAvaliacao.isEditing() || QryPreTeste.isEditing();
 }
 
-void CandidateWindow::SaveRecord()
+void CandidateWindow::saveRecord()
 {
-    RecordWindow::SaveRecord();
+    RecordWindow::saveRecord();
     postIfEditing(TblEscolar);
     postIfEditing(TblProfissional);
     postIfEditing(TblCandFuncao);
@@ -498,9 +498,9 @@ void CandidateWindow::SaveRecord()
     postIfEditing(QryPreTeste);
 }
 
-void CandidateWindow::CancelRecord()
+void CandidateWindow::discardRecord()
 {
-    RecordWindow::CancelRecord();
+    RecordWindow::discardRecord();
     cancelIfEditing(TblEscolar);
     cancelIfEditing(TblProfissional);
     cancelIfEditing(TblCandFuncao);
@@ -510,7 +510,7 @@ void CandidateWindow::CancelRecord()
 
 void CandidateWindow::QryCadastroBeforePost()
 {
-    db::Field& competences = QryCadastro.fieldByName(QStringLiteral("MCOMPETENCIA"));
+    db::Field& competences = m_record.fieldByName(QStringLiteral("MCOMPETENCIA"));
     if (!competences.isNull())
         competences.setValue(competences.asString().toLower());
 }
@@ -518,15 +518,15 @@ void CandidateWindow::QryCadastroBeforePost()
 void CandidateWindow::CreateDynamicInfoRows()
 {
     try {
-        ::CreateDynamicInfoRows(*QryCadastro.connection(), *QryCadastro.transaction(),
-                                QryCadastro.fieldByName(QStringLiteral("DWCANDIDATO")).value().toInt());
+        ::CreateDynamicInfoRows(*m_record.connection(), *m_record.transaction(),
+                                m_record.fieldByName(QStringLiteral("DWCANDIDATO")).value().toInt());
     } catch (const std::exception&) {
         // The candidate row stays saved; the rows inserted so far stay in the transaction.
         m_context.services.showError(text("ERRGRAVINFD"));
     }
 }
 
-void CandidateWindow::actAdicionarExecute()
+void CandidateWindow::addNewRecord()
 {
     // Choosing the page from here is no page change of the operator's: nothing is saved by it,
     // the question of the add below decides.
@@ -535,8 +535,8 @@ void CandidateWindow::actAdicionarExecute()
     m_pageShown = 0;
     m_changingPage = false;
     updateActions();
-    if (!QryCadastro.isActive()) {
-        QryCadastro.open();
+    if (!m_record.isActive()) {
+        m_record.open();
         openIfClosed(TblEscolar);
         openIfClosed(TblProfissional);
         openIfClosed(TblCandFuncao);
@@ -544,32 +544,32 @@ void CandidateWindow::actAdicionarExecute()
     }
     if (!addRecord())
         return;
-    if (AutoCode) {
-        QryCadastro.fieldByName(KeyField).setValue(NextCode());
+    if (autoNumbering) {
+        m_record.fieldByName(keyField).setValue(nextNumber());
         EdtDescricao->setFocus();
     } else {
         EdtCodigo->setFocus();
     }
 }
 
-void CandidateWindow::actConfirmarExecute()
+void CandidateWindow::saveChanges()
 {
-    RecordWindow::actConfirmarExecute();
+    RecordWindow::saveChanges();
     postIfEditing(TblCandFuncao);
     postIfEditing(TblEscolar);
     postIfEditing(TblProfissional);
 }
 
-void CandidateWindow::actCancelarExecute()
+void CandidateWindow::cancelChanges()
 {
-    if (QryCadastro.state() != db::DataSet::State::Insert) {
-        RecordWindow::actCancelarExecute();
+    if (m_record.state() != db::DataSet::State::Insert) {
+        RecordWindow::cancelChanges();
         return;
     }
-    QryCadastro.cancel();
-    if (m_context.dm.IBTransactionAP001.isActive())
-        m_context.dm.IBTransactionAP001.rollbackRetaining();
-    QryCadastro.close();
+    m_record.cancel();
+    if (m_context.dataModule.transaction.isActive())
+        m_context.dataModule.transaction.rollbackRetaining();
+    m_record.close();
     TblEscolar.close();
     TblProfissional.close();
     TblCandFuncao.close();
@@ -578,22 +578,22 @@ void CandidateWindow::actCancelarExecute()
 
 bool CandidateWindow::settlePendingChanges()
 {
-    if (!IsEditing())
+    if (!hasPendingEdit())
         return true;
     switch (m_context.services.ask(text("MSGRAVALTER"), ui::Buttons::YesNoCancel)) {
     case ui::Answer::Yes:
-        actConfirmarExecute();
+        saveChanges();
         break;
     case ui::Answer::No:
-        actCancelarExecute();
+        cancelChanges();
         break;
     default:
         return false;
     }
-    return !IsEditing();
+    return !hasPendingEdit();
 }
 
-void CandidateWindow::ActLocalizarExecute() { searchCandidate(QStringLiteral("SNOME")); }
+void CandidateWindow::findRecord() { searchCandidate(QStringLiteral("SNOME")); }
 
 void CandidateWindow::searchCandidate(const QString& filterField)
 {
@@ -601,7 +601,7 @@ void CandidateWindow::searchCandidate(const QString& filterField)
     dialog.FilterField = filterField;
     if (m_context.services.runModal(dialog) != QDialog::Accepted)
         return;
-    const int key = dialog.SelectedKey();
+    const int key = dialog.selectedKey();
     // Closed without a candidate chosen: the loaded one stays; pending changes are never
     // dropped without the operator's word.
     if (key == 0 || !settlePendingChanges())
@@ -614,9 +614,9 @@ void CandidateWindow::searchCandidate(const QString& filterField)
 
 bool CandidateWindow::saveBeforeLeaving()
 {
-    if (!IsEditing())
+    if (!hasPendingEdit())
         return true;
-    return guarded([this] { actConfirmarExecute(); }) && !IsEditing();
+    return guarded([this] { saveChanges(); }) && !hasPendingEdit();
 }
 
 void CandidateWindow::PageControl1Change(int page)
@@ -635,7 +635,7 @@ void CandidateWindow::PageControl1Change(int page)
     updateActions();
 }
 
-void CandidateWindow::ActionsUpdate()
+void CandidateWindow::updateOwnActions()
 {
     if (!PageControl1)
         return;  // still being built
@@ -648,12 +648,12 @@ void CandidateWindow::candidateChanged()
 {
     // The data source tells of every re-shown row (entering edit state, a post, a re-read):
     // the selection processes are read again only for another candidate.
-    const QVariant key = QryCadastro.isActive() ? QryCadastro.fieldByName(QStringLiteral("DWCANDIDATO")).value() : QVariant();
-    if (QryCadastro.isActive() == qConsVagaCand.isActive() && key == m_selectionCandidate)
+    const QVariant key = m_record.isActive() ? m_record.fieldByName(QStringLiteral("DWCANDIDATO")).value() : QVariant();
+    if (m_record.isActive() == qConsVagaCand.isActive() && key == m_selectionCandidate)
         return;
     m_selectionCandidate = key;
     qConsVagaCand.close();
-    if (!QryCadastro.isActive())
+    if (!m_record.isActive())
         return;
     qConsVagaCand.paramByName(QStringLiteral("DWCANDIDATO")).setValue(key);
     qConsVagaCand.open();
@@ -716,8 +716,8 @@ void CandidateWindow::SpeedButton21Click()
     const QString path = m_context.services.chooseOpenFile(this, QString(), QString(), pictureFilter());
     if (path.isEmpty())
         return;
-    QryCadastro.edit();
-    QryCadastro.fieldByName(QStringLiteral("SPATHFOTO")).setValue(path);
+    m_record.edit();
+    m_record.fieldByName(QStringLiteral("SPATHFOTO")).setValue(path);
 }
 
 void CandidateWindow::SpeedButton14Click()
@@ -729,8 +729,8 @@ void CandidateWindow::SpeedButton14Click()
         QStringLiteral("Documentos do Word (*.doc);;Arquivos Texto (*.txt);;Todos os Arquivos (*)"));
     if (path.isEmpty())
         return;
-    QryCadastro.edit();
-    QryCadastro.fieldByName(QStringLiteral("SPATHCV")).setValue(path);
+    m_record.edit();
+    m_record.fieldByName(QStringLiteral("SPATHCV")).setValue(path);
 }
 
 void CandidateWindow::SpeedButton22Click()
@@ -746,7 +746,7 @@ void CandidateWindow::SpeedButton24Click()
     if (!hasCandidate() || !saveBeforeLeaving())
         return;
     CandidateDynamicInfoWindow values(m_context, this);
-    values.LoadCandidate(QryCadastro.fieldByName(QStringLiteral("DWCANDIDATO")).value().toInt());
+    values.LoadCandidate(m_record.fieldByName(QStringLiteral("DWCANDIDATO")).value().toInt());
     m_context.services.runModal(values);
 }
 
@@ -771,7 +771,7 @@ void CandidateWindow::ActImprimirExecute()
     if (!hasCandidate())
         return;
     CandidateCardReport card(m_context);
-    card.setCandidateKey(QryCadastro.fieldByName(QStringLiteral("DWCANDIDATO")).value().toInt());
+    card.setCandidateKey(m_record.fieldByName(QStringLiteral("DWCANDIDATO")).value().toInt());
     card.preview(this, m_context.services);
 }
 
@@ -780,6 +780,6 @@ void CandidateWindow::ToolButton7Click()
     if (!hasCandidate())
         return;
     DocumentMergeDialog dialog(m_context, this);
-    dialog.dsqConsulta()->setDataSet(&QryCadastro);
+    dialog.dsqConsulta()->setDataSet(&m_record);
     m_context.services.runModal(dialog);
 }

@@ -38,14 +38,14 @@ public:
     /// Opens the candidate and its detail tables; what is open already stays as it is.
     void OpenCandidate();
 
-    bool IsEditing() const override;
-    void SaveRecord() override;
-    void CancelRecord() override;
+    bool hasPendingEdit() const override;
+    void saveRecord() override;
+    void discardRecord() override;
 
-    void actAdicionarExecute() override;
-    void actConfirmarExecute() override;
-    void actCancelarExecute() override;
-    void ActLocalizarExecute() override;
+    void addNewRecord() override;
+    void saveChanges() override;
+    void cancelChanges() override;
+    void findRecord() override;
 
     void actDuplicidadeExecute();
     void ActImprimirExecute();   // the record card, Ctrl+F9
@@ -71,9 +71,9 @@ public:
     ui::DataSource *DsEscolar, *DsProfissional, *DSCandFuncao, *DsAvaliacao, *DsPreTeste, *dsqConsVagaCand, *DSFormaReceb;
 
 protected:
-    void FormShow() override;
-    void FormClose() override;
-    void ActionsUpdate() override;
+    void firstShown() override;
+    void windowClosed() override;
+    void updateOwnActions() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -18,31 +18,31 @@ SchoolingDialog::SchoolingDialog(AppContext context, int candidateKey, QWidget* 
     setObjectName(QStringLiteral("TFrmAP001_010A"));
     setWindowTitle(QStringLiteral("Formação Escolar"));
     m_ui->setupUi(contentArea());
-    QryCadastro.setSelectSql(QStringLiteral("select * from TCANDIDATOCURSO WHERE (DwCandidato = :OLD_DwCandidato) AND (DWCONTADOR = :OLD_DwContador)"));
-    QryCadastro.setInsertSql(QStringLiteral(
+    m_record.setSelectSql(QStringLiteral("select * from TCANDIDATOCURSO WHERE (DwCandidato = :OLD_DwCandidato) AND (DWCONTADOR = :OLD_DwContador)"));
+    m_record.setInsertSql(QStringLiteral(
         "insert into TCANDIDATOCURSO (DWCONTADOR, DWCANDIDATO, SENTIDADE, BYGRAUINSTRUCAO, BYSITUACAO, DTINICIO, DTTERMINO, SCARGAHORARIA, DWCURSO) "
         "values (:DWCONTADOR, :DWCANDIDATO, :SENTIDADE, :BYGRAUINSTRUCAO, :BYSITUACAO, :DTINICIO, :DTTERMINO, :SCARGAHORARIA, :DWCURSO)"));
-    QryCadastro.setModifySql(QStringLiteral(
+    m_record.setModifySql(QStringLiteral(
         "update TCANDIDATOCURSO set DWCONTADOR = :DWCONTADOR, DWCANDIDATO = :DWCANDIDATO, SENTIDADE = :SENTIDADE, "
         "BYGRAUINSTRUCAO = :BYGRAUINSTRUCAO, BYSITUACAO = :BYSITUACAO, DTINICIO = :DTINICIO, DTTERMINO = :DTTERMINO, "
         "SCARGAHORARIA = :SCARGAHORARIA, DWCURSO = :DWCURSO where DWCONTADOR = :OLD_DWCONTADOR and DWCANDIDATO = :OLD_DWCANDIDATO"));
-    QryCadastro.setDeleteSql(QStringLiteral("delete from TCANDIDATOCURSO where DWCONTADOR = :OLD_DWCONTADOR and DWCANDIDATO = :OLD_DWCANDIDATO"));
-    QryCadastro.setRefreshSql(QStringLiteral(
+    m_record.setDeleteSql(QStringLiteral("delete from TCANDIDATOCURSO where DWCONTADOR = :OLD_DWCONTADOR and DWCANDIDATO = :OLD_DWCANDIDATO"));
+    m_record.setRefreshSql(QStringLiteral(
         "Select DWCONTADOR, DWCANDIDATO, SENTIDADE, BYGRAUINSTRUCAO, BYSITUACAO, DTINICIO, DTTERMINO, SCARGAHORARIA, DWCURSO "
         "from TCANDIDATOCURSO where DWCONTADOR = :DWCONTADOR and DWCANDIDATO = :DWCANDIDATO"));
-    QryCadastro.setKeyFields({QStringLiteral("DWCONTADOR"), QStringLiteral("DWCANDIDATO")});
-    QryCadastro.afterInsert = [this](db::DataSet&) { QryCadastroAfterInsert(); };
-    QryCadastro.beforePost = [this](db::DataSet&) { QryCadastroBeforePost(); };
-    QryCadastro.afterPost = [this](db::DataSet& d) { m_savedCounter = d.fieldByName(QStringLiteral("DWCONTADOR")).value(); };
+    m_record.setKeyFields({QStringLiteral("DWCONTADOR"), QStringLiteral("DWCANDIDATO")});
+    m_record.afterInsert = [this](db::DataSet&) { QryCadastroAfterInsert(); };
+    m_record.beforePost = [this](db::DataSet&) { QryCadastroBeforePost(); };
+    m_record.afterPost = [this](db::DataSet& d) { m_savedCounter = d.fieldByName(QStringLiteral("DWCONTADOR")).value(); };
 
     qConsCurso.setObjectName(QStringLiteral("qConsCurso"));
-    qConsCurso.setConnection(&m_context.dm.DtbAP001);
-    qConsCurso.setTransaction(&m_context.dm.IBTransactionAP001);
+    qConsCurso.setConnection(&m_context.dataModule.connection);
+    qConsCurso.setTransaction(&m_context.dataModule.transaction);
     qConsCurso.setSelectSql(QStringLiteral("select * from TCURSOS"));
 
     m_ui->RxDBcbGrau->setItems(m_ui->RxDBcbGrau->itemTexts(), {1, 2, 3, 4, 5, 6, 7});
     m_ui->RxDBcbSituacao->setItems(m_ui->RxDBcbSituacao->itemTexts(), {1, 2, 3});
-    ui::bindForm(contentArea(), {DSCadastro}, &m_context.services);
+    ui::bindForm(contentArea(), {m_recordSource}, &m_context.services);
     connect(m_ui->sbCursos, &QToolButton::clicked, this, [this] { guarded([this] { sbCursosClick(); }); });
     setUpSubRecordDialog(*this);
     resize(560, 250);
@@ -58,23 +58,23 @@ SchoolingDialog::~SchoolingDialog()
 
 void SchoolingDialog::SetRecordKey(int candidateKey, int counter)
 {
-    if (QryCadastro.isActive())
-        QryCadastro.close();
-    QryCadastro.paramByName(QStringLiteral("OLD_DwContador")).setValue(counter);
-    QryCadastro.paramByName(QStringLiteral("OLD_DwCandidato")).setValue(candidateKey);
+    if (m_record.isActive())
+        m_record.close();
+    m_record.paramByName(QStringLiteral("OLD_DwContador")).setValue(counter);
+    m_record.paramByName(QStringLiteral("OLD_DwCandidato")).setValue(candidateKey);
 }
 
-void SchoolingDialog::FormShow()
+void SchoolingDialog::firstShown()
 {
-    RecordWindow::FormShow();
+    RecordWindow::firstShown();
     qConsCurso.open();
     m_ui->RxDBLookupCombo1->setList(&qConsCurso, QStringLiteral("DWCURSOS"), QStringLiteral("SNOMECURSO"));
 }
 
 void SchoolingDialog::QryCadastroAfterInsert()
 {
-    QryCadastro.fieldByName(QStringLiteral("DWCONTADOR")).setValue(0);
-    QryCadastro.fieldByName(QStringLiteral("DWCANDIDATO")).setValue(m_candidateKey);
+    m_record.fieldByName(QStringLiteral("DWCONTADOR")).setValue(0);
+    m_record.fieldByName(QStringLiteral("DWCANDIDATO")).setValue(m_candidateKey);
 }
 
 void SchoolingDialog::QryCadastroBeforePost()
@@ -82,14 +82,14 @@ void SchoolingDialog::QryCadastroBeforePost()
     // A row sent with counter 0 is numbered by the database, and the buffer would keep the 0:
     // editing it again in this opening would then address no row. Taking the number from the
     // same counter the database draws from keeps the buffer and the stored row in step.
-    db::Field& counter = QryCadastro.fieldByName(QStringLiteral("DWCONTADOR"));
-    if (QryCadastro.state() == db::DataSet::State::Insert && (counter.isNull() || counter.asInteger() == 0))
-        counter.setValue(m_context.dm.NextCounter(QStringLiteral("TCANDIDATOCURSO")));
+    db::Field& counter = m_record.fieldByName(QStringLiteral("DWCONTADOR"));
+    if (m_record.state() == db::DataSet::State::Insert && (counter.isNull() || counter.asInteger() == 0))
+        counter.setValue(m_context.dataModule.nextCounter(QStringLiteral("TCANDIDATOCURSO")));
 }
 
-void SchoolingDialog::actConfirmarExecute()
+void SchoolingDialog::saveChanges()
 {
-    if (!QryCadastro.isActive())
+    if (!m_record.isActive())
         return;
     if (m_ui->dbEntidade->text().isEmpty()) {
         m_context.services.showMessage(text("MSGCMPENTID"));
@@ -103,7 +103,7 @@ void SchoolingDialog::actConfirmarExecute()
         m_context.services.showMessage(text("MSGCMPSITUA"));
         return;
     }
-    RecordWindow::actConfirmarExecute();
+    RecordWindow::saveChanges();
 }
 
 void SchoolingDialog::sbCursosClick()

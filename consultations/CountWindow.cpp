@@ -25,8 +25,8 @@ CountWindow::CountWindow(AppContext context, CountWindowDefinition definition, Q
     setObjectName(m_definition.formKey);
     setWindowTitle(m_definition.caption);
     m_cdsGrafico.setObjectName(QStringLiteral("CdsGrafico"));
-    m_cdsGrafico.setConnection(&m_context.dm.DtbAP001);
-    m_cdsGrafico.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_cdsGrafico.setConnection(&m_context.dataModule.connection);
+    m_cdsGrafico.setTransaction(&m_context.dataModule.transaction);
     m_cdsGrafico.setSelectSql(m_definition.sql);
 
     m_ui->DBGrid1->setDataSource(m_dsGrafico);

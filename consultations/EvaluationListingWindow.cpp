@@ -30,8 +30,8 @@ EvaluationListingWindow::EvaluationListingWindow(AppContext context, CandidateOp
     m_ui->Panel1->setFixedHeight(m_ui->Panel1->sizeHint().height());
     m_cdsConsulta.setObjectName(QStringLiteral("CdsConsulta"));
     m_dsConsulta->setObjectName(QStringLiteral("DsConsulta"));
-    m_cdsConsulta.setConnection(&m_context.dm.DtbAP001);
-    m_cdsConsulta.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_cdsConsulta.setConnection(&m_context.dataModule.connection);
+    m_cdsConsulta.setTransaction(&m_context.dataModule.transaction);
     m_cdsConsulta.setParamCheck(false);  // values are written as literals, never as parameters
     // The type and result shown by their labels (the evaluation type and result code tables).
     m_cdsConsulta.addLookupField(QStringLiteral("DescrTipoAvaliacao"), QStringLiteral("BYTIPO"),

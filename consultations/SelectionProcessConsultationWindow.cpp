@@ -43,8 +43,8 @@ SelectionProcessConsultationWindow::SelectionProcessConsultationWindow(AppContex
 {
     m_ui->setupUi(this);
     m_qConsulta.setObjectName(QStringLiteral("qConsulta"));
-    m_qConsulta.setConnection(&m_context.dm.DtbAP001);
-    m_qConsulta.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_qConsulta.setConnection(&m_context.dataModule.connection);
+    m_qConsulta.setTransaction(&m_context.dataModule.transaction);
     m_qConsulta.setSelectSql(initialSql());
     m_ui->DBGrid1->setDataSource(m_dsConsulta);
     m_ui->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -99,11 +99,11 @@ void SelectionProcessConsultationWindow::choose(SearchDialog& dialog, QLineEdit*
 {
     if (m_context.services.runModal(dialog) != QDialog::Accepted)
         return;
-    const int key = dialog.SelectedKey();
+    const int key = dialog.selectedKey();
     if (key <= 0)
         return;
     edit->setProperty(kTag, key);
-    edit->setText(dialog.SelectedText());
+    edit->setText(dialog.selectedText());
 }
 
 void SelectionProcessConsultationWindow::ceEmpresaButtonClick()

@@ -49,8 +49,8 @@ VacancyConsultationWindow::VacancyConsultationWindow(AppContext context, QWidget
 {
     m_ui->setupUi(this);
     m_qConsulta.setObjectName(QStringLiteral("qConsulta"));
-    m_qConsulta.setConnection(&m_context.dm.DtbAP001);
-    m_qConsulta.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_qConsulta.setConnection(&m_context.dataModule.connection);
+    m_qConsulta.setTransaction(&m_context.dataModule.transaction);
     m_ui->DBGrid1->setDataSource(m_dsConsulta);
     m_ui->DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_ui->cbSituacao->lineEdit()->setMaxLength(kSituationWidth);
@@ -113,8 +113,8 @@ void VacancyConsultationWindow::fillList(const QString& column)
     box->addItem(constant("TXTTODAS___"));
     try {
         db::DataSet list;
-        list.setConnection(&m_context.dm.DtbAP001);
-        list.setTransaction(&m_context.dm.IBTransactionAP001);
+        list.setConnection(&m_context.dataModule.connection);
+        list.setTransaction(&m_context.dataModule.transaction);
         list.setSelectSql(QStringLiteral("SELECT DISTINCT ") + column + QStringLiteral(" FROM TVAGA ORDER BY  ") + column);
         for (list.open(); !list.eof(); list.next())
             if (!list.field(0).isNull())
@@ -161,11 +161,11 @@ void VacancyConsultationWindow::SpeedButton1Click()
     CompanySearchDialog dialog(m_context, this);
     if (m_context.services.runModal(dialog) != QDialog::Accepted)
         return;
-    const int key = dialog.SelectedKey();
+    const int key = dialog.selectedKey();
     if (key <= 0)
         return;
     m_ui->ceEmpresa->setProperty(kTag, key);
-    m_ui->ceEmpresa->setText(dialog.SelectedText());
+    m_ui->ceEmpresa->setText(dialog.selectedText());
 }
 
 void VacancyConsultationWindow::sbLimpaEmpresaClick()

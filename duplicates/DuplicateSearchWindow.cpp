@@ -59,8 +59,8 @@ DuplicateSearchWindow::DuplicateSearchWindow(AppContext context, QWidget* parent
     DBGrid1 = m_ui->DBGrid1;
 
     qConsulta.setObjectName(QStringLiteral("qConsulta"));
-    qConsulta.setConnection(&m_context.dm.DtbAP001);
-    qConsulta.setTransaction(&m_context.dm.IBTransactionAP001);
+    qConsulta.setConnection(&m_context.dataModule.connection);
+    qConsulta.setTransaction(&m_context.dataModule.transaction);
     dsqConsulta->setObjectName(QStringLiteral("dsqConsulta"));
     dsqConsulta->setDataSet(&qConsulta);
     ui::bindForm(this, {dsqConsulta}, &m_context.services);

@@ -35,35 +35,35 @@ DynamicInfoFieldsWindow::DynamicInfoFieldsWindow(AppContext context, QWidget* pa
     RxDBLookupCombo1 = m_ui->RxDBLookupCombo1;
     SpeedButton2 = m_ui->SpeedButton2;
 
-    QryCadastro.setSelectSql(QStringLiteral("select * from TCONFIGINFDIN"));
-    QryCadastro.setInsertSql(QStringLiteral(
+    m_record.setSelectSql(QStringLiteral("select * from TCONFIGINFDIN"));
+    m_record.setInsertSql(QStringLiteral(
         "insert into TCONFIGINFDIN (DWCAMPOINFDIN, BYGRUPOINFDIN, SNOMECAMPO, BYTIPOCAMPO, STIPOCAMPOCOMPL, SEXIBIR) values "
         "(:DWCAMPOINFDIN, :BYGRUPOINFDIN, :SNOMECAMPO, :BYTIPOCAMPO, :STIPOCAMPOCOMPL, :SEXIBIR)"));
-    QryCadastro.setModifySql(QStringLiteral(
+    m_record.setModifySql(QStringLiteral(
         "update TCONFIGINFDIN set DWCAMPOINFDIN = :DWCAMPOINFDIN, BYGRUPOINFDIN = :BYGRUPOINFDIN, SNOMECAMPO = :SNOMECAMPO, "
         "BYTIPOCAMPO = :BYTIPOCAMPO, STIPOCAMPOCOMPL = :STIPOCAMPOCOMPL, SEXIBIR = :SEXIBIR where DWCAMPOINFDIN = :OLD_DWCAMPOINFDIN"));
     // The candidates' values of a deleted field go with it (the database cascades the delete).
-    QryCadastro.setDeleteSql(QStringLiteral("delete from TCONFIGINFDIN where DWCAMPOINFDIN = :OLD_DWCAMPOINFDIN"));
-    QryCadastro.setRefreshSql(QStringLiteral(
+    m_record.setDeleteSql(QStringLiteral("delete from TCONFIGINFDIN where DWCAMPOINFDIN = :OLD_DWCAMPOINFDIN"));
+    m_record.setRefreshSql(QStringLiteral(
         "Select DWCAMPOINFDIN, BYGRUPOINFDIN, SNOMECAMPO, BYTIPOCAMPO, STIPOCAMPOCOMPL, SEXIBIR from TCONFIGINFDIN "
         "where DWCAMPOINFDIN = :DWCAMPOINFDIN"));
-    QryCadastro.setKeyFields({QStringLiteral("DWCAMPOINFDIN")});
+    m_record.setKeyFields({QStringLiteral("DWCAMPOINFDIN")});
 
     qconsGrupo.setObjectName(QStringLiteral("qconsGrupo"));
-    qconsGrupo.setConnection(&m_context.dm.DtbAP001);
-    qconsGrupo.setTransaction(&m_context.dm.IBTransactionAP001);
+    qconsGrupo.setConnection(&m_context.dataModule.connection);
+    qconsGrupo.setTransaction(&m_context.dataModule.transaction);
     qconsGrupo.setSelectSql(QStringLiteral("select * from TGRUPOINFDIN WHERE SEXIBIR = 'S' order by SNOMEGRUPO"));
     dsqconsGrupo->setObjectName(QStringLiteral("dsqconsGrupo"));
     dsqconsGrupo->setDataSet(&qconsGrupo);
 
-    ui::bindForm(contentArea(), {DSCadastro}, &m_context.services);
+    ui::bindForm(contentArea(), {m_recordSource}, &m_context.services);
     RxDBLookupCombo1->setList(&qconsGrupo, QStringLiteral("WGRUPO"), QStringLiteral("SNOMEGRUPO"));
     SpeedButton2->setToolTip(text("TXTLSTGIDIN"));
     action(QStringLiteral("actApagar"))->setToolTip(QStringLiteral("Apagar registro atual\n(os valores deste campo em todos os candidatos são apagados com ele)"));
     setActionVisible(QStringLiteral("ActLocalizar"), false);
 
-    connect(DSCadastro, &ui::DataSource::recordChanged, this, [this] { DSCadastroDataChange(); });
-    connect(DSCadastro, &ui::DataSource::fieldChanged, this, [this] { DSCadastroDataChange(); });
+    connect(m_recordSource, &ui::DataSource::recordChanged, this, [this] { DSCadastroDataChange(); });
+    connect(m_recordSource, &ui::DataSource::fieldChanged, this, [this] { DSCadastroDataChange(); });
     connect(cbTipoInfDin, &QComboBox::activated, this, [this] { guarded([this] { cbTipoInfDinChosen(); }); });
     connect(SpeedButton2, &QToolButton::clicked, this, [this] { guarded([this] { SpeedButton2Click(); }); });
     resize(580, 300);
@@ -77,26 +77,26 @@ DynamicInfoFieldsWindow::~DynamicInfoFieldsWindow()
     }
 }
 
-void DynamicInfoFieldsWindow::FormShow()
+void DynamicInfoFieldsWindow::firstShown()
 {
-    KeyField = QStringLiteral("DWCAMPOINFDIN");
-    CounterName = QStringLiteral("TCONFIGINFDIN");
-    IniSection = QStringLiteral("ConfigInfDin");
-    IniKey = QStringLiteral("GerarCodigoAuto");
-    RecordWindow::FormShow();
-    EdtCodigo->setAlwaysReadOnly(AutoCode);
+    keyField = QStringLiteral("DWCAMPOINFDIN");
+    counterName = QStringLiteral("TCONFIGINFDIN");
+    numberingSection = QStringLiteral("ConfigInfDin");
+    numberingKey = QStringLiteral("GerarCodigoAuto");
+    RecordWindow::firstShown();
+    EdtCodigo->setAlwaysReadOnly(autoNumbering);
     QPalette p = EdtCodigo->palette();
-    p.setColor(QPalette::Base, palette().color(AutoCode ? QPalette::Button : QPalette::Base));
+    p.setColor(QPalette::Base, palette().color(autoNumbering ? QPalette::Button : QPalette::Base));
     EdtCodigo->setPalette(p);
-    EdtCodigo->setProperty("autoCode", AutoCode);
+    EdtCodigo->setProperty("autoCode", autoNumbering);
     LoadList(QStringLiteral("TGRUPOINFDIN"), QStringLiteral("SNOMEGRUPO"));
     LoadList(QStringLiteral("CONSTANTES"), QStringLiteral("STIPOINFDIN"));
-    QryCadastro.open();
+    m_record.open();
     // The operator starts in the first field he can type into.
-    (AutoCode ? EdtDescricao : EdtCodigo)->setFocus();
+    (autoNumbering ? EdtDescricao : EdtCodigo)->setFocus();
 }
 
-void DynamicInfoFieldsWindow::FormClose() { QryCadastro.close(); }
+void DynamicInfoFieldsWindow::windowClosed() { m_record.close(); }
 
 void DynamicInfoFieldsWindow::LoadList(const QString& table, const QString& column)
 {
@@ -124,7 +124,7 @@ void DynamicInfoFieldsWindow::LoadList(const QString& table, const QString& colu
 
 void DynamicInfoFieldsWindow::DSCadastroDataChange()
 {
-    db::Field* type = DSCadastro->field(kTypeField);
+    db::Field* type = m_recordSource->field(kTypeField);
     // A new row keeps the type last shown.
     if (!type || type->isNull())
         return;
@@ -135,37 +135,37 @@ void DynamicInfoFieldsWindow::cbTipoInfDinChosen()
 {
     // The type box is not bound to the row: choosing a type puts the row into editing itself,
     // so that a change of the type alone is saved too.
-    if (!QryCadastro.isActive() || cbTipoInfDin->currentIndex() < 0)
+    if (!m_record.isActive() || cbTipoInfDin->currentIndex() < 0)
         return;
     // Taken first: going into edit shows the row's stored type again.
     const QVariant chosen = cbTipoInfDin->currentData();
-    if (!QryCadastro.isEditing()) {
-        if (QryCadastro.isEmpty())
+    if (!m_record.isEditing()) {
+        if (m_record.isEmpty())
             return;
-        QryCadastro.edit();
+        m_record.edit();
     }
-    QryCadastro.fieldByName(kTypeField).setValue(chosen);
+    m_record.fieldByName(kTypeField).setValue(chosen);
 }
 
-void DynamicInfoFieldsWindow::actAdicionarExecute()
+void DynamicInfoFieldsWindow::addNewRecord()
 {
     if (!addRecord())
         return;
-    if (AutoCode) {
-        QryCadastro.fieldByName(KeyField).setValue(NextCode());
+    if (autoNumbering) {
+        m_record.fieldByName(keyField).setValue(nextNumber());
         EdtDescricao->setFocus();
     } else {
         EdtCodigo->setFocus();
     }
 }
 
-void DynamicInfoFieldsWindow::actConfirmarExecute()
+void DynamicInfoFieldsWindow::saveChanges()
 {
-    if (QryCadastro.isEditing() && cbTipoInfDin->currentIndex() >= 0)
-        QryCadastro.fieldByName(kTypeField).setValue(cbTipoInfDin->currentData());
-    if (QryCadastro.state() == db::DataSet::State::Insert && QryCadastro.fieldByName(KeyField).isNull() && AutoCode)
-        QryCadastro.fieldByName(KeyField).setValue(NextCode());
-    RecordWindow::actConfirmarExecute();
+    if (m_record.isEditing() && cbTipoInfDin->currentIndex() >= 0)
+        m_record.fieldByName(kTypeField).setValue(cbTipoInfDin->currentData());
+    if (m_record.state() == db::DataSet::State::Insert && m_record.fieldByName(keyField).isNull() && autoNumbering)
+        m_record.fieldByName(keyField).setValue(nextNumber());
+    RecordWindow::saveChanges();
 }
 
 void DynamicInfoFieldsWindow::SpeedButton2Click()

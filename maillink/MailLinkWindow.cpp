@@ -130,7 +130,7 @@ MailLinkWindow::MailLinkWindow(AppContext context, const QStringList& arguments,
     m_exitBeforeDeletion = qEnvironmentVariableIntValue("KORVANE_MAILLINK_EXIT_BEFORE_DELETION");
 
     // FormCreate
-    m_messages = std::make_unique<CvMessageList>(m_context.dm, [this] { return m_context.services.now(); });
+    m_messages = std::make_unique<CvMessageList>(m_context.dataModule, [this] { return m_context.services.now(); });
     ui::guarded(m_context.services, [this] { CarregaConfiguracao(); });
     if (!arguments.value(1).isEmpty() && arguments.value(1).toUpper() == QLatin1String("-AUTO"))
         ui::guarded(m_context.services, [this] { SpeedButton1Click(); });
@@ -247,8 +247,8 @@ void MailLinkWindow::cbxGravarLogClick()
 bool MailLinkWindow::databaseAlive()
 {
     try {
-        db::Transaction probe(&m_context.dm.DtbAP001);
-        db::Query q(&m_context.dm.DtbAP001, &probe);
+        db::Transaction probe(&m_context.dataModule.connection);
+        db::Query q(&m_context.dataModule.connection, &probe);
         q.setSql(QStringLiteral("select 1 from RDB$DATABASE"));
         q.open();
         q.close();
@@ -261,7 +261,7 @@ bool MailLinkWindow::databaseAlive()
 
 bool MailLinkWindow::ConectaBD()
 {
-    db::Connection& connection = m_context.dm.DtbAP001;
+    db::Connection& connection = m_context.dataModule.connection;
     // A connection that failed under an import, or whose server went away since, is dropped and
     // opened again: otherwise every later scan would fail until the program restarts.
     if (connection.isOpen() && (m_databaseBroken || !databaseAlive())) {

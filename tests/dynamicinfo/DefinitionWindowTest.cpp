@@ -68,7 +68,7 @@ TEST_F(DefinitionWindowTest, ShowsTheTypesInOrderAndOnlyTheShownGroups)
     EXPECT_EQ(w.cbTipoInfDin->currentText(), u("Lista"));  // the first definition's type
     EXPECT_EQ(w.RxDBLookupCombo1->count(), 2);
     EXPECT_EQ(w.RxDBLookupCombo1->itemText(0), u("Disponibilidade"));
-    EXPECT_TRUE(w.AutoCode);
+    EXPECT_TRUE(w.autoNumbering);
     EXPECT_TRUE(w.EdtCodigo->isReadOnly());
     EXPECT_FALSE(w.toolButton(u("ActLocalizar"))->isVisible());
     EXPECT_TRUE(w.navigator()->isVisible());
@@ -156,8 +156,8 @@ TEST_F(DefinitionWindowTest, TheGroupsButtonOpensTheListEditorAndReloadsTheGroup
         editor.table().append();
         editor.table().fieldByName(u("SNOMEGRUPO")).setValue(u("Idiomas"));
         editor.table().fieldByName(u("SEXIBIR")).setValue(u("S"));
-        QTest::mouseClick(editor.findChild<QToolButton*>(u("ToolButton4")), Qt::LeftButton);
-        QTest::mouseClick(editor.findChild<QToolButton*>(u("ToolButton5")), Qt::LeftButton);
+        QTest::mouseClick(editor.findChild<QToolButton*>(u("confirmButton")), Qt::LeftButton);
+        QTest::mouseClick(editor.findChild<QToolButton*>(u("closeButton")), Qt::LeftButton);
         return int(QDialog::Rejected);
     };
     QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);

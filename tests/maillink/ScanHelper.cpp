@@ -14,9 +14,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString appDir = QString::fromLocal8Bit(argv[1]);
     testing_support::FakeServices services;
-    DataModule dm(appDir, &services);
+    DataModule dataModule(appDir, &services);
     i18n::LanguageManager languages(kBaseLanguage, baseConstants());
-    MailLinkWindow window(AppContext{dm, services, languages, appDir}, {});
+    MailLinkWindow window(AppContext{dataModule, services, languages, appDir}, {});
     window.SpeedButton1Click();
     return services.errors.isEmpty() ? 0 : 3;
 }
