@@ -444,8 +444,8 @@ TEST_F(CandidateDetailsTest, TheFunctionButtonOpensTheFunctionWindowAndTheNewFun
         functions.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&functions));
         clickTool(functions, "actAdicionar");
-        EXPECT_EQ(QApplication::focusWidget(), functions.EdtDescricao);
-        QTest::keyClicks(functions.EdtDescricao, QStringLiteral("Caldeireiro"));
+        EXPECT_EQ(QApplication::focusWidget(), functions.descriptionEdit);
+        QTest::keyClicks(functions.descriptionEdit, QStringLiteral("Caldeireiro"));
         clickTool(functions, "actConfirmar");
         clickTool(functions, "actSair");
         return int(QDialog::Rejected);
