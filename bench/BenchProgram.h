@@ -25,15 +25,15 @@ struct Program {
             throw std::runtime_error("cannot write AP001.INI");
         ini.write((QStringLiteral("[DataBase]\nPathDataBase=") + database + QLatin1Char('\n')).toUtf8());
         ini.close();
-        dm = std::make_unique<DataModule>(appDir, &services);
+        dataModule = std::make_unique<DataModule>(appDir, &services);
     }
-    AppContext context() { return AppContext{*dm, services, languages, appDir}; }
+    AppContext context() { return AppContext{*dataModule, services, languages, appDir}; }
 
     QTemporaryDir dir;
     QString appDir = dir.path() + QLatin1Char('/');
     ui::DesktopServices services;
     i18n::LanguageManager languages{kBaseLanguage, baseConstants()};
-    std::unique_ptr<DataModule> dm;
+    std::unique_ptr<DataModule> dataModule;
 };
 
 } // namespace bench

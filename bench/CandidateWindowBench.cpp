@@ -46,8 +46,8 @@ BENCHMARK(BM_OpenCandidateWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_RawQueriesOfTheWindow(benchmark::State& state)
 {
     bench::Program program(database());
-    db::Connection& c = program.dm->DtbAP001;
-    db::Transaction& t = program.dm->IBTransactionAP001;
+    db::Connection& c = program.dataModule->connection;
+    db::Transaction& t = program.dataModule->transaction;
     const QStringList fixed = {
         QStringLiteral("select * from TFUNCAO"),          QStringLiteral("select * from TFORMARECEB"),
         QStringLiteral("select * from  TCURSOS"),         QStringLiteral("select * from TPRETESTE"),

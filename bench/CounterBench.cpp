@@ -1,6 +1,6 @@
 // Counter allocation at the first number and far along (100,000 by default; KORVANE_BENCH_COUNTER_AT
 // lists other positions, for example "1,10000,100000"), against the engine's own cheapest way:
-//  - NextCounter while the program's default transaction stays open all along (one transaction),
+//  - nextCounter while the program's default transaction stays open all along (one transaction),
 //    and while it commits with retaining after every number (a long session of an operator);
 //  - the schooling trigger numbering rows inserted with DWCONTADOR 0, and rows that bring a number
 //    of their own (as the candidate window computes the highest plus one), all in one transaction
@@ -92,19 +92,19 @@ struct Fixture {
             raw.exec("insert into TCANDIDATO (DWCANDIDATO, SNOME) values (1, 'Ana')");
             raw.exec("create sequence BENCH_RAW_SEQUENCE");
         }
-        dm = std::make_unique<DataModule>(appDir, nullptr);
+        dataModule = std::make_unique<DataModule>(appDir, nullptr);
     }
     /// Opens a query on the default transaction and leaves it open: the transaction (and its
     /// snapshot) lives from here on, as under an operator's open windows.
     void holdDefaultTransaction()
     {
-        holder = dm->NewQuery();
+        holder = dataModule->newQuery();
         holder->setSql(QStringLiteral("select count(*) from TCANDIDATO"));
         holder->open();
     }
     QTemporaryDir dir;
     QString appDir, database;
-    std::unique_ptr<DataModule> dm;
+    std::unique_ptr<DataModule> dataModule;
     std::unique_ptr<db::Query> holder;
 };
 
@@ -115,9 +115,9 @@ void nextCounter(benchmark::State& state, Session session)
     Fixture f;
     f.holdDefaultTransaction();
     const auto allocate = [&] {
-        benchmark::DoNotOptimize(f.dm->NextCounter(QStringLiteral("TCANDIDATO")));
+        benchmark::DoNotOptimize(f.dataModule->nextCounter(QStringLiteral("TCANDIDATO")));
         if (session == Session::CommitRetaining)
-            f.dm->IBTransactionAP001.commitRetaining();
+            f.dataModule->transaction.commitRetaining();
     };
     for (int i = 1; i < state.range(0); ++i)
         allocate();
@@ -134,7 +134,7 @@ BENCHMARK(BM_NextCounterCommitRetaining)->Apply(atPositions)->Iterations(kMeasur
 void BM_RawSequenceInItsOwnTransaction(benchmark::State& state)
 {
     Fixture f;
-    f.dm.reset();
+    f.dataModule.reset();
     RawAttachment raw(f.database);
     IAttachment* att = raw.attachment();
     ITransaction* t = att->startTransaction(raw.status(), 0, nullptr);
@@ -163,7 +163,7 @@ enum class Number { Zero, OwnNumber };
 void schoolingTrigger(benchmark::State& state, Number number, Session session)
 {
     Fixture f;
-    auto insert = f.dm->NewQuery();
+    auto insert = f.dataModule->newQuery();
     insert->setSql(QStringLiteral("insert into TCANDIDATOCURSO (DWCONTADOR, DWCANDIDATO, SENTIDADE, BYGRAUINSTRUCAO, BYSITUACAO) "
                                   "values (:DWCONTADOR, 1, 'Escola', 1, 1)"));
     insert->prepare();
@@ -172,7 +172,7 @@ void schoolingTrigger(benchmark::State& state, Number number, Session session)
         insert->params().at(0).setAsInteger(number == Number::Zero ? 0 : ++highest);
         insert->execSql();
         if (session == Session::CommitRetaining)
-            f.dm->IBTransactionAP001.commitRetaining();
+            f.dataModule->transaction.commitRetaining();
     };
     for (int i = 1; i < state.range(0); ++i)
         add();
@@ -195,7 +195,7 @@ BENCHMARK(BM_SchoolingOwnNumberCommitRetaining)->Apply(atPositions)->Iterations(
 void BM_RawSchoolingInsertNoTrigger(benchmark::State& state)
 {
     Fixture f;
-    f.dm.reset();
+    f.dataModule.reset();
     RawAttachment raw(f.database);
     raw.exec("alter trigger TCANDIDATOCURSO_BI inactive");
     IAttachment* att = raw.attachment();

@@ -34,14 +34,14 @@ struct Fixture {
             schema::prepareDatabase(database, QStringLiteral("SYSDBA"), DataModule::defaultPassword());
         else if (!QFile::copy(base, database))
             throw std::runtime_error("cannot copy the base database");
-        dm = std::make_unique<DataModule>(appDir, nullptr);
+        dataModule = std::make_unique<DataModule>(appDir, nullptr);
         // Attached before the clock runs, on both sides, as the mail link is while its window
         // is open: attaching a 1,000,000-candidate base costs about half a second of CPU.
-        dm->DtbAP001.open();
+        dataModule->connection.open();
     }
     QTemporaryDir dir;
     QString appDir;
-    std::unique_ptr<DataModule> dm;
+    std::unique_ptr<DataModule> dataModule;
 };
 
 QString cpf(int i) { return schema::cpfFromNineDigits(QStringLiteral("%1").arg(900000000 + i, 9, 10, QLatin1Char('0'))); }
@@ -68,9 +68,9 @@ void BM_ImportCVs(benchmark::State& state)
         state.PauseTiming();
         f = std::make_unique<Fixture>();
         state.ResumeTiming();
-        ImportSession session(*f->dm);  // as the mail link keeps one while its window is open
+        ImportSession session(*f->dataModule);  // as the mail link keeps one while its window is open
         for (int i = 0; i < cvs; ++i) {
-            CvMessage message(*f->dm, {}, &session);
+            CvMessage message(*f->dataModule, {}, &session);
             message.Linhas = cvText(i);
             if (!message.AtualizaBD() || message.Log.Linhas.size() != 7)  // each CV commits itself
                 state.SkipWithError("a CV did not import cleanly");
@@ -92,10 +92,10 @@ void BM_RawPreparedInserts(benchmark::State& state)
         // runs. (Highest key plus one would read the whole of both tables first, which at
         // 1,000,000 candidates warms the engine's cache for this side only.) A course number
         // above the counter would make the table's trigger raise the counter.
-        const int firstCandidate = f.dm->NextCounter(QStringLiteral("TCANDIDATO"), cvs);
-        int row = f.dm->NextCounter(QStringLiteral("TCANDIDATOCURSO"), 3 * cvs) - 1;
-        db::Transaction& t = f.dm->IBTransactionAP001;
-        db::Query candidate(&f.dm->DtbAP001, &t), course(&f.dm->DtbAP001, &t), name(&f.dm->DtbAP001, &t), job(&f.dm->DtbAP001, &t);
+        const int firstCandidate = f.dataModule->nextCounter(QStringLiteral("TCANDIDATO"), cvs);
+        int row = f.dataModule->nextCounter(QStringLiteral("TCANDIDATOCURSO"), 3 * cvs) - 1;
+        db::Transaction& t = f.dataModule->transaction;
+        db::Query candidate(&f.dataModule->connection, &t), course(&f.dataModule->connection, &t), name(&f.dataModule->connection, &t), job(&f.dataModule->connection, &t);
         candidate.setSql(QStringLiteral("insert into TCANDIDATO (DWCANDIDATO, SCPF, SNOME, DTDATANASC, SCIDADE, SUF, SEMAIL, SFONE1, "
                                         "WFORMARECEB) values (:k, :cpf, :n, :d, :c, :uf, :e, :f, 1)"));
         name.setSql(QStringLiteral("update or insert into TCURSOS (DWCURSOS, SNOMECURSO) values (:k, :n) matching (DWCURSOS)"));
@@ -146,7 +146,7 @@ void BM_NextCounter(benchmark::State& state)
 {
     Fixture f;
     for (auto _ : state)
-        benchmark::DoNotOptimize(f.dm->NextCounter(QStringLiteral("TCANDIDATO")));
+        benchmark::DoNotOptimize(f.dataModule->nextCounter(QStringLiteral("TCANDIDATO")));
 }
 BENCHMARK(BM_NextCounter)->Unit(benchmark::kMicrosecond)->Iterations(500);
 
@@ -154,7 +154,7 @@ void BM_PrepareAndRunLookup(benchmark::State& state)
 {
     Fixture f;
     for (auto _ : state) {
-        auto q = f.dm->NewQuery();
+        auto q = f.dataModule->newQuery();
         q->setSql(QStringLiteral("Select DWCANDIDATO from TCANDIDATO where SCPF = '111.444.777-35'"));
         q->open();
         benchmark::DoNotOptimize(q->eof());

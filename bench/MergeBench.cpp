@@ -49,10 +49,10 @@ struct Fixture {
             c.setPassword(DataModule::defaultPassword());
             schema::fillDemoData(c, kCandidates);
         }
-        dm = std::make_unique<DataModule>(appDir, nullptr);
-        dialog = std::make_unique<DocumentMergeDialog>(AppContext{*dm, services, languages, appDir});
-        candidates.setConnection(&dm->DtbAP001);
-        candidates.setTransaction(&dm->IBTransactionAP001);
+        dataModule = std::make_unique<DataModule>(appDir, nullptr);
+        dialog = std::make_unique<DocumentMergeDialog>(AppContext{*dataModule, services, languages, appDir});
+        candidates.setConnection(&dataModule->connection);
+        candidates.setTransaction(&dataModule->transaction);
         candidates.setSelectSql(QStringLiteral("select DWCANDIDATO, SNOME from TCANDIDATO order by DWCANDIDATO"));
         candidates.open();
         QFile f(QStringLiteral(KORVANE_SOURCE_DIR "/merge/templates/curriculo.rtf"));
@@ -63,7 +63,7 @@ struct Fixture {
     QString appDir;
     NoServices services;
     i18n::LanguageManager languages{kBaseLanguage, baseConstants()};
-    std::unique_ptr<DataModule> dm;
+    std::unique_ptr<DataModule> dataModule;
     std::unique_ptr<DocumentMergeDialog> dialog;
     db::DataSet candidates;
     QByteArray cvTemplate;

@@ -83,7 +83,7 @@ QString literalStatement(const Case& c)
     bench::Program program(database());
     auto dialog = c.dialog(program.context());
     prepare(*dialog, c);
-    dialog->ActLocalizarExecute();
+    dialog->runSearch();
     QString sql = dialog->results().selectSql().join(QLatin1Char('\n'));
     QString value = SearchDialog::searchValue(QString::fromUtf8(c.text), c.whole);
     value.replace(QLatin1Char('\''), QStringLiteral("''"));
@@ -97,11 +97,11 @@ void searchThroughTheDialog(benchmark::State& state, const Case& c)
     bench::Program program(database());
     auto dialog = c.dialog(program.context());
     prepare(*dialog, c);
-    dialog->ActLocalizarExecute();  // warms the caches, as isql-fb's first pass
+    dialog->runSearch();  // warms the caches, as isql-fb's first pass
     dialog->results().fetchAll();
     int rows = 0;
     for (auto _ : state) {
-        dialog->ActLocalizarExecute();
+        dialog->runSearch();
         dialog->results().fetchAll();
         rows = dialog->results().recordCount();
     }

@@ -19,8 +19,8 @@ CandidateCardReport::CandidateCardReport(AppContext context) : m_context(context
     setMarginsMm(10, 10, 10, 10);
     setPrintTime(m_context.services.now());
     m_query.setObjectName(QStringLiteral("QryFicha"));
-    m_query.setConnection(&m_context.dm.DtbAP001);
-    m_query.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_query.setConnection(&m_context.dataModule.connection);
+    m_query.setTransaction(&m_context.dataModule.transaction);
     m_query.setSelectSql(QStringLiteral("select * from TCANDIDATO where DWCANDIDATO = :Codigo"));
     setDataSet(&m_query);
     beforePrint = [this] {

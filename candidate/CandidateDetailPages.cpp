@@ -275,9 +275,9 @@ void CandidateDetailPages::deleteCurrentRow(db::Table& table)
     if (m_context.services.ask(m_context.languages.constant(QStringLiteral("MSGCONFEXCL")), ui::Buttons::YesNo) != ui::Answer::Yes)
         return;
     // Committed at once: a later Cancelar elsewhere in the window must not bring the row back.
-    m_context.dm.IBTransactionAP001.ensureStarted();
+    m_context.dataModule.transaction.ensureStarted();
     table.deleteRecord();
-    m_context.dm.IBTransactionAP001.commitRetaining();
+    m_context.dataModule.transaction.commitRetaining();
 }
 
 // ---------------------------------------------------------------- schooling

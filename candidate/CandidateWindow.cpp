@@ -135,15 +135,15 @@ CandidateWindow::CandidateWindow(AppContext context, QWidget* parent)
 
 CandidateWindow::~CandidateWindow()
 {
-    // The window's own datasets die before the base window closes QryCadastro: nothing of
+    // The window's own datasets die before the base window closes m_record: nothing of
     // this window may hear of that closing, and no detail re-opens on a closing master.
-    disconnect(DSCadastro, nullptr, this, nullptr);
+    disconnect(m_recordSource, nullptr, this, nullptr);
     try {
         for (db::DataSet* d : std::initializer_list<db::DataSet*>{&m_schooling, &m_employment, &m_desiredFunctions, &m_evaluations}) {
             d->close();
             d->setMaster(nullptr);
         }
-        QryCadastro.close();
+        m_record.close();
     } catch (...) {
     }
 }
@@ -151,14 +151,14 @@ CandidateWindow::~CandidateWindow()
 void CandidateWindow::setUpStatements()
 {
     const QStringList& columns = candidateColumns();
-    QryCadastro.setSelectSql(QStringLiteral("select * from TCANDIDATO WHERE DWCANDIDATO = :Codigo"));
-    QryCadastro.setInsertSql(QStringLiteral("insert into TCANDIDATO (%1) values (%2)")
+    m_record.setSelectSql(QStringLiteral("select * from TCANDIDATO WHERE DWCANDIDATO = :Codigo"));
+    m_record.setInsertSql(QStringLiteral("insert into TCANDIDATO (%1) values (%2)")
                                  .arg(columns.join(QStringLiteral(", ")), prefixed(columns, QStringLiteral(":"))));
     QStringList sets;
     for (const QString& c : columns)
         sets << c + QStringLiteral(" = :") + c;
-    QryCadastro.setModifySql(QStringLiteral("update TCANDIDATO set %1 where DWCANDIDATO = :OLD_DWCANDIDATO").arg(sets.join(QStringLiteral(", "))));
-    QryCadastro.setDeleteSql(QStringLiteral("delete from TCANDIDATO where DWCANDIDATO = :OLD_DWCANDIDATO"));
+    m_record.setModifySql(QStringLiteral("update TCANDIDATO set %1 where DWCANDIDATO = :OLD_DWCANDIDATO").arg(sets.join(QStringLiteral(", "))));
+    m_record.setDeleteSql(QStringLiteral("delete from TCANDIDATO where DWCANDIDATO = :OLD_DWCANDIDATO"));
     QStringList read = columns;
     read.insert(read.indexOf(QStringLiteral("SEMAIL")) + 1, QStringLiteral("SCTPS"));
     QryCadastro.setRefreshSql(QStringLiteral("Select %1 from TCANDIDATO where DWCANDIDATO = :DWCANDIDATO").arg(read.join(QStringLiteral(", "))));
@@ -169,18 +169,18 @@ void CandidateWindow::setUpStatements()
 
 void CandidateWindow::setUpDetailDataSets()
 {
-    DataModule& dm = m_context.dm;
-    const auto onDefaultTransaction = [&dm](db::DataSet& d, const char* name) {
+    DataModule& dataModule = m_context.dataModule;
+    const auto onDefaultTransaction = [&dataModule](db::DataSet& d, const char* name) {
         d.setObjectName(QString::fromLatin1(name));
-        d.setConnection(&dm.DtbAP001);
-        d.setTransaction(&dm.IBTransactionAP001);
+        d.setConnection(&dataModule.connection);
+        d.setTransaction(&dataModule.transaction);
     };
     const auto detailTable = [&](db::Table& t, const char* name, const char* table) {
         onDefaultTransaction(t, name);
         t.setTableName(QString::fromLatin1(table));
         t.setIndexFieldNames({QStringLiteral("DWCANDIDATO")});
         t.setMasterFields({QStringLiteral("DWCANDIDATO")});
-        t.setMaster(&QryCadastro);
+        t.setMaster(&m_record);
     };
     detailTable(m_schooling, "TblEscolar", "TCANDIDATOCURSO");
     detailTable(m_employment, "TblProfissional", "TCANDIDATOEMPREGO");
@@ -373,7 +373,7 @@ bool CandidateWindow::isPortuguese() const { return m_context.languages.currentL
 
 QString CandidateWindow::iniPath() const { return m_context.appDir + QStringLiteral("AP001.INI"); }
 
-void CandidateWindow::FormShow()
+void CandidateWindow::firstShown()
 {
     KeyField = QStringLiteral("DWCANDIDATO");
     CounterName = QStringLiteral("TCANDIDATO");
@@ -410,7 +410,7 @@ void CandidateWindow::FormShow()
     }
 }
 
-void CandidateWindow::FormClose()
+void CandidateWindow::windowClosed()
 {
     QryCadastro.close();
     m_schooling.close();
@@ -441,7 +441,7 @@ void CandidateWindow::LoadList(const QString& tableName, const QString& columnNa
     QStringList items;
     try {
         // Table and column are this window's own names, never the operator's text.
-        db::Query query(QryCadastro.connection(), QryCadastro.transaction());
+        db::Query query(m_record.connection(), m_record.transaction());
         query.setSql(QStringLiteral("SELECT * from ") + table + QStringLiteral(" order by ") + column);
         query.open();
         if (cleared)
@@ -466,8 +466,8 @@ void CandidateWindow::LoadList(const QString& tableName, const QString& columnNa
 
 void CandidateWindow::SetCandidateKey(int key)
 {
-    QryCadastro.close();
-    QryCadastro.paramByName(QStringLiteral("Codigo")).setAsInteger(key);
+    m_record.close();
+    m_record.paramByName(QStringLiteral("Codigo")).setAsInteger(key);
 }
 
 void CandidateWindow::OpenCandidate()
@@ -480,17 +480,17 @@ void CandidateWindow::OpenCandidate()
     openIfClosed(m_preTests);
 }
 
-bool CandidateWindow::hasCandidate() const { return QryCadastro.isActive() && !QryCadastro.isEmpty(); }
+bool CandidateWindow::hasCandidate() const { return m_record.isActive() && !m_record.isEmpty(); }
 
 // ---------------------------------------------------------------- the record
 
-bool CandidateWindow::IsEditing() const
+bool CandidateWindow::hasPendingEdit() const
 {
     return QryCadastro.isEditing() || m_schooling.isEditing() || m_employment.isEditing() || m_desiredFunctions.isEditing()
            || m_evaluations.isEditing() || m_preTests.isEditing();
 }
 
-void CandidateWindow::SaveRecord()
+void CandidateWindow::saveRecord()
 {
     RecordWindow::SaveRecord();
     postIfEditing(m_schooling);
@@ -500,7 +500,7 @@ void CandidateWindow::SaveRecord()
     postIfEditing(m_preTests);
 }
 
-void CandidateWindow::CancelRecord()
+void CandidateWindow::discardRecord()
 {
     RecordWindow::CancelRecord();
     cancelIfEditing(m_schooling);
@@ -512,7 +512,7 @@ void CandidateWindow::CancelRecord()
 
 void CandidateWindow::lowerCaseCompetences()
 {
-    db::Field& competences = QryCadastro.fieldByName(QStringLiteral("MCOMPETENCIA"));
+    db::Field& competences = m_record.fieldByName(QStringLiteral("MCOMPETENCIA"));
     if (!competences.isNull())
         competences.setValue(competences.asString().toLower());
 }
@@ -520,15 +520,15 @@ void CandidateWindow::lowerCaseCompetences()
 void CandidateWindow::createExtraFieldRows()
 {
     try {
-        ::CreateDynamicInfoRows(*QryCadastro.connection(), *QryCadastro.transaction(),
-                                QryCadastro.fieldByName(QStringLiteral("DWCANDIDATO")).value().toInt());
+        ::CreateDynamicInfoRows(*m_record.connection(), *m_record.transaction(),
+                                m_record.fieldByName(QStringLiteral("DWCANDIDATO")).value().toInt());
     } catch (const std::exception&) {
         // The candidate row stays saved; the rows inserted so far stay in the transaction.
         m_context.services.showError(text("ERRGRAVINFD"));
     }
 }
 
-void CandidateWindow::actAdicionarExecute()
+void CandidateWindow::addNewRecord()
 {
     // Choosing the page from here is no page change of the operator's: nothing is saved by it,
     // the question of the add below decides.
@@ -554,7 +554,7 @@ void CandidateWindow::actAdicionarExecute()
     }
 }
 
-void CandidateWindow::actConfirmarExecute()
+void CandidateWindow::saveChanges()
 {
     RecordWindow::actConfirmarExecute();
     postIfEditing(m_desiredFunctions);
@@ -562,10 +562,10 @@ void CandidateWindow::actConfirmarExecute()
     postIfEditing(m_employment);
 }
 
-void CandidateWindow::actCancelarExecute()
+void CandidateWindow::cancelChanges()
 {
-    if (QryCadastro.state() != db::DataSet::State::Insert) {
-        RecordWindow::actCancelarExecute();
+    if (m_record.state() != db::DataSet::State::Insert) {
+        RecordWindow::cancelChanges();
         return;
     }
     QryCadastro.cancel();
@@ -580,22 +580,22 @@ void CandidateWindow::actCancelarExecute()
 
 bool CandidateWindow::settlePendingChanges()
 {
-    if (!IsEditing())
+    if (!hasPendingEdit())
         return true;
     switch (m_context.services.ask(text("MSGRAVALTER"), ui::Buttons::YesNoCancel)) {
     case ui::Answer::Yes:
-        actConfirmarExecute();
+        saveChanges();
         break;
     case ui::Answer::No:
-        actCancelarExecute();
+        cancelChanges();
         break;
     default:
         return false;
     }
-    return !IsEditing();
+    return !hasPendingEdit();
 }
 
-void CandidateWindow::ActLocalizarExecute() { searchCandidate(QStringLiteral("SNOME")); }
+void CandidateWindow::findRecord() { searchCandidate(QStringLiteral("SNOME")); }
 
 void CandidateWindow::searchCandidate(const QString& filterField)
 {
@@ -603,7 +603,7 @@ void CandidateWindow::searchCandidate(const QString& filterField)
     dialog.FilterField = filterField;
     if (m_context.services.runModal(dialog) != QDialog::Accepted)
         return;
-    const int key = dialog.SelectedKey();
+    const int key = dialog.selectedKey();
     // Closed without a candidate chosen: the loaded one stays; pending changes are never
     // dropped without the operator's word.
     if (key == 0 || !settlePendingChanges())
@@ -616,9 +616,9 @@ void CandidateWindow::searchCandidate(const QString& filterField)
 
 bool CandidateWindow::saveBeforeLeaving()
 {
-    if (!IsEditing())
+    if (!hasPendingEdit())
         return true;
-    return guarded([this] { actConfirmarExecute(); }) && !IsEditing();
+    return guarded([this] { saveChanges(); }) && !hasPendingEdit();
 }
 
 void CandidateWindow::saveOnPageChange(int page)
@@ -637,7 +637,7 @@ void CandidateWindow::saveOnPageChange(int page)
     updateActions();
 }
 
-void CandidateWindow::ActionsUpdate()
+void CandidateWindow::updateOwnActions()
 {
     if (!m_pages)
         return;  // still being built
@@ -718,8 +718,8 @@ void CandidateWindow::choosePhoto()
     const QString path = m_context.services.chooseOpenFile(this, QString(), QString(), pictureFilter());
     if (path.isEmpty())
         return;
-    QryCadastro.edit();
-    QryCadastro.fieldByName(QStringLiteral("SPATHFOTO")).setValue(path);
+    m_record.edit();
+    m_record.fieldByName(QStringLiteral("SPATHFOTO")).setValue(path);
 }
 
 void CandidateWindow::chooseCvFile()
@@ -731,8 +731,8 @@ void CandidateWindow::chooseCvFile()
         QStringLiteral("Documentos do Word (*.doc);;Arquivos Texto (*.txt);;Todos os Arquivos (*)"));
     if (path.isEmpty())
         return;
-    QryCadastro.edit();
-    QryCadastro.fieldByName(QStringLiteral("SPATHCV")).setValue(path);
+    m_record.edit();
+    m_record.fieldByName(QStringLiteral("SPATHCV")).setValue(path);
 }
 
 void CandidateWindow::viewCv()
@@ -748,7 +748,7 @@ void CandidateWindow::editExtraFields()
     if (!hasCandidate() || !saveBeforeLeaving())
         return;
     CandidateDynamicInfoWindow values(m_context, this);
-    values.LoadCandidate(QryCadastro.fieldByName(QStringLiteral("DWCANDIDATO")).value().toInt());
+    values.LoadCandidate(m_record.fieldByName(QStringLiteral("DWCANDIDATO")).value().toInt());
     m_context.services.runModal(values);
 }
 
@@ -773,7 +773,7 @@ void CandidateWindow::printRecordCard()
     if (!hasCandidate())
         return;
     CandidateCardReport card(m_context);
-    card.setCandidateKey(QryCadastro.fieldByName(QStringLiteral("DWCANDIDATO")).value().toInt());
+    card.setCandidateKey(m_record.fieldByName(QStringLiteral("DWCANDIDATO")).value().toInt());
     card.preview(this, m_context.services);
 }
 
@@ -782,6 +782,6 @@ void CandidateWindow::mergeDocument()
     if (!hasCandidate())
         return;
     DocumentMergeDialog dialog(m_context, this);
-    dialog.dsqConsulta()->setDataSet(&QryCadastro);
+    dialog.dsqConsulta()->setDataSet(&m_record);
     m_context.services.runModal(dialog);
 }

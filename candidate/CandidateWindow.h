@@ -38,14 +38,14 @@ public:
     /// Opens the candidate and its detail tables; what is open already stays as it is.
     void OpenCandidate();
 
-    bool IsEditing() const override;
-    void SaveRecord() override;
-    void CancelRecord() override;
+    bool hasPendingEdit() const override;
+    void saveRecord() override;
+    void discardRecord() override;
 
-    void actAdicionarExecute() override;
-    void actConfirmarExecute() override;
-    void actCancelarExecute() override;
-    void ActLocalizarExecute() override;
+    void addNewRecord() override;
+    void saveChanges() override;
+    void cancelChanges() override;
+    void findRecord() override;
 
     void searchDuplicates();
     void printRecordCard();  // Ctrl+F9
@@ -72,9 +72,9 @@ public:
         *m_selectionProcessesSource, *m_paymentFormsSource;
 
 protected:
-    void FormShow() override;
-    void FormClose() override;
-    void ActionsUpdate() override;
+    void firstShown() override;
+    void windowClosed() override;
+    void updateOwnActions() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

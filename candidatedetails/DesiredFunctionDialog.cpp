@@ -18,15 +18,15 @@ DesiredFunctionDialog::DesiredFunctionDialog(AppContext context, int candidateKe
     setObjectName(QStringLiteral("TFrmAP001_010C"));
     setWindowTitle(QStringLiteral("Função Pretendida"));
     m_ui->setupUi(contentArea());
-    QryCadastro.setSelectSql(QStringLiteral("select * from TCANDIDATOFUNCAO WHERE (DWCANDIDATO = :OLD_DWCANDIDATO) AND (WFUNCAO = :OLD_WFUNCAO)"));
-    QryCadastro.setInsertSql(QStringLiteral("insert into TCANDIDATOFUNCAO (DWCANDIDATO, WFUNCAO) values (:DWCANDIDATO, :WFUNCAO)"));
-    QryCadastro.setModifySql(QStringLiteral("update TCANDIDATOFUNCAO set DWCANDIDATO = :DWCANDIDATO, WFUNCAO = :WFUNCAO "
+    m_record.setSelectSql(QStringLiteral("select * from TCANDIDATOFUNCAO WHERE (DWCANDIDATO = :OLD_DWCANDIDATO) AND (WFUNCAO = :OLD_WFUNCAO)"));
+    m_record.setInsertSql(QStringLiteral("insert into TCANDIDATOFUNCAO (DWCANDIDATO, WFUNCAO) values (:DWCANDIDATO, :WFUNCAO)"));
+    m_record.setModifySql(QStringLiteral("update TCANDIDATOFUNCAO set DWCANDIDATO = :DWCANDIDATO, WFUNCAO = :WFUNCAO "
                                             "where DWCANDIDATO = :OLD_DWCANDIDATO and WFUNCAO = :OLD_WFUNCAO"));
-    QryCadastro.setDeleteSql(QStringLiteral("delete from TCANDIDATOFUNCAO where DWCANDIDATO = :OLD_DWCANDIDATO and WFUNCAO = :OLD_WFUNCAO"));
-    QryCadastro.setRefreshSql(QStringLiteral("Select DWCANDIDATO, WFUNCAO from TCANDIDATOFUNCAO where DWCANDIDATO = :DWCANDIDATO and WFUNCAO = :WFUNCAO"));
-    QryCadastro.setKeyFields({QStringLiteral("DWCANDIDATO"), QStringLiteral("WFUNCAO")});
-    QryCadastro.afterInsert = [this](db::DataSet& d) { d.fieldByName(QStringLiteral("DWCANDIDATO")).setValue(m_candidateKey); };
-    QryCadastro.afterPost = [this](db::DataSet& d) { m_savedFunction = d.fieldByName(QStringLiteral("WFUNCAO")).value(); };
+    m_record.setDeleteSql(QStringLiteral("delete from TCANDIDATOFUNCAO where DWCANDIDATO = :OLD_DWCANDIDATO and WFUNCAO = :OLD_WFUNCAO"));
+    m_record.setRefreshSql(QStringLiteral("Select DWCANDIDATO, WFUNCAO from TCANDIDATOFUNCAO where DWCANDIDATO = :DWCANDIDATO and WFUNCAO = :WFUNCAO"));
+    m_record.setKeyFields({QStringLiteral("DWCANDIDATO"), QStringLiteral("WFUNCAO")});
+    m_record.afterInsert = [this](db::DataSet& d) { d.fieldByName(QStringLiteral("DWCANDIDATO")).setValue(m_candidateKey); };
+    m_record.afterPost = [this](db::DataSet& d) { m_savedFunction = d.fieldByName(QStringLiteral("WFUNCAO")).value(); };
 
     m_functions.setObjectName(QStringLiteral("QryFuncao"));
     m_functions.setConnection(&m_context.dm.DtbAP001);
@@ -51,10 +51,10 @@ DesiredFunctionDialog::~DesiredFunctionDialog()
 
 void DesiredFunctionDialog::SetRecordKey(int candidateKey, int function)
 {
-    if (QryCadastro.isActive())
-        QryCadastro.close();
-    QryCadastro.paramByName(QStringLiteral("OLD_DWCANDIDATO")).setValue(candidateKey);
-    QryCadastro.paramByName(QStringLiteral("OLD_WFUNCAO")).setValue(function);
+    if (m_record.isActive())
+        m_record.close();
+    m_record.paramByName(QStringLiteral("OLD_DWCANDIDATO")).setValue(candidateKey);
+    m_record.paramByName(QStringLiteral("OLD_WFUNCAO")).setValue(function);
 }
 
 void DesiredFunctionDialog::editFunctionList()

@@ -14,22 +14,22 @@ EmploymentDialog::EmploymentDialog(AppContext context, int candidateKey, QWidget
     setObjectName(QStringLiteral("TFrmAP001_010B"));
     setWindowTitle(QStringLiteral("Experiência Profissional"));
     m_ui->setupUi(contentArea());
-    QryCadastro.setSelectSql(QStringLiteral("select * from TCANDIDATOEMPREGO WHERE (DWCANDIDATO = :OLD_DWCANDIDATO) AND "
+    m_record.setSelectSql(QStringLiteral("select * from TCANDIDATOEMPREGO WHERE (DWCANDIDATO = :OLD_DWCANDIDATO) AND "
                                             "(SNOMEEMPRESA = :OLD_SNOMEEMPRESA) AND (DTENTRADA = :OLD_DTENTRADA)"));
-    QryCadastro.setInsertSql(QStringLiteral("insert into TCANDIDATOEMPREGO (DWCANDIDATO, SNOMEEMPRESA, DTENTRADA, DTSAIDA, SCARGO, BYMOTIVOSAIDA, SATIVIDADES) "
+    m_record.setInsertSql(QStringLiteral("insert into TCANDIDATOEMPREGO (DWCANDIDATO, SNOMEEMPRESA, DTENTRADA, DTSAIDA, SCARGO, BYMOTIVOSAIDA, SATIVIDADES) "
                                             "values (:DWCANDIDATO, :SNOMEEMPRESA, :DTENTRADA, :DTSAIDA, :SCARGO, :BYMOTIVOSAIDA, :SATIVIDADES)"));
-    QryCadastro.setModifySql(QStringLiteral("update TCANDIDATOEMPREGO set DWCANDIDATO = :DWCANDIDATO, SNOMEEMPRESA = :SNOMEEMPRESA, "
+    m_record.setModifySql(QStringLiteral("update TCANDIDATOEMPREGO set DWCANDIDATO = :DWCANDIDATO, SNOMEEMPRESA = :SNOMEEMPRESA, "
                                             "DTENTRADA = :DTENTRADA, DTSAIDA = :DTSAIDA, SCARGO = :SCARGO, BYMOTIVOSAIDA = :BYMOTIVOSAIDA, "
                                             "SATIVIDADES = :SATIVIDADES where DWCANDIDATO = :OLD_DWCANDIDATO and "
                                             "SNOMEEMPRESA = :OLD_SNOMEEMPRESA and DTENTRADA = :OLD_DTENTRADA"));
-    QryCadastro.setDeleteSql(QStringLiteral("delete from TCANDIDATOEMPREGO where DWCANDIDATO = :OLD_DWCANDIDATO and "
+    m_record.setDeleteSql(QStringLiteral("delete from TCANDIDATOEMPREGO where DWCANDIDATO = :OLD_DWCANDIDATO and "
                                             "SNOMEEMPRESA = :OLD_SNOMEEMPRESA and DTENTRADA = :OLD_DTENTRADA"));
-    QryCadastro.setRefreshSql(QStringLiteral("Select DWCANDIDATO, SNOMEEMPRESA, DTENTRADA, DTSAIDA, SCARGO, BYMOTIVOSAIDA, SATIVIDADES "
+    m_record.setRefreshSql(QStringLiteral("Select DWCANDIDATO, SNOMEEMPRESA, DTENTRADA, DTSAIDA, SCARGO, BYMOTIVOSAIDA, SATIVIDADES "
                                              "from TCANDIDATOEMPREGO where DWCANDIDATO = :DWCANDIDATO and "
                                              "SNOMEEMPRESA = :SNOMEEMPRESA and DTENTRADA = :DTENTRADA"));
-    QryCadastro.setKeyFields({QStringLiteral("DWCANDIDATO"), QStringLiteral("SNOMEEMPRESA"), QStringLiteral("DTENTRADA")});
-    QryCadastro.afterInsert = [this](db::DataSet& d) { d.fieldByName(QStringLiteral("DWCANDIDATO")).setValue(m_candidateKey); };
-    QryCadastro.afterPost = [this](db::DataSet& d) {
+    m_record.setKeyFields({QStringLiteral("DWCANDIDATO"), QStringLiteral("SNOMEEMPRESA"), QStringLiteral("DTENTRADA")});
+    m_record.afterInsert = [this](db::DataSet& d) { d.fieldByName(QStringLiteral("DWCANDIDATO")).setValue(m_candidateKey); };
+    m_record.afterPost = [this](db::DataSet& d) {
         m_savedKey = {d.fieldByName(QStringLiteral("SNOMEEMPRESA")).value(), d.fieldByName(QStringLiteral("DTENTRADA")).value()};
     };
     // "Não Mencionado" stands for a reason not given: it stores null, and a null shows it.
@@ -43,16 +43,16 @@ EmploymentDialog::~EmploymentDialog() = default;
 
 void EmploymentDialog::SetRecordKey(int candidateKey, const QString& company, const QDate& entry)
 {
-    if (QryCadastro.isActive())
-        QryCadastro.close();
-    QryCadastro.paramByName(QStringLiteral("OLD_DWCandidato")).setValue(candidateKey);
-    QryCadastro.paramByName(QStringLiteral("OLD_SNomeEmpresa")).setValue(company);
-    QryCadastro.paramByName(QStringLiteral("OLD_DtEntrada")).setValue(entry);
+    if (m_record.isActive())
+        m_record.close();
+    m_record.paramByName(QStringLiteral("OLD_DWCandidato")).setValue(candidateKey);
+    m_record.paramByName(QStringLiteral("OLD_SNomeEmpresa")).setValue(company);
+    m_record.paramByName(QStringLiteral("OLD_DtEntrada")).setValue(entry);
 }
 
-void EmploymentDialog::actConfirmarExecute()
+void EmploymentDialog::saveChanges()
 {
-    if (!QryCadastro.isActive())
+    if (!m_record.isActive())
         return;
     if (m_ui->dbEmpresa->text().isEmpty()) {
         m_context.services.showMessage(text("MSGCMPEMPRE"));
@@ -62,5 +62,5 @@ void EmploymentDialog::actConfirmarExecute()
         m_context.services.showMessage(text("MSGCMPDTADM"));
         return;
     }
-    RecordWindow::actConfirmarExecute();
+    RecordWindow::saveChanges();
 }

@@ -21,7 +21,7 @@ public:
     /// The company and entry date of the row this opening stored last; empty before any.
     QVariantList savedKey() const { return m_savedKey; }
 
-    void actConfirmarExecute() override;
+    void saveChanges() override;
 
 private:
     std::unique_ptr<Ui::EmploymentDialog> m_ui;

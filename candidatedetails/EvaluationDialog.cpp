@@ -15,25 +15,25 @@ EvaluationDialog::EvaluationDialog(AppContext context, int candidateKey, QWidget
     setObjectName(QStringLiteral("TFrmAP001_010D"));
     setWindowTitle(QStringLiteral("Testes/Entrevistas"));
     m_ui->setupUi(contentArea());
-    QryCadastro.setSelectSql(QStringLiteral("select * from TCANDIDATOAVALIACAO WHERE (DWCANDIDATO = :OLD_DWCANDIDATO) AND "
+    m_record.setSelectSql(QStringLiteral("select * from TCANDIDATOAVALIACAO WHERE (DWCANDIDATO = :OLD_DWCANDIDATO) AND "
                                             "(BYTIPO = :OLD_BYTIPO) AND (DTAVALIACAO = :OLD_DTAVALIACAO)"));
-    QryCadastro.setInsertSql(QStringLiteral("insert into TCANDIDATOAVALIACAO (BYRESULTADO, BYTIPO, DTAVALIACAO, DWCANDIDATO, MAVALIACAO, WFUNCIONARIO, WPRETESTE) "
+    m_record.setInsertSql(QStringLiteral("insert into TCANDIDATOAVALIACAO (BYRESULTADO, BYTIPO, DTAVALIACAO, DWCANDIDATO, MAVALIACAO, WFUNCIONARIO, WPRETESTE) "
                                             "values (:BYRESULTADO, :BYTIPO, :DTAVALIACAO, :DWCANDIDATO, :MAVALIACAO, :WFUNCIONARIO, :WPRETESTE)"));
-    QryCadastro.setModifySql(QStringLiteral("update TCANDIDATOAVALIACAO set BYRESULTADO = :BYRESULTADO, BYTIPO = :BYTIPO, "
+    m_record.setModifySql(QStringLiteral("update TCANDIDATOAVALIACAO set BYRESULTADO = :BYRESULTADO, BYTIPO = :BYTIPO, "
                                             "DTAVALIACAO = :DTAVALIACAO, DWCANDIDATO = :DWCANDIDATO, MAVALIACAO = :MAVALIACAO, "
                                             "WFUNCIONARIO = :WFUNCIONARIO, WPRETESTE = :WPRETESTE where BYTIPO = :OLD_BYTIPO and "
                                             "DTAVALIACAO = :OLD_DTAVALIACAO and DWCANDIDATO = :OLD_DWCANDIDATO"));
-    QryCadastro.setDeleteSql(QStringLiteral("delete from TCANDIDATOAVALIACAO where BYTIPO = :OLD_BYTIPO and "
+    m_record.setDeleteSql(QStringLiteral("delete from TCANDIDATOAVALIACAO where BYTIPO = :OLD_BYTIPO and "
                                             "DTAVALIACAO = :OLD_DTAVALIACAO and DWCANDIDATO = :OLD_DWCANDIDATO"));
-    QryCadastro.setRefreshSql(QStringLiteral("Select DWCANDIDATO, BYTIPO, DTAVALIACAO, MAVALIACAO, WPRETESTE, WFUNCIONARIO, BYRESULTADO "
+    m_record.setRefreshSql(QStringLiteral("Select DWCANDIDATO, BYTIPO, DTAVALIACAO, MAVALIACAO, WPRETESTE, WFUNCIONARIO, BYRESULTADO "
                                              "from TCANDIDATOAVALIACAO where BYTIPO = :BYTIPO and DTAVALIACAO = :DTAVALIACAO and "
                                              "DWCANDIDATO = :DWCANDIDATO"));
-    QryCadastro.setKeyFields({QStringLiteral("DWCANDIDATO"), QStringLiteral("BYTIPO"), QStringLiteral("DTAVALIACAO")});
-    QryCadastro.afterInsert = [this](db::DataSet& d) {
+    m_record.setKeyFields({QStringLiteral("DWCANDIDATO"), QStringLiteral("BYTIPO"), QStringLiteral("DTAVALIACAO")});
+    m_record.afterInsert = [this](db::DataSet& d) {
         d.fieldByName(QStringLiteral("WFUNCIONARIO")).setValue(1);
         d.fieldByName(QStringLiteral("DWCANDIDATO")).setValue(m_candidateKey);
     };
-    QryCadastro.afterPost = [this](db::DataSet& d) {
+    m_record.afterPost = [this](db::DataSet& d) {
         m_savedKey = {d.fieldByName(QStringLiteral("BYTIPO")).value(), d.fieldByName(QStringLiteral("DTAVALIACAO")).value()};
     };
 
@@ -61,16 +61,16 @@ EvaluationDialog::~EvaluationDialog()
 
 void EvaluationDialog::SetRecordKey(int candidateKey, int type, const QDate& date)
 {
-    if (QryCadastro.isActive())
-        QryCadastro.close();
-    QryCadastro.paramByName(QStringLiteral("OLD_DWCANDIDATO")).setValue(candidateKey);
-    QryCadastro.paramByName(QStringLiteral("OLD_BYTIPO")).setValue(type);
-    QryCadastro.paramByName(QStringLiteral("OLD_DTAVALIACAO")).setValue(date);
+    if (m_record.isActive())
+        m_record.close();
+    m_record.paramByName(QStringLiteral("OLD_DWCANDIDATO")).setValue(candidateKey);
+    m_record.paramByName(QStringLiteral("OLD_BYTIPO")).setValue(type);
+    m_record.paramByName(QStringLiteral("OLD_DTAVALIACAO")).setValue(date);
 }
 
-void EvaluationDialog::actConfirmarExecute()
+void EvaluationDialog::saveChanges()
 {
-    if (!QryCadastro.isActive())
+    if (!m_record.isActive())
         return;
     if (m_ui->RxDBcbTipo->currentIndex() < 0) {
         m_context.services.showMessage(text("MSGCMPTPAVA"));
@@ -80,5 +80,5 @@ void EvaluationDialog::actConfirmarExecute()
         m_context.services.showMessage(text("MSGCMPDTAVA"));
         return;
     }
-    RecordWindow::actConfirmarExecute();
+    RecordWindow::saveChanges();
 }

@@ -22,7 +22,7 @@ public:
     /// The type and date of the row this opening stored last; empty before any.
     QVariantList savedKey() const { return m_savedKey; }
 
-    void actConfirmarExecute() override;
+    void saveChanges() override;
 
 private:
     std::unique_ptr<Ui::EvaluationDialog> m_ui;

@@ -18,16 +18,16 @@ SchoolingDialog::SchoolingDialog(AppContext context, int candidateKey, QWidget* 
     setObjectName(QStringLiteral("TFrmAP001_010A"));
     setWindowTitle(QStringLiteral("Formação Escolar"));
     m_ui->setupUi(contentArea());
-    QryCadastro.setSelectSql(QStringLiteral("select * from TCANDIDATOCURSO WHERE (DwCandidato = :OLD_DwCandidato) AND (DWCONTADOR = :OLD_DwContador)"));
-    QryCadastro.setInsertSql(QStringLiteral(
+    m_record.setSelectSql(QStringLiteral("select * from TCANDIDATOCURSO WHERE (DwCandidato = :OLD_DwCandidato) AND (DWCONTADOR = :OLD_DwContador)"));
+    m_record.setInsertSql(QStringLiteral(
         "insert into TCANDIDATOCURSO (DWCONTADOR, DWCANDIDATO, SENTIDADE, BYGRAUINSTRUCAO, BYSITUACAO, DTINICIO, DTTERMINO, SCARGAHORARIA, DWCURSO) "
         "values (:DWCONTADOR, :DWCANDIDATO, :SENTIDADE, :BYGRAUINSTRUCAO, :BYSITUACAO, :DTINICIO, :DTTERMINO, :SCARGAHORARIA, :DWCURSO)"));
-    QryCadastro.setModifySql(QStringLiteral(
+    m_record.setModifySql(QStringLiteral(
         "update TCANDIDATOCURSO set DWCONTADOR = :DWCONTADOR, DWCANDIDATO = :DWCANDIDATO, SENTIDADE = :SENTIDADE, "
         "BYGRAUINSTRUCAO = :BYGRAUINSTRUCAO, BYSITUACAO = :BYSITUACAO, DTINICIO = :DTINICIO, DTTERMINO = :DTTERMINO, "
         "SCARGAHORARIA = :SCARGAHORARIA, DWCURSO = :DWCURSO where DWCONTADOR = :OLD_DWCONTADOR and DWCANDIDATO = :OLD_DWCANDIDATO"));
-    QryCadastro.setDeleteSql(QStringLiteral("delete from TCANDIDATOCURSO where DWCONTADOR = :OLD_DWCONTADOR and DWCANDIDATO = :OLD_DWCANDIDATO"));
-    QryCadastro.setRefreshSql(QStringLiteral(
+    m_record.setDeleteSql(QStringLiteral("delete from TCANDIDATOCURSO where DWCONTADOR = :OLD_DWCONTADOR and DWCANDIDATO = :OLD_DWCANDIDATO"));
+    m_record.setRefreshSql(QStringLiteral(
         "Select DWCONTADOR, DWCANDIDATO, SENTIDADE, BYGRAUINSTRUCAO, BYSITUACAO, DTINICIO, DTTERMINO, SCARGAHORARIA, DWCURSO "
         "from TCANDIDATOCURSO where DWCONTADOR = :DWCONTADOR and DWCANDIDATO = :DWCANDIDATO"));
     QryCadastro.setKeyFields({QStringLiteral("DWCONTADOR"), QStringLiteral("DWCANDIDATO")});
@@ -58,13 +58,13 @@ SchoolingDialog::~SchoolingDialog()
 
 void SchoolingDialog::SetRecordKey(int candidateKey, int counter)
 {
-    if (QryCadastro.isActive())
-        QryCadastro.close();
-    QryCadastro.paramByName(QStringLiteral("OLD_DwContador")).setValue(counter);
-    QryCadastro.paramByName(QStringLiteral("OLD_DwCandidato")).setValue(candidateKey);
+    if (m_record.isActive())
+        m_record.close();
+    m_record.paramByName(QStringLiteral("OLD_DwContador")).setValue(counter);
+    m_record.paramByName(QStringLiteral("OLD_DwCandidato")).setValue(candidateKey);
 }
 
-void SchoolingDialog::FormShow()
+void SchoolingDialog::firstShown()
 {
     RecordWindow::FormShow();
     m_courses.open();
@@ -73,8 +73,8 @@ void SchoolingDialog::FormShow()
 
 void SchoolingDialog::setNewRowKey()
 {
-    QryCadastro.fieldByName(QStringLiteral("DWCONTADOR")).setValue(0);
-    QryCadastro.fieldByName(QStringLiteral("DWCANDIDATO")).setValue(m_candidateKey);
+    m_record.fieldByName(QStringLiteral("DWCONTADOR")).setValue(0);
+    m_record.fieldByName(QStringLiteral("DWCANDIDATO")).setValue(m_candidateKey);
 }
 
 void SchoolingDialog::numberNewRow()
@@ -82,14 +82,14 @@ void SchoolingDialog::numberNewRow()
     // A row sent with counter 0 is numbered by the database, and the buffer would keep the 0:
     // editing it again in this opening would then address no row. Taking the number from the
     // same counter the database draws from keeps the buffer and the stored row in step.
-    db::Field& counter = QryCadastro.fieldByName(QStringLiteral("DWCONTADOR"));
-    if (QryCadastro.state() == db::DataSet::State::Insert && (counter.isNull() || counter.asInteger() == 0))
-        counter.setValue(m_context.dm.NextCounter(QStringLiteral("TCANDIDATOCURSO")));
+    db::Field& counter = m_record.fieldByName(QStringLiteral("DWCONTADOR"));
+    if (m_record.state() == db::DataSet::State::Insert && (counter.isNull() || counter.asInteger() == 0))
+        counter.setValue(m_context.dataModule.nextCounter(QStringLiteral("TCANDIDATOCURSO")));
 }
 
-void SchoolingDialog::actConfirmarExecute()
+void SchoolingDialog::saveChanges()
 {
-    if (!QryCadastro.isActive())
+    if (!m_record.isActive())
         return;
     if (m_ui->dbEntidade->text().isEmpty()) {
         m_context.services.showMessage(text("MSGCMPENTID"));
@@ -103,7 +103,7 @@ void SchoolingDialog::actConfirmarExecute()
         m_context.services.showMessage(text("MSGCMPSITUA"));
         return;
     }
-    RecordWindow::actConfirmarExecute();
+    RecordWindow::saveChanges();
 }
 
 void SchoolingDialog::editCourseList()

@@ -9,7 +9,7 @@ class SchoolingDialog;
 }
 
 /// "Formação Escolar": one schooling or course row of a candidate (TCANDIDATOCURSO). Opened
-/// by the candidate window for a new row (QryCadastro opened empty, then actAdicionar) or for
+/// by the candidate window for a new row (m_record opened empty, then actAdicionar) or for
 /// the row given by SetRecordKey; several rows may be added in one opening.
 class SchoolingDialog final : public RecordWindow {
     Q_OBJECT
@@ -18,7 +18,7 @@ public:
     SchoolingDialog(AppContext context, int candidateKey, QWidget* parent = nullptr);
     ~SchoolingDialog() override;
 
-    /// The row to edit: QryCadastro (closed here when open) selects it once opened.
+    /// The row to edit: m_record (closed here when open) selects it once opened.
     void SetRecordKey(int candidateKey, int counter);
     /// The counter of the row this opening stored last; null before any.
     QVariant savedCounter() const { return m_savedCounter; }
@@ -27,7 +27,7 @@ public:
     void editCourseList();
 
 protected:
-    void FormShow() override;
+    void firstShown() override;
 
 private:
     void setNewRowKey();

@@ -12,8 +12,8 @@ CatalogReport::CatalogReport(AppContext context, const QString& title, const QSt
     setTitle(title);
     setPaper(paper);
     setPrintTime(m_context.services.now());
-    m_query.setConnection(&m_context.dm.DtbAP001);
-    m_query.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_query.setConnection(&m_context.dataModule.connection);
+    m_query.setTransaction(&m_context.dataModule.transaction);
     m_query.setSelectSql(sql);
     // A listing reads its rows once, from the first to the last: none is kept once printed.
     m_query.setUnidirectional(true);

@@ -24,7 +24,7 @@ CatalogWindow::CatalogWindow(AppContext context, CatalogDefinition definition, Q
     new QFormLayout(contentArea());
 
     // The dataset: every column of the table, the key by its old value in modify and delete.
-    db::Query describe(&m_context.dm.DtbAP001, &m_context.dm.IBTransactionAP001);
+    db::Query describe(&m_context.dataModule.connection, &m_context.dataModule.transaction);
     describe.setSql(QStringLiteral("select * from ") + str(m_definition.table) + QStringLiteral(" where 0 = 1"));
     describe.prepare();
     QStringList columns, params, sets;
@@ -35,29 +35,29 @@ CatalogWindow::CatalogWindow(AppContext context, CatalogDefinition definition, Q
         sets << c + QStringLiteral(" = :") + c;
     }
     const QString table = str(m_definition.table), key = str(m_definition.keyField);
-    QryCadastro.setSelectSql(QStringLiteral("select * from ") + table);
-    QryCadastro.setInsertSql(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
-    QryCadastro.setModifySql(QStringLiteral("update %1 set %2 where %3 = :OLD_%3").arg(table, sets.join(QStringLiteral(", ")), key));
-    QryCadastro.setDeleteSql(QStringLiteral("delete from %1 where %2 = :OLD_%2").arg(table, key));
-    QryCadastro.setRefreshSql(QStringLiteral("Select %1 from %2 where %3 = :%3").arg(columns.join(QStringLiteral(", ")), table, key));
+    m_record.setSelectSql(QStringLiteral("select * from ") + table);
+    m_record.setInsertSql(QStringLiteral("insert into %1 (%2) values (%3)").arg(table, columns.join(QStringLiteral(", ")), params.join(QStringLiteral(", "))));
+    m_record.setModifySql(QStringLiteral("update %1 set %2 where %3 = :OLD_%3").arg(table, sets.join(QStringLiteral(", ")), key));
+    m_record.setDeleteSql(QStringLiteral("delete from %1 where %2 = :OLD_%2").arg(table, key));
+    m_record.setRefreshSql(QStringLiteral("Select %1 from %2 where %3 = :%3").arg(columns.join(QStringLiteral(", ")), table, key));
 
-    EdtCodigo = new ui::DBEdit(contentArea());
-    EdtCodigo->setObjectName(QStringLiteral("EdtCodigo"));
-    EdtCodigo->setDataSource(DSCadastro);
-    EdtCodigo->setDataField(key);
-    EdtCodigo->setMaximumWidth(100);
-    addRow(str(m_definition.keyLabel), EdtCodigo);
-    EdtDescricao = new ui::DBEdit(contentArea());
-    EdtDescricao->setObjectName(QStringLiteral("EdtDescricao"));
-    EdtDescricao->setDataSource(DSCadastro);
-    EdtDescricao->setDataField(str(m_definition.descriptionField));
-    EdtDescricao->setContextMenuPolicy(Qt::ActionsContextMenu);
-    EdtDescricao->addAction(action(QStringLiteral("ActLocalizar")));  // the pop-up menu's one item
-    addRow(QStringLiteral("Descrição"), EdtDescricao);
+    codeEdit = new ui::DBEdit(contentArea());
+    codeEdit->setObjectName(QStringLiteral("EdtCodigo"));
+    codeEdit->setDataSource(m_recordSource);
+    codeEdit->setDataField(key);
+    codeEdit->setMaximumWidth(100);
+    addRow(str(m_definition.keyLabel), codeEdit);
+    descriptionEdit = new ui::DBEdit(contentArea());
+    descriptionEdit->setObjectName(QStringLiteral("EdtDescricao"));
+    descriptionEdit->setDataSource(m_recordSource);
+    descriptionEdit->setDataField(str(m_definition.descriptionField));
+    descriptionEdit->setContextMenuPolicy(Qt::ActionsContextMenu);
+    descriptionEdit->addAction(action(QStringLiteral("ActLocalizar")));  // the pop-up menu's one item
+    addRow(QStringLiteral("Descrição"), descriptionEdit);
     for (const CatalogDefinition::Memo& m : m_definition.memos) {
         auto* memo = new ui::DBMemo(contentArea());
         memo->setObjectName(str(m.name));
-        memo->setDataSource(DSCadastro);
+        memo->setDataSource(m_recordSource);
         memo->setDataField(str(m.field));
         addRow(str(m.label), memo);
     }
@@ -71,38 +71,38 @@ void CatalogWindow::addRow(const QString& label, QWidget* control)
     static_cast<QFormLayout*>(contentArea()->layout())->addRow(l, control);
 }
 
-void CatalogWindow::FormShow()
+void CatalogWindow::firstShown()
 {
-    KeyField = str(m_definition.keyField);
-    CounterName = str(m_definition.table);
-    IniSection = str(m_definition.iniSection);
-    IniKey = QStringLiteral("GerarCodigoAuto");
-    RecordWindow::FormShow();
-    EdtCodigo->setAlwaysReadOnly(AutoCode);
-    QPalette p = EdtCodigo->palette();
-    p.setColor(QPalette::Base, palette().color(AutoCode ? QPalette::Button : QPalette::Base));
-    EdtCodigo->setPalette(p);
-    EdtCodigo->setProperty("autoCode", AutoCode);
-    QryCadastro.open();
+    keyField = str(m_definition.keyField);
+    counterName = str(m_definition.table);
+    numberingSection = str(m_definition.iniSection);
+    numberingKey = QStringLiteral("GerarCodigoAuto");
+    RecordWindow::firstShown();
+    codeEdit->setAlwaysReadOnly(autoNumbering);
+    QPalette p = codeEdit->palette();
+    p.setColor(QPalette::Base, palette().color(autoNumbering ? QPalette::Button : QPalette::Base));
+    codeEdit->setPalette(p);
+    codeEdit->setProperty("autoCode", autoNumbering);
+    m_record.open();
 }
 
-void CatalogWindow::actAdicionarExecute()
+void CatalogWindow::addNewRecord()
 {
     if (!addRecord())
         return;
-    if (AutoCode) {
-        QryCadastro.fieldByName(KeyField).setValue(NextCode());
-        EdtDescricao->setFocus();
+    if (autoNumbering) {
+        m_record.fieldByName(keyField).setValue(nextNumber());
+        descriptionEdit->setFocus();
     } else {
-        EdtCodigo->setFocus();
+        codeEdit->setFocus();
     }
 }
 
-void CatalogWindow::ActLocalizarExecute()
+void CatalogWindow::findRecord()
 {
-    RecordWindow::ActLocalizarExecute();
+    RecordWindow::findRecord();
     std::unique_ptr<SearchDialog> dialog = m_definition.searchDialog(m_context);
     dialog->setParent(this, dialog->windowFlags() | Qt::Dialog);
     if (m_context.services.runModal(*dialog) == QDialog::Accepted)
-        LocateKey(dialog->SelectedKey());
+        locateKey(dialog->selectedKey());
 }

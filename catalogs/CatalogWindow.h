@@ -36,14 +36,14 @@ class CatalogWindow : public RecordWindow {
 public:
     CatalogWindow(AppContext context, CatalogDefinition definition, QWidget* parent = nullptr);
 
-    void actAdicionarExecute() override;
-    void ActLocalizarExecute() override;
+    void addNewRecord() override;
+    void findRecord() override;
 
-    ui::DBEdit* EdtCodigo;
-    ui::DBEdit* EdtDescricao;
+    ui::DBEdit* codeEdit;
+    ui::DBEdit* descriptionEdit;
 
 protected:
-    void FormShow() override;
+    void firstShown() override;
     /// A row of label and control in the window's form.
     void addRow(const QString& label, QWidget* control);
 

@@ -22,10 +22,10 @@ DocumentListPrintDialog::DocumentListPrintDialog(AppContext context, QWidget* pa
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(QStringLiteral("Lista de Documentos"), this);
     label->setObjectName(QStringLiteral("Label1"));
-    CbListaDoc = new QComboBox(this);
-    CbListaDoc->setObjectName(QStringLiteral("CbListaDoc"));
+    m_listCombo = new QComboBox(this);
+    m_listCombo->setObjectName(QStringLiteral("CbListaDoc"));
     layout->addWidget(label);
-    layout->addWidget(CbListaDoc);
+    layout->addWidget(m_listCombo);
     layout->addStretch(1);
     auto* bar = new QHBoxLayout;
     bar->addStretch(1);
@@ -38,8 +38,8 @@ DocumentListPrintDialog::DocumentListPrintDialog(AppContext context, QWidget* pa
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         bar->addWidget(b);
     };
-    add("ActImprimir", QStringLiteral("Imprimir"), [this] { ActImprimirExecute(); });
-    add("actSair", QStringLiteral("&Sair"), [this] { actSairExecute(); });
+    add("ActImprimir", QStringLiteral("Imprimir"), [this] { printListing(); });
+    add("actSair", QStringLiteral("&Sair"), [this] { closeDialog(); });
     layout->addLayout(bar);
     resize(380, 140);
     new i18n::Translator(this, m_context.languages);
@@ -50,32 +50,32 @@ void DocumentListPrintDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!m_shown) {
         m_shown = true;
-        ui::guarded(m_context.services, [this] { FormShow(); });
+        ui::guarded(m_context.services, [this] { loadDocumentLists(); });
     }
 }
 
-void DocumentListPrintDialog::FormShow()
+void DocumentListPrintDialog::loadDocumentLists()
 {
-    auto q = m_context.dm.NewQuery();
+    auto q = m_context.dataModule.newQuery();
     q->setSql(QStringLiteral("select * from TLISTADOC"));
     for (q->open(); !q->eof(); q->next())
         m_pairs << qMakePair(q->fieldByName(QStringLiteral("WLISTADOC")).asString(), q->fieldByName(QStringLiteral("SDESCRLISTADOC")).asString());
     q->close();
-    CbListaDoc->clear();
+    m_listCombo->clear();
     for (const auto& p : std::as_const(m_pairs))
-        CbListaDoc->addItem(p.second);
-    CbListaDoc->setCurrentIndex(m_pairs.isEmpty() ? -1 : 0);
+        m_listCombo->addItem(p.second);
+    m_listCombo->setCurrentIndex(m_pairs.isEmpty() ? -1 : 0);
 }
 
 std::optional<qint16> DocumentListPrintDialog::chosenKey() const
 {
-    const int i = CbListaDoc->currentIndex();
+    const int i = m_listCombo->currentIndex();
     if (i < 0 || i >= m_pairs.size())
         return std::nullopt;
     return qint16(m_pairs[i].first.toInt());
 }
 
-void DocumentListPrintDialog::ActImprimirExecute()
+void DocumentListPrintDialog::printListing()
 {
     const auto key = chosenKey();
     if (!key)

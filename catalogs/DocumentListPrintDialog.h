@@ -13,9 +13,9 @@ class DocumentListPrintDialog final : public QDialog {
     Q_OBJECT
 public:
     explicit DocumentListPrintDialog(AppContext context, QWidget* parent = nullptr);
-    void ActImprimirExecute();
-    void actSairExecute() { close(); }
-    QComboBox* lists() const { return CbListaDoc; }
+    void printListing();
+    void closeDialog() { close(); }
+    QComboBox* lists() const { return m_listCombo; }
     /// The code of the list chosen now; nullopt without one.
     std::optional<qint16> chosenKey() const;
 
@@ -23,9 +23,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FormShow();
+    void loadDocumentLists();
     AppContext m_context;
-    QComboBox* CbListaDoc;
+    QComboBox* m_listCombo;
     QList<QPair<QString, QString>> m_pairs;  // code = description
     bool m_shown = false;
 };

@@ -24,15 +24,15 @@ PreTestsWindow::PreTestsWindow(AppContext context, QWidget* parent) : CatalogWin
     row->setObjectName(QStringLiteral("pnlArquivo"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    EdtArquivo = new ui::DBEdit(row);
-    EdtArquivo->setObjectName(QStringLiteral("EdtArquivo"));
-    EdtArquivo->setDataSource(DSCadastro);
-    EdtArquivo->setDataField(QStringLiteral("SPATHARQUIVO"));
-    layout->addWidget(EdtArquivo, 1);
+    fileEdit = new ui::DBEdit(row);
+    fileEdit->setObjectName(QStringLiteral("EdtArquivo"));
+    fileEdit->setDataSource(m_recordSource);
+    fileEdit->setDataField(QStringLiteral("SPATHARQUIVO"));
+    layout->addWidget(fileEdit, 1);
     auto* act = new QAction(QStringLiteral("..."), this);
     act->setObjectName(QStringLiteral("ActLocalizarArq"));
     act->setToolTip(QStringLiteral("Localizar arquivo"));
-    connect(act, &QAction::triggered, this, [this] { guarded([this] { ActLocalizarArqExecute(); }); });
+    connect(act, &QAction::triggered, this, [this] { guarded([this] { chooseDocumentFile(); }); });
     auto* button = new QToolButton(row);
     button->setObjectName(QStringLiteral("btnArquivo"));
     button->setDefaultAction(act);
@@ -40,13 +40,13 @@ PreTestsWindow::PreTestsWindow(AppContext context, QWidget* parent) : CatalogWin
     addRow(QStringLiteral("Arquivo"), row);
 }
 
-void PreTestsWindow::ActLocalizarArqExecute()
+void PreTestsWindow::chooseDocumentFile()
 {
     const QString file = m_context.services.chooseOpenFile(
         this, QStringLiteral("Localizar Arquivo"), QString(),
         QStringLiteral("Documentos do Word (*.doc);;Arquivos Texto (*.txt);;Todos os Arquivos (*)"));
     if (file.isEmpty())
         return;
-    QryCadastro.edit();  // an empty table starts a new record instead
-    QryCadastro.fieldByName(QStringLiteral("SPATHARQUIVO")).setAsString(file);
+    m_record.edit();  // an empty table starts a new record instead
+    m_record.fieldByName(QStringLiteral("SPATHARQUIVO")).setAsString(file);
 }

@@ -8,6 +8,6 @@ class PreTestsWindow final : public CatalogWindow {
 public:
     explicit PreTestsWindow(AppContext context, QWidget* parent = nullptr);
     /// Chooses the test document and puts its path into the record (ActLocalizarArq).
-    void ActLocalizarArqExecute();
-    ui::DBEdit* EdtArquivo;
+    void chooseDocumentFile();
+    ui::DBEdit* fileEdit;
 };

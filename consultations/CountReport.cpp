@@ -16,8 +16,8 @@ CountReport::CountReport(AppContext context, const CountReportDefinition& d) : m
     setPaper(QPageSize::A4);
     setMarginsMm(10, 10, 10, 10);
     setPrintTime(m_context.services.now());
-    m_query.setConnection(&m_context.dm.DtbAP001);
-    m_query.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_query.setConnection(&m_context.dataModule.connection);
+    m_query.setTransaction(&m_context.dataModule.transaction);
     setDataSet(&m_query);
     beforePrint = [this] {
         m_query.close();

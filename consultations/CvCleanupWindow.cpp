@@ -106,7 +106,7 @@ std::vector<int> CvCleanupWindow::readKeys()
 
 void CvCleanupWindow::deleteListedCandidates()
 {
-    db::Transaction& transaction = m_context.dm.IBTransactionAP001;
+    db::Transaction& transaction = m_context.dataModule.transaction;
     // What other windows left pending is theirs: kept before the run, so that a failure here
     // undoes only the deletions.
     if (transaction.isActive())
@@ -117,7 +117,7 @@ void CvCleanupWindow::deleteListedCandidates()
         const std::vector<int> candidates = readKeys();
         std::vector<std::unique_ptr<db::Query>> deletes;
         for (const char* text : kDeletes) {
-            auto query = std::make_unique<db::Query>(&m_context.dm.DtbAP001, &transaction);
+            auto query = std::make_unique<db::Query>(&m_context.dataModule.connection, &transaction);
             query->setSql(QString::fromLatin1(text));
             query->prepare();
             deletes.push_back(std::move(query));

@@ -175,8 +175,8 @@ void CvConsultationWindow::fillListFromTable(const QString& columns, const QStri
     box->clear();
     box->addItem(constant("TXTTODAS___"));
     db::DataSet temp;
-    temp.setConnection(&m_context.dm.DtbAP001);
-    temp.setTransaction(&m_context.dm.IBTransactionAP001);
+    temp.setConnection(&m_context.dataModule.connection);
+    temp.setTransaction(&m_context.dataModule.transaction);
     temp.setSelectSql(QStringLiteral("select distinct ") + columns + QStringLiteral(" from ") + table + QStringLiteral(" order by ") + columns);
     temp.open();
     const bool carriesKey = columns.contains(QLatin1Char(','));
@@ -349,7 +349,7 @@ void CvConsultationWindow::linkResultToVacancy()
     VacancySearchDialog dialog(m_context, this);
     if (m_context.services.runModal(dialog) != QDialog::Accepted)
         return;
-    const int vacancy = dialog.SelectedKey();
+    const int vacancy = dialog.selectedKey();
     if (vacancy <= 0)
         return;
     // Every candidate of the result, once even when the function column repeats him.
@@ -364,7 +364,7 @@ void CvConsultationWindow::linkResultToVacancy()
     }
     m_result.last();
     const VacancyLinkResult result =
-        linkCandidatesToVacancy(m_context.dm.DtbAP001, vacancy, candidates, m_context.services.now().date());
+        linkCandidatesToVacancy(m_context.dataModule.connection, vacancy, candidates, m_context.services.now().date());
     if (result.error) {
         m_context.services.showError(*result.error);
         return;
@@ -379,8 +379,8 @@ void CvConsultationWindow::printResult()
         return;
     db::DataSet query;
     query.setObjectName(QStringLiteral("QryConsulta"));
-    query.setConnection(&m_context.dm.DtbAP001);
-    query.setTransaction(&m_context.dm.IBTransactionAP001);
+    query.setConnection(&m_context.dataModule.connection);
+    query.setTransaction(&m_context.dataModule.transaction);
     query.setParamCheck(false);
     query.setSelectSql(m_reportSql);
     const auto joined = [](const ui::DateEdit* a, const ui::DateEdit* b) { return a->text() + QStringLiteral(" a ") + b->text(); };

@@ -42,8 +42,8 @@ void EvaluationConsultationWindow::printResult()
         return;
     db::DataSet query;
     query.setObjectName(QStringLiteral("QryConsulta"));
-    query.setConnection(&m_context.dm.DtbAP001);
-    query.setTransaction(&m_context.dm.IBTransactionAP001);
+    query.setConnection(&m_context.dataModule.connection);
+    query.setTransaction(&m_context.dataModule.transaction);
     query.setParamCheck(false);
     query.setSelectSql(m_result.selectSql());
     EvaluationReport report(&query, m_context.services.now());

@@ -99,11 +99,11 @@ void SelectionProcessConsultationWindow::choose(SearchDialog& dialog, QLineEdit*
 {
     if (m_context.services.runModal(dialog) != QDialog::Accepted)
         return;
-    const int key = dialog.SelectedKey();
+    const int key = dialog.selectedKey();
     if (key <= 0)
         return;
     edit->setProperty(kTag, key);
-    edit->setText(dialog.SelectedText());
+    edit->setText(dialog.selectedText());
 }
 
 void SelectionProcessConsultationWindow::chooseCompany()

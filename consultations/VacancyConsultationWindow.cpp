@@ -113,8 +113,8 @@ void VacancyConsultationWindow::fillList(const QString& column)
     box->addItem(constant("TXTTODAS___"));
     try {
         db::DataSet list;
-        list.setConnection(&m_context.dm.DtbAP001);
-        list.setTransaction(&m_context.dm.IBTransactionAP001);
+        list.setConnection(&m_context.dataModule.connection);
+        list.setTransaction(&m_context.dataModule.transaction);
         list.setSelectSql(QStringLiteral("SELECT DISTINCT ") + column + QStringLiteral(" FROM TVAGA ORDER BY  ") + column);
         for (list.open(); !list.eof(); list.next())
             if (!list.field(0).isNull())
@@ -161,7 +161,7 @@ void VacancyConsultationWindow::chooseCompany()
     CompanySearchDialog dialog(m_context, this);
     if (m_context.services.runModal(dialog) != QDialog::Accepted)
         return;
-    const int key = dialog.SelectedKey();
+    const int key = dialog.selectedKey();
     if (key <= 0)
         return;
     m_ui->companyEdit->setProperty(kTag, key);

@@ -9,7 +9,7 @@ AboutDialog::AboutDialog(AppContext context, QWidget* parent) : QDialog(parent),
 {
     m_ui->setupUi(this);
     new i18n::Translator(this, context.languages);
-    FormShow();  // the version is there before the box appears, also for whoever reads it first
+    showVersion();  // the version is there before the box appears, also for whoever reads it first
 }
 
 AboutDialog::~AboutDialog() = default;
@@ -18,8 +18,8 @@ QString AboutDialog::versionText() const { return m_ui->lbVersao->text(); }
 
 void AboutDialog::showEvent(QShowEvent* event)
 {
-    FormShow();
+    showVersion();
     QDialog::showEvent(event);
 }
 
-void AboutDialog::FormShow() { m_ui->lbVersao->setText(GetFileVersion()); }
+void AboutDialog::showVersion() { m_ui->lbVersao->setText(GetFileVersion()); }

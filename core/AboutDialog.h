@@ -22,6 +22,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void FormShow();
+    void showVersion();
     std::unique_ptr<Ui::AboutDialog> m_ui;
 };

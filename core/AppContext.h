@@ -13,7 +13,7 @@ class LanguageManager;
 /// What every window of the program is given: the data module, the desktop services, the
 /// language manager and the program's folder. Tests give the same windows their own.
 struct AppContext {
-    DataModule& dm;
+    DataModule& dataModule;
     ui::Services& services;
     i18n::LanguageManager& languages;
     QString appDir;  // ends with the path separator

@@ -26,17 +26,17 @@ const QString kDataBase = QStringLiteral("DataBase");
 QString DataModule::defaultPassword() { return QStringLiteral("stonegate"); }
 
 DataModule::DataModule(const QString& appDir, MessageService* messages, const i18n::LanguageManager* languages)
-    : IBTransactionAP001(&DtbAP001), QryTemp(&DtbAP001, &IBTransactionAP001), m_appDir(appDir),
-      m_messages(messages), m_languages(languages), m_counterTransaction(&DtbAP001)
+    : transaction(&connection), scratchQuery(&connection, &transaction), m_appDir(appDir),
+      m_messages(messages), m_languages(languages), m_counterTransaction(&connection)
 {
-    IBTransactionAP001.setDefaultAction(db::Transaction::EndAction::Commit);
-    IBTransactionAP001.setCommitWhenLastUserCloses(true);
-    IBDataSet1.setObjectName(QStringLiteral("IBDataSet1"));
-    IBDataSet1.setConnection(&DtbAP001);
-    IBDataSet1.setTransaction(&IBTransactionAP001);
+    transaction.setDefaultAction(db::Transaction::EndAction::Commit);
+    transaction.setCommitWhenLastUserCloses(true);
+    scriptDataSet.setObjectName(QStringLiteral("IBDataSet1"));
+    scriptDataSet.setConnection(&connection);
+    scriptDataSet.setTransaction(&transaction);
     // Scripts carry no parameters of ours; ":name" in them belongs to PSQL bodies.
-    IBDataSet1.setParamCheck(false);
-    DataModuleCreate();
+    scriptDataSet.setParamCheck(false);
+    readConnectionSettings();
 }
 
 QString DataModule::text(const char* constant) const
@@ -51,36 +51,36 @@ DataModule::~DataModule()
         g_dataModule = nullptr;
     try {
         m_counterQueries.clear();
-        IBDataSet1.close();
-        QryTemp.close();
-        DtbAP001.close();
+        scriptDataSet.close();
+        scratchQuery.close();
+        connection.close();
     } catch (...) {
     }
 }
 
-void DataModule::DataModuleCreate()
+void DataModule::readConnectionSettings()
 {
     const QString iniPath = m_appDir + QStringLiteral("AP001.INI");
     const QString defaultDatabase = m_appDir + QStringLiteral("ApBanco.gdb");
     ini::IniFile iniFile(iniPath);
-    DtbAP001.setDatabaseName(iniFile.readString(kDataBase, QStringLiteral("PathDataBase"), defaultDatabase));
-    iniFile.writeString(kDataBase, QStringLiteral("PathDataBase"), DtbAP001.databaseName());
+    connection.setDatabaseName(iniFile.readString(kDataBase, QStringLiteral("PathDataBase"), defaultDatabase));
+    iniFile.writeString(kDataBase, QStringLiteral("PathDataBase"), connection.databaseName());
 
     // The password is a setting: the environment first, then AP001.INI (read, never written).
-    DtbAP001.setUserName(QStringLiteral("SYSDBA"));
+    connection.setUserName(QStringLiteral("SYSDBA"));
     const QByteArray fromEnvironment = qgetenv("KORVANE_DB_PASSWORD");
     if (!fromEnvironment.isEmpty())
-        DtbAP001.setPassword(QString::fromUtf8(fromEnvironment));
+        connection.setPassword(QString::fromUtf8(fromEnvironment));
     else
-        DtbAP001.setPassword(iniFile.readString(kDataBase, QStringLiteral("Password"), defaultPassword()));
+        connection.setPassword(iniFile.readString(kDataBase, QStringLiteral("Password"), defaultPassword()));
 }
 
-std::unique_ptr<db::Query> DataModule::NewQuery()
+std::unique_ptr<db::Query> DataModule::newQuery()
 {
-    return std::make_unique<db::Query>(QryTemp.connection(), QryTemp.transaction());
+    return std::make_unique<db::Query>(scratchQuery.connection(), scratchQuery.transaction());
 }
 
-int DataModule::NextCounter(const QString& name, int count)
+int DataModule::nextCounter(const QString& name, int count)
 {
     if (count < 1)
         throw db::DbError(QStringLiteral("Invalid number of counter values %1").arg(count));
@@ -92,7 +92,7 @@ int DataModule::NextCounter(const QString& name, int count)
 
 bool DataModule::countersAreSequences()
 {
-    db::Connection* connection = QryTemp.connection();
+    db::Connection* connection = scratchQuery.connection();
     if (m_counterStore != CounterStore::Unknown && connection->isOpen() &&
         m_counterStoreAttachment == connection->generation())
         return m_counterStore == CounterStore::Sequences;
@@ -116,7 +116,7 @@ int DataModule::nextFromSequence(const QString& name, int count)
     // The transaction is committed all the same, which writes the sequence's page to disk.
     std::unique_ptr<db::Query>& slot = m_counterQueries[name];
     if (!slot) {
-        slot = std::make_unique<db::Query>(QryTemp.connection(), &m_counterTransaction);
+        slot = std::make_unique<db::Query>(scratchQuery.connection(), &m_counterTransaction);
         slot->setSql(QStringLiteral("SELECT GEN_ID(GEN_WPROX_") + name + QStringLiteral(", CAST(:N AS INTEGER)) FROM RDB$DATABASE"));
     }
     db::Query& query = *slot;
@@ -141,8 +141,8 @@ int DataModule::nextFromSequence(const QString& name, int count)
 
 int DataModule::nextFromCounterRow(const QString& name, int count)
 {
-    db::Transaction transaction(QryTemp.connection());
-    db::Query query(QryTemp.connection(), &transaction);
+    db::Transaction transaction(scratchQuery.connection());
+    db::Query query(scratchQuery.connection(), &transaction);
     try {
         query.setSql(QStringLiteral("SELECT WPROX_") + name + QStringLiteral(" FROM TCONTREG"));
         query.open();
@@ -167,7 +167,7 @@ int DataModule::nextFromCounterRow(const QString& name, int count)
     }
 }
 
-void DataModule::RunScript(const QString& script)
+void DataModule::runScript(const QString& script)
 {
     m_counterStore = CounterStore::Unknown;  // a script may turn the counter table into sequences
     int errors = 0;
@@ -179,11 +179,11 @@ void DataModule::RunScript(const QString& script)
             const QString command = script.mid(start, i - start);
             start = i + 1;
             try {
-                IBDataSet1.close();
-                IBDataSet1.setSelectSql(command);
-                IBDataSet1.open();
-                if (IBTransactionAP001.isActive())
-                    IBTransactionAP001.commit();
+                scriptDataSet.close();
+                scriptDataSet.setSelectSql(command);
+                scriptDataSet.open();
+                if (transaction.isActive())
+                    transaction.commit();
             } catch (const std::exception& e) {
                 ++errors;
                 const QString message = dynamic_cast<const db::DbError*>(&e)
@@ -205,11 +205,11 @@ bool DataModule::loadScriptFile(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    IBSQL1 = text::splitLines(text::decodeUtf8OrLatin1(f.readAll()));
+    scriptLines = text::splitLines(text::decodeUtf8OrLatin1(f.readAll()));
     return true;
 }
 
-void DataModule::RunUpdateScripts()
+void DataModule::runUpdateScripts()
 {
     ini::IniFile list(m_appDir + QStringLiteral("KorvaneConvBD.INI"));
     for (int n = 1;; ++n) {
@@ -222,7 +222,7 @@ void DataModule::RunUpdateScripts()
             continue;
         if (!loadScriptFile(path))
             continue; // a file that cannot be read keeps its key for the next time
-        RunScript(IBSQL1.join(QLatin1Char('\n')));
+        runScript(scriptLines.join(QLatin1Char('\n')));
         try {
             list.writeString(QStringLiteral("Database"), key, QString());
         } catch (const std::exception&) {
@@ -233,11 +233,11 @@ void DataModule::RunUpdateScripts()
         m_messages->showMessage(text("MSGSCRPTSUC"));
 }
 
-void DataModule::RunLanguageScript(int languageId)
+void DataModule::runLanguageScript(int languageId)
 {
     const QString path =
         m_appDir + (languageId == 1046 ? QStringLiteral("KorvaneBD_PTB.lng") : QStringLiteral("KorvaneBD_EN.lng"));
     if (!QFileInfo::exists(path) || !loadScriptFile(path))
         return;
-    RunScript(IBSQL1.join(QLatin1Char('\n')));
+    runScript(scriptLines.join(QLatin1Char('\n')));
 }

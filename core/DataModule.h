@@ -31,27 +31,27 @@ public:
     DataModule& operator=(const DataModule&) = delete;
 
     // Components, in the order the data module declares them.
-    db::Connection DtbAP001;
-    db::Transaction IBTransactionAP001;
-    db::Query QryTemp;
-    QStringList IBSQL1;  // the buffer into which script files are loaded
-    db::DataSet IBDataSet1;
+    db::Connection connection;
+    db::Transaction transaction;
+    db::Query scratchQuery;
+    QStringList scriptLines;  // the buffer into which script files are loaded
+    db::DataSet scriptDataSet;
 
     /// A query on the connection and the default transaction, without SQL. The caller owns it.
-    std::unique_ptr<db::Query> NewQuery();
+    std::unique_ptr<db::Query> newQuery();
     /// Hands out the next number of counter `name` (column WPROX_ + name of TCONTREG) in a
     /// transaction of its own, committed at once. Errors reach the caller. With `count` > 1 the
     /// numbers from the result to result + count - 1 are all handed out at once. On a database
     /// whose counters are sequences (TCONTREG a view of them) the number comes from the sequence
     /// GEN_WPROX_ + name, at a cost that does not grow with the numbers handed out; on one not
     /// yet updated, from the row of TCONTREG.
-    int NextCounter(const QString& name, int count = 1);
+    int nextCounter(const QString& name, int count = 1);
     /// Runs the statements of a script, each ended by '@'; failures are counted and logged.
-    void RunScript(const QString& script);
+    void runScript(const QString& script);
     /// Runs the scripts listed in KorvaneConvBD.INI that have not run yet.
-    void RunUpdateScripts();
+    void runUpdateScripts();
     /// Runs the database script of a language (KorvaneBD_PTB.lng for 1046, else KorvaneBD_EN.lng).
-    void RunLanguageScript(int languageId);
+    void runLanguageScript(int languageId);
 
     const QString& appDir() const { return m_appDir; }
 
@@ -59,7 +59,7 @@ public:
     static QString defaultPassword();
 
 private:
-    void DataModuleCreate();
+    void readConnectionSettings();
     bool loadScriptFile(const QString& path);
     bool countersAreSequences();
     int nextFromSequence(const QString& name, int count);

@@ -30,7 +30,7 @@ struct ActionRow {
     const char* shortcut;
 };
 
-// ActionList1: the actions the menu items and tool buttons run.
+// m_actionList: the actions the menu items and tool buttons run.
 constexpr ActionRow kActions[] = {
     {"ActCadCandidatos", "Cadastro de Candidatos", "Cadastro de Candidatos", "F2"},
     {"actTipoAnuncio", "actTipoAnuncio", "", ""},
@@ -53,7 +53,7 @@ constexpr ActionRow kActions[] = {
     {"ActSair", "Fim", "Sair do Programa", ""},
 };
 
-// Menu items that run an action of ActionList1.
+// Menu items that run an action of m_actionList.
 constexpr std::pair<const char*, const char*> kMenuActions[] = {
     {"CadastrodeCandidatos1", "ActCadCandidatos"}, {"iposdeAnuncios1", "actTipoAnuncio"},
     {"Funes1", "ActCadFuncoes"}, {"CadastrodePrTeste1", "ActCadPreTeste"},
@@ -103,10 +103,10 @@ QString str(const char* s) { return QString::fromUtf8(s); }
 } // namespace
 
 MainWindow::MainWindow(AppContext context, QWidget* parent)
-    : QMainWindow(parent), m_context(context), m_ui(std::make_unique<Ui::MainWindow>()), ActionList1(new QObject(this))
+    : QMainWindow(parent), m_context(context), m_ui(std::make_unique<Ui::MainWindow>()), m_actionList(new QObject(this))
 {
     m_ui->setupUi(this);
-    ActionList1->setObjectName(QStringLiteral("ActionList1"));
+    m_actionList->setObjectName(QStringLiteral("ActionList1"));
     createActions();
     linkMenuItems();
     createToolBar();
@@ -114,9 +114,9 @@ MainWindow::MainWindow(AppContext context, QWidget* parent)
     status->setObjectName(QStringLiteral("StatusBar1Text"));
     m_ui->StatusBar1->addWidget(status, 1);
 
-    setWindowOpener(QStringLiteral("ActSair"), [this] { ActSairExecute(); });
-    setWindowOpener(QStringLiteral("Sobre1Click"), [this] { Sobre1Click(); });
-    setWindowOpener(QStringLiteral("AtualizarEstruturaBD1Click"), [this] { AtualizarEstruturaBD1Click(); });
+    setWindowOpener(QStringLiteral("ActSair"), [this] { quitProgram(); });
+    setWindowOpener(QStringLiteral("Sobre1Click"), [this] { showAbout(); });
+    setWindowOpener(QStringLiteral("AtualizarEstruturaBD1Click"), [this] { updateDatabaseStructure(); });
 
     m_translator = new i18n::Translator(this, m_context.languages);
     m_translator->setExcluded({QStringLiteral("*.Font.Name")});
@@ -131,7 +131,7 @@ MainWindow::~MainWindow() = default;
 void MainWindow::createActions()
 {
     for (const ActionRow& row : kActions) {
-        auto* a = new QAction(str(row.caption), ActionList1);
+        auto* a = new QAction(str(row.caption), m_actionList);
         a->setObjectName(str(row.name));
         if (*row.hint)
             a->setToolTip(str(row.hint));
@@ -234,10 +234,10 @@ void MainWindow::showEvent(QShowEvent* event)
     if (m_shown)
         return;
     m_shown = true;
-    ui::guarded(m_context.services, [this] { FormShow(); });
+    ui::guarded(m_context.services, [this] { checkVersionAndLanguage(); });
 }
 
-void MainWindow::FormShow()
+void MainWindow::checkVersionAndLanguage()
 {
     const QString iniPath = m_context.appDir + QStringLiteral("AP001.ini");
     int savedLanguage = 0;
@@ -253,11 +253,11 @@ void MainWindow::FormShow()
     rebuildLanguageMenu();
     const QList<QAction*> items = m_ui->miIdioma->actions();
     if (!items.isEmpty())
-        miPortuguesPTBClick(items.first());
+        chooseLanguage(items.first());
     if (!items.isEmpty())
         for (QAction* item : items)
             if (item->objectName() == QStringLiteral("iMenu") + QString::number(savedLanguage))
-                miPortuguesPTBClick(item);
+                chooseLanguage(item);
 }
 
 void MainWindow::rebuildLanguageMenu()
@@ -273,12 +273,12 @@ void MainWindow::rebuildLanguageMenu()
         auto* item = new QAction(languages.languageName(i), m_ui->MainMenu1);
         item->setObjectName(QStringLiteral("iMenu") + QString::number(languages.languageId(i)));
         item->setCheckable(true);
-        connect(item, &QAction::triggered, this, [this, item] { ui::guarded(m_context.services, [&] { miPortuguesPTBClick(item); }); });
+        connect(item, &QAction::triggered, this, [this, item] { ui::guarded(m_context.services, [&] { chooseLanguage(item); }); });
         m_ui->miIdioma->addAction(item);
     }
 }
 
-void MainWindow::miPortuguesPTBClick(QAction* item)
+void MainWindow::chooseLanguage(QAction* item)
 {
     const QList<QAction*> items = m_ui->miIdioma->actions();
     const int index = std::max<int>(0, int(items.indexOf(item)));
@@ -288,13 +288,13 @@ void MainWindow::miPortuguesPTBClick(QAction* item)
     for (QAction* a : items)
         a->setChecked(a->objectName() == QStringLiteral("iMenu") + QString::number(current));
     m_ui->ObtemCVdaweb1->setVisible(current == 1046);
-    m_context.dm.RunLanguageScript(current);
+    m_context.dataModule.runLanguageScript(current);
     if (auto ini = OpenIniFile(m_context.appDir + QStringLiteral("AP001.ini"), true, &m_context.services))
         ini->writeInteger(QStringLiteral("Idioma"), QStringLiteral("Ultimo"), current);
 }
 
-void MainWindow::Sobre1Click() { openModal(std::make_unique<AboutDialog>(m_context)); }
+void MainWindow::showAbout() { openModal(std::make_unique<AboutDialog>(m_context)); }
 
-void MainWindow::AtualizarEstruturaBD1Click() { m_context.dm.RunUpdateScripts(); }
+void MainWindow::updateDatabaseStructure() { m_context.dataModule.runUpdateScripts(); }
 
-void MainWindow::ActSairExecute() { close(); }
+void MainWindow::quitProgram() { close(); }

@@ -26,7 +26,7 @@ public:
     explicit MainWindow(AppContext context, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    /// An action of ActionList1 (ActCadFuncoes, ...) or a menu item (Empresas1, ...) by name.
+    /// An action of m_actionList (ActCadFuncoes, ...) or a menu item (Empresas1, ...) by name.
     QAction* findAction(const QString& name) const;
     QToolButton* toolButton(const QString& name) const;
     /// Makes an entry live: `name` is the action or the menu item's click handler
@@ -36,9 +36,9 @@ public:
     void openModal(std::unique_ptr<QDialog> window);
 
     /// What happens when the window is shown: version check and language menu.
-    void FormShow();
+    void checkVersionAndLanguage();
     /// The language switch; `item` is one of the items of miIdioma.
-    void miPortuguesPTBClick(QAction* item);
+    void chooseLanguage(QAction* item);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -49,13 +49,13 @@ private:
     void createToolBar();
     void rebuildLanguageMenu();
     void runEntry(const QString& name);
-    void Sobre1Click();
-    void AtualizarEstruturaBD1Click();
-    void ActSairExecute();
+    void showAbout();
+    void updateDatabaseStructure();
+    void quitProgram();
 
     AppContext m_context;
     std::unique_ptr<Ui::MainWindow> m_ui;
-    QObject* ActionList1;
+    QObject* m_actionList;
     QHash<QString, QAction*> m_actions;
     QHash<QString, QToolButton*> m_toolButtons;
     QHash<QString, std::function<void()>> m_openers;

@@ -31,7 +31,7 @@ CandidateDynamicInfoWindow::CandidateDynamicInfoWindow(AppContext context, QWidg
     m_valueGrid = m_ui->sgTabela;
 
     // The group list is only read here.
-    QryCadastro.setSelectSql(QStringLiteral("SELECT * from TGRUPOINFDIN where SEXIBIR = 'S' order by SNOMEGRUPO"));
+    m_record.setSelectSql(QStringLiteral("SELECT * from TGRUPOINFDIN where SEXIBIR = 'S' order by SNOMEGRUPO"));
     for (const char* hidden : {"actAdicionar", "actApagar", "ActLocalizar"})
         setActionVisible(QString::fromLatin1(hidden), false);
     navigator()->setVisible(false);
@@ -82,7 +82,7 @@ void CandidateDynamicInfoWindow::LoadCandidate(int candidateKey)
         m_candidateKey = candidateKey;
         m_valueGrid->setHorizontalHeaderLabels({text("TXTNOMCAMPO"), text("TXTVALCAMPO")});
         fillGroupList();
-        if (QryCadastro.isEmpty()) {
+        if (m_record.isEmpty()) {
             m_shownGroup = 0;
             ClearGrid();
         } else {
@@ -107,7 +107,7 @@ void CandidateDynamicInfoWindow::fillGroupList()
     m_groupList->setCurrentRow(QryCadastro.isEmpty() ? -1 : 0);
 }
 
-int CandidateDynamicInfoWindow::currentGroup() { return QryCadastro.fieldByName(QStringLiteral("WGRUPO")).asInteger(); }
+int CandidateDynamicInfoWindow::currentGroup() { return m_record.fieldByName(QStringLiteral("WGRUPO")).asInteger(); }
 
 void CandidateDynamicInfoWindow::ClearGrid()
 {
@@ -126,8 +126,8 @@ void CandidateDynamicInfoWindow::LoadGroupFields(int group)
     m_valueGrid->dropCellEditor();
     ClearGrid();
     m_shownGroup = group;
-    db::Connection* connection = QryCadastro.connection();
-    db::Transaction* transaction = QryCadastro.transaction();
+    db::Connection* connection = m_record.connection();
+    db::Transaction* transaction = m_record.transaction();
     db::Query values(connection, transaction);
     db::Query fields(connection, transaction);
     QString fieldName;
@@ -175,7 +175,7 @@ void CandidateDynamicInfoWindow::LoadListValues(int field)
 {
     QString fieldName;
     try {
-        db::Query options(QryCadastro.connection(), QryCadastro.transaction());
+        db::Query options(m_record.connection(), m_record.transaction());
         options.setSql(QStringLiteral("SELECT SNOMECAMPO, STIPOCAMPOCOMPL from TCONFIGINFDIN WHERE DWCAMPOINFDIN =:pDWCAMPOINFDIN"));
         options.paramByName(QStringLiteral("pDWCAMPOINFDIN")).setAsInteger(field);
         options.open();
@@ -273,7 +273,7 @@ void CandidateDynamicInfoWindow::moveToNextCell(bool back)
 bool CandidateDynamicInfoWindow::SaveFieldValue(int candidate, int field, const QString& value)
 {
     try {
-        db::Query query(QryCadastro.connection(), QryCadastro.transaction());
+        db::Query query(m_record.connection(), m_record.transaction());
         query.setSql(QStringLiteral("SELECT * FROM TCANDIDATOINFDIN WHERE DWCANDIDATO =:PDWCANDIDATO AND DWCAMPOINFDIN =:pDWCAMPOINFDIN"));
         query.paramByName(QStringLiteral("PDWCANDIDATO")).setAsInteger(candidate);
         query.paramByName(QStringLiteral("pDWCAMPOINFDIN")).setAsInteger(field);
@@ -309,12 +309,12 @@ void CandidateDynamicInfoWindow::saveShownGroup()
     // What the operator confirmed is made permanent now: a later rollback in another window
     // must not take it back.
     if (wrote)
-        m_context.dm.IBTransactionAP001.commitRetaining();
+        m_context.dataModule.transaction.commitRetaining();
 }
 
-void CandidateDynamicInfoWindow::actConfirmarExecute() { saveShownGroup(); }
+void CandidateDynamicInfoWindow::saveChanges() { saveShownGroup(); }
 
-void CandidateDynamicInfoWindow::actCancelarExecute()
+void CandidateDynamicInfoWindow::cancelChanges()
 {
     dropListEditor();
     m_valueGrid->dropCellEditor();
@@ -326,9 +326,9 @@ void CandidateDynamicInfoWindow::actCancelarExecute()
 
 void CandidateDynamicInfoWindow::showChosenGroup(int row)
 {
-    if (!QryCadastro.isActive())
+    if (!m_record.isActive())
         return;
-    QryCadastro.setRecNo(row);
+    m_record.setRecNo(row);
     saveShownGroup();
     LoadGroupFields(currentGroup());
 }

@@ -32,8 +32,8 @@ public:
     void LoadCandidate(int candidateKey);
     int m_candidateKey = 0;
 
-    void actCancelarExecute() override;
-    void actConfirmarExecute() override;
+    void cancelChanges() override;
+    void saveChanges() override;
 
     /// Fills the grid with the shown fields of a group and the candidate's values of them.
     void LoadGroupFields(int group);

@@ -35,19 +35,19 @@ DynamicInfoFieldsWindow::DynamicInfoFieldsWindow(AppContext context, QWidget* pa
     m_groupCombo = m_ui->groupCombo;
     m_groupListButton = m_ui->groupListButton;
 
-    QryCadastro.setSelectSql(QStringLiteral("select * from TCONFIGINFDIN"));
-    QryCadastro.setInsertSql(QStringLiteral(
+    m_record.setSelectSql(QStringLiteral("select * from TCONFIGINFDIN"));
+    m_record.setInsertSql(QStringLiteral(
         "insert into TCONFIGINFDIN (DWCAMPOINFDIN, BYGRUPOINFDIN, SNOMECAMPO, BYTIPOCAMPO, STIPOCAMPOCOMPL, SEXIBIR) values "
         "(:DWCAMPOINFDIN, :BYGRUPOINFDIN, :SNOMECAMPO, :BYTIPOCAMPO, :STIPOCAMPOCOMPL, :SEXIBIR)"));
-    QryCadastro.setModifySql(QStringLiteral(
+    m_record.setModifySql(QStringLiteral(
         "update TCONFIGINFDIN set DWCAMPOINFDIN = :DWCAMPOINFDIN, BYGRUPOINFDIN = :BYGRUPOINFDIN, SNOMECAMPO = :SNOMECAMPO, "
         "BYTIPOCAMPO = :BYTIPOCAMPO, STIPOCAMPOCOMPL = :STIPOCAMPOCOMPL, SEXIBIR = :SEXIBIR where DWCAMPOINFDIN = :OLD_DWCAMPOINFDIN"));
     // The candidates' values of a deleted field go with it (the database cascades the delete).
-    QryCadastro.setDeleteSql(QStringLiteral("delete from TCONFIGINFDIN where DWCAMPOINFDIN = :OLD_DWCAMPOINFDIN"));
-    QryCadastro.setRefreshSql(QStringLiteral(
+    m_record.setDeleteSql(QStringLiteral("delete from TCONFIGINFDIN where DWCAMPOINFDIN = :OLD_DWCAMPOINFDIN"));
+    m_record.setRefreshSql(QStringLiteral(
         "Select DWCAMPOINFDIN, BYGRUPOINFDIN, SNOMECAMPO, BYTIPOCAMPO, STIPOCAMPOCOMPL, SEXIBIR from TCONFIGINFDIN "
         "where DWCAMPOINFDIN = :DWCAMPOINFDIN"));
-    QryCadastro.setKeyFields({QStringLiteral("DWCAMPOINFDIN")});
+    m_record.setKeyFields({QStringLiteral("DWCAMPOINFDIN")});
 
     m_groups.setObjectName(QStringLiteral("qconsGrupo"));
     m_groups.setConnection(&m_context.dm.DtbAP001);
@@ -77,7 +77,7 @@ DynamicInfoFieldsWindow::~DynamicInfoFieldsWindow()
     }
 }
 
-void DynamicInfoFieldsWindow::FormShow()
+void DynamicInfoFieldsWindow::firstShown()
 {
     KeyField = QStringLiteral("DWCAMPOINFDIN");
     CounterName = QStringLiteral("TCONFIGINFDIN");
@@ -91,12 +91,12 @@ void DynamicInfoFieldsWindow::FormShow()
     m_codeEdit->setProperty("autoCode", AutoCode);
     LoadList(QStringLiteral("TGRUPOINFDIN"), QStringLiteral("SNOMEGRUPO"));
     LoadList(QStringLiteral("CONSTANTES"), QStringLiteral("STIPOINFDIN"));
-    QryCadastro.open();
+    m_record.open();
     // The operator starts in the first field he can type into.
     (AutoCode ? m_nameEdit : m_codeEdit)->setFocus();
 }
 
-void DynamicInfoFieldsWindow::FormClose() { QryCadastro.close(); }
+void DynamicInfoFieldsWindow::windowClosed() { m_record.close(); }
 
 void DynamicInfoFieldsWindow::LoadList(const QString& table, const QString& column)
 {
@@ -124,7 +124,7 @@ void DynamicInfoFieldsWindow::LoadList(const QString& table, const QString& colu
 
 void DynamicInfoFieldsWindow::showFieldType()
 {
-    db::Field* type = DSCadastro->field(kTypeField);
+    db::Field* type = m_recordSource->field(kTypeField);
     // A new row keeps the type last shown.
     if (!type || type->isNull())
         return;
@@ -142,12 +142,12 @@ void DynamicInfoFieldsWindow::setFieldType()
     if (!QryCadastro.isEditing()) {
         if (QryCadastro.isEmpty())
             return;
-        QryCadastro.edit();
+        m_record.edit();
     }
-    QryCadastro.fieldByName(kTypeField).setValue(chosen);
+    m_record.fieldByName(kTypeField).setValue(chosen);
 }
 
-void DynamicInfoFieldsWindow::actAdicionarExecute()
+void DynamicInfoFieldsWindow::addNewRecord()
 {
     if (!addRecord())
         return;
@@ -159,7 +159,7 @@ void DynamicInfoFieldsWindow::actAdicionarExecute()
     }
 }
 
-void DynamicInfoFieldsWindow::actConfirmarExecute()
+void DynamicInfoFieldsWindow::saveChanges()
 {
     if (QryCadastro.isEditing() && m_typeCombo->currentIndex() >= 0)
         QryCadastro.fieldByName(kTypeField).setValue(m_typeCombo->currentData());

@@ -23,8 +23,8 @@ public:
     explicit DynamicInfoFieldsWindow(AppContext context, QWidget* parent = nullptr);
     ~DynamicInfoFieldsWindow() override;
 
-    void actAdicionarExecute() override;
-    void actConfirmarExecute() override;
+    void addNewRecord() override;
+    void saveChanges() override;
     /// Refills the group lookup (table TGRUPOINFDIN) or the type combo box ("CONSTANTES").
     void LoadList(const QString& table, const QString& column);
     /// The groups button: the list editor on the groups, then the group lookup again.
@@ -42,8 +42,8 @@ public:
     QToolButton* m_groupListButton;
 
 protected:
-    void FormShow() override;
-    void FormClose() override;
+    void firstShown() override;
+    void windowClosed() override;
 
 private:
     void showFieldType();

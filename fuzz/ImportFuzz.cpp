@@ -12,15 +12,15 @@
 
 namespace {
 
-DataModule& dataModule()
+DataModule& sharedDataModule()
 {
     static QTemporaryDir dir;
-    static DataModule* dm = [] {
+    static DataModule* dataModule = [] {
         const QString appDir = dir.path() + QLatin1Char('/');
         schema::prepareDatabase(appDir + QStringLiteral("ApBanco.gdb"), QStringLiteral("SYSDBA"), DataModule::defaultPassword());
         return new DataModule(appDir, nullptr);
     }();
-    return *dm;
+    return *dataModule;
 }
 
 } // namespace
@@ -28,11 +28,11 @@ DataModule& dataModule()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static ImportSession* session = [] {
-        auto* s = new ImportSession(dataModule());
+        auto* s = new ImportSession(sharedDataModule());
         s->setDryRun(true);
         return s;
     }();
-    CvMessage message(dataModule(), {}, session);
+    CvMessage message(sharedDataModule(), {}, session);
     const QString text = QString::fromLatin1(reinterpret_cast<const char*>(data), qsizetype(size));
     message.Linhas = text.split(QLatin1Char('\n'));
     message.AtualizaBD();

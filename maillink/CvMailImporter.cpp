@@ -114,7 +114,7 @@ constexpr long kDatabaseFailures[] = {
 
 // ---------------------------------------------------------------- ImportSession
 
-ImportSession::ImportSession(DataModule& dm) : m_dm(dm), m_transaction(&dm.DtbAP001)
+ImportSession::ImportSession(DataModule& dataModule) : m_dm(dataModule), m_transaction(&dataModule.connection)
 {
     // Whatever is not committed at the end of a CV is undone: a CV is stored whole or not at all.
     m_transaction.setDefaultAction(db::Transaction::EndAction::Rollback);
@@ -135,7 +135,7 @@ db::Query& ImportSession::statement(const QStringList& sql)
     const QString key = sql.join(QLatin1Char('\n'));
     auto it = m_statements.find(key);
     if (it == m_statements.end()) {
-        auto q = std::make_unique<db::Query>(&m_dm.DtbAP001, &m_transaction);
+        auto q = std::make_unique<db::Query>(&m_dm.connection, &m_transaction);
         q->setSql(sql);
         it = m_statements.emplace(key, std::move(q)).first;
     }
@@ -150,7 +150,7 @@ const std::vector<std::pair<QString, db::FieldType>>& ImportSession::columnsOf(c
         return it->second;
     // Prepared, never run: the description of the statement names the columns without reading
     // a single row of a table that may hold millions.
-    db::Query q(&m_dm.DtbAP001, &m_transaction);
+    db::Query q(&m_dm.connection, &m_transaction);
     q.setSql(QStringLiteral("select * from ") + table);
     q.prepare();
     std::vector<std::pair<QString, db::FieldType>> columns;
@@ -167,7 +167,7 @@ int ImportSession::nextNumber(const QString& counter, int wanted)
     Numbers& n = m_numbers[counter];
     if (n.next > n.last) {
         const int count = std::max({wanted, n.block, 1});
-        n.next = m_dm.NextCounter(counter, count);
+        n.next = m_dm.nextCounter(counter, count);
         n.last = n.next + count - 1;
         n.block = std::min(std::max(n.block, 1) * 2, 64);
     }
@@ -214,8 +214,8 @@ void ImportLog::GravaArquivo() const
 
 // ---------------------------------------------------------------- CvMessage
 
-CvMessage::CvMessage(DataModule& dm, Clock clock, ImportSession* session)
-    : m_dm(dm), m_clock(std::move(clock)), m_ownSession(session ? nullptr : std::make_unique<ImportSession>(dm)),
+CvMessage::CvMessage(DataModule& dataModule, Clock clock, ImportSession* session)
+    : m_dm(dataModule), m_clock(std::move(clock)), m_ownSession(session ? nullptr : std::make_unique<ImportSession>(dataModule)),
       m_session(session ? *session : *m_ownSession)
 {
     if (!m_clock)
@@ -693,8 +693,8 @@ void CvMessage::handleDataLine(const QString& code, const QString& line)
 
 // ---------------------------------------------------------------- CvMessageList
 
-CvMessageList::CvMessageList(DataModule& dm, CvMessage::Clock clock)
-    : m_dm(dm), m_clock(std::move(clock)), m_session(std::make_unique<ImportSession>(dm))
+CvMessageList::CvMessageList(DataModule& dataModule, CvMessage::Clock clock)
+    : m_dm(dataModule), m_clock(std::move(clock)), m_session(std::make_unique<ImportSession>(dataModule))
 {
 }
 

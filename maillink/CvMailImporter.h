@@ -31,12 +31,12 @@ class Query;
 /// database's description of a prepared statement) and the counter numbers taken ahead.
 class ImportSession final {
 public:
-    explicit ImportSession(DataModule& dm);
+    explicit ImportSession(DataModule& dataModule);
     ~ImportSession();
     ImportSession(const ImportSession&) = delete;
     ImportSession& operator=(const ImportSession&) = delete;
 
-    DataModule& dm() { return m_dm; }
+    DataModule& dataModule() { return m_dm; }
     db::Transaction& transaction() { return m_transaction; }
 
     /// The statement with this text, prepared on first use; closed and ready to be bound.
@@ -97,7 +97,7 @@ class CvMessage final {
 public:
     using Clock = std::function<QDateTime()>;
     /// Without a session the message keeps one of its own.
-    explicit CvMessage(DataModule& dm, Clock clock = {}, ImportSession* session = nullptr);
+    explicit CvMessage(DataModule& dataModule, Clock clock = {}, ImportSession* session = nullptr);
     ~CvMessage();
     CvMessage(const CvMessage&) = delete;
     CvMessage& operator=(const CvMessage&) = delete;
@@ -173,7 +173,7 @@ private:
 /// The messages of one scan; owns them. Its import session lasts as long as the list.
 class CvMessageList final {
 public:
-    explicit CvMessageList(DataModule& dm, CvMessage::Clock clock = {});
+    explicit CvMessageList(DataModule& dataModule, CvMessage::Clock clock = {});
     CvMessage* Novo();
     void Limpa();
     int Quantidade() const { return int(m_items.size()); }

@@ -247,8 +247,8 @@ void MailLinkWindow::applyWriteLogChoice()
 bool MailLinkWindow::databaseAlive()
 {
     try {
-        db::Transaction probe(&m_context.dm.DtbAP001);
-        db::Query q(&m_context.dm.DtbAP001, &probe);
+        db::Transaction probe(&m_context.dataModule.connection);
+        db::Query q(&m_context.dataModule.connection, &probe);
         q.setSql(QStringLiteral("select 1 from RDB$DATABASE"));
         q.open();
         q.close();
@@ -261,7 +261,7 @@ bool MailLinkWindow::databaseAlive()
 
 bool MailLinkWindow::connectDatabase()
 {
-    db::Connection& connection = m_context.dm.DtbAP001;
+    db::Connection& connection = m_context.dataModule.connection;
     // A connection that failed under an import, or whose server went away since, is dropped and
     // opened again: otherwise every later scan would fail until the program restarts.
     if (connection.isOpen() && (m_databaseBroken || !databaseAlive())) {

@@ -41,11 +41,11 @@ int main(int argc, char** argv)
         parser.showHelp(2);
 
     PrintedMessages messages;
-    DataModule dm(AppDir(), &messages);
+    DataModule dataModule(AppDir(), &messages);
     if (parser.isSet(database))
-        dm.DtbAP001.setDatabaseName(parser.value(database));
+        dataModule.connection.setDatabaseName(parser.value(database));
 
-    ImportSession session(dm);
+    ImportSession session(dataModule);
     int failed = 0;
     for (const QString& path : files) {
         std::printf("== %s\n", qPrintable(path));
@@ -55,7 +55,7 @@ int main(int argc, char** argv)
             ++failed;
             continue;
         }
-        CvMessage message(dm, {}, &session);
+        CvMessage message(dataModule, {}, &session);
         message.IdMensagem = QFileInfo(path).fileName();
         message.Linhas = text::splitLines(text::decodeUtf8OrLatin1(f.readAll()));
         const bool ok = message.AtualizaBD();  // commits the CV, or stores none of it

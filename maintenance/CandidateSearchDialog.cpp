@@ -7,8 +7,8 @@ CandidateSearchDialog::CandidateSearchDialog(AppContext context, QWidget* parent
 {
     setObjectName(QStringLiteral("TFrmProcurarCandidato"));
     setWindowTitle(QStringLiteral("Procura Rápida"));
-    SearchTable = QStringLiteral("TCANDIDATO");
-    SearchField = QStringLiteral("SNOME");
+    searchTable = QStringLiteral("TCANDIDATO");
+    searchField = QStringLiteral("SNOME");
     setColumns({QStringLiteral("Código"), QStringLiteral("Nome")}, {QStringLiteral("DWCANDIDATO"), QStringLiteral("SNOME")});
 }
 
@@ -18,11 +18,11 @@ QStringList CandidateSearchDialog::queryLines(const QString&) const
     static const QRegularExpression identifier(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     const QString column = identifier.match(FilterField).hasMatch() ? FilterField : QStringLiteral("SNOME");
     return {QStringLiteral("SELECT DWCandidato, SNome from TCANDIDATO"), QStringLiteral("WHERE"),
-            condition(column, CkbPalavra->isChecked(), CkbSensitivo->isChecked())};
+            condition(column, m_wholeWordBox->isChecked(), m_caseSensitiveBox->isChecked())};
 }
 
-int CandidateSearchDialog::SelectedKey() const
+int CandidateSearchDialog::selectedKey() const
 {
-    db::Field* f = QryLocalizar.isActive() && !QryLocalizar.isEmpty() ? QryLocalizar.findField(QStringLiteral("DWCandidato")) : nullptr;
+    db::Field* f = m_results.isActive() && !m_results.isEmpty() ? m_results.findField(QStringLiteral("DWCandidato")) : nullptr;
     return f ? f->asInteger() : 0;
 }

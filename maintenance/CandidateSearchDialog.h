@@ -9,7 +9,7 @@ public:
     explicit CandidateSearchDialog(AppContext context, QWidget* parent = nullptr);
     /// The candidate column compared with the typed text; set before the dialog is shown.
     QString FilterField = QStringLiteral("SNOME");
-    int SelectedKey() const override;
+    int selectedKey() const override;
 
 protected:
     QStringList queryLines(const QString& condition) const override;

@@ -5,8 +5,8 @@ void catalog(SearchDialog& d, const char* formKey, const char* caption, const ch
 {
     d.setObjectName(QString::fromLatin1(formKey));
     d.setWindowTitle(QString::fromUtf8(caption));
-    d.SearchTable = QString::fromLatin1(table);
-    d.SearchField = QString::fromLatin1(field);
+    d.searchTable = QString::fromLatin1(table);
+    d.searchField = QString::fromLatin1(field);
 }
 } // namespace
 

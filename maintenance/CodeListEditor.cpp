@@ -17,19 +17,19 @@
 
 CodeListEditor::CodeListEditor(AppContext context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_context(context), m_ui(std::make_unique<Ui::CodeListEditor>()), DataSource1(new ui::DataSource(&IBTable1, this))
+      m_context(context), m_ui(std::make_unique<Ui::CodeListEditor>()), m_listSource(new ui::DataSource(&m_list, this))
 {
     m_ui->setupUi(this);
-    lbTitulo = m_ui->lbTitulo;
-    dbgDados = m_ui->dbgDados;
-    IBTable1.setObjectName(QStringLiteral("IBTable1"));
-    IBTable1.beforePost = [this](db::DataSet&) { IBTable1BeforePost(); };
-    dbgDados->setEditable(true);
-    dbgDados->setDataSource(DataSource1);
+    m_titleLabel = m_ui->titleLabel;
+    m_grid = m_ui->listGrid;
+    m_list.setObjectName(QStringLiteral("IBTable1"));
+    m_list.beforePost = [this](db::DataSet&) { numberNewRow(); };
+    m_grid->setEditable(true);
+    m_grid->setDataSource(m_listSource);
     const std::pair<QToolButton*, void (CodeListEditor::*)()> buttons[] = {
-        {m_ui->ToolButton1, &CodeListEditor::ToolButton1Click}, {m_ui->ToolButton2, &CodeListEditor::ToolButton2Click},
-        {m_ui->ToolButton3, &CodeListEditor::ToolButton3Click}, {m_ui->ToolButton4, &CodeListEditor::ToolButton4Click},
-        {m_ui->ToolButton5, &CodeListEditor::ToolButton5Click}};
+        {m_ui->addButton, &CodeListEditor::addRow}, {m_ui->deleteButton, &CodeListEditor::deleteRow},
+        {m_ui->cancelButton, &CodeListEditor::cancelRowEdit}, {m_ui->confirmButton, &CodeListEditor::saveRow},
+        {m_ui->closeButton, &CodeListEditor::closeEditor}};
     const QStyle::StandardPixmap icons[] = {QStyle::SP_FileDialogNewFolder, QStyle::SP_TrashIcon, QStyle::SP_DialogCancelButton,
                                             QStyle::SP_DialogSaveButton, QStyle::SP_DialogCloseButton};
     for (int i = 0; i < 5; ++i) {
@@ -43,7 +43,7 @@ CodeListEditor::CodeListEditor(AppContext context, QWidget* parent)
 CodeListEditor::~CodeListEditor()
 {
     try {
-        IBTable1.close();
+        m_list.close();
     } catch (...) {
     }
 }
@@ -51,7 +51,7 @@ CodeListEditor::~CodeListEditor()
 void CodeListEditor::setCaption(const QString& caption)
 {
     setWindowTitle(caption);
-    lbTitulo->setText(caption);
+    m_titleLabel->setText(caption);
 }
 
 void CodeListEditor::OpenList(const QString& table, const QString& keyColumn, const QString& extraColumn, const QString& textColumn)
@@ -59,67 +59,67 @@ void CodeListEditor::OpenList(const QString& table, const QString& keyColumn, co
     m_table = table.toUpper();
     m_keyColumn = keyColumn.toUpper();
     m_textColumn = textColumn.toUpper();
-    IBTable1.close();
-    IBTable1.setConnection(&m_context.dm.DtbAP001);
-    IBTable1.setTransaction(&m_context.dm.IBTransactionAP001);
-    IBTable1.setTableName(m_table);
-    IBTable1.open();
-    m_context.dm.IBTransactionAP001.ensureStarted();
+    m_list.close();
+    m_list.setConnection(&m_context.dataModule.connection);
+    m_list.setTransaction(&m_context.dataModule.transaction);
+    m_list.setTableName(m_table);
+    m_list.open();
+    m_context.dataModule.transaction.ensureStarted();
     QList<ui::DataSetModel::Column> columns;
     if (!extraColumn.isEmpty())
         columns << ui::DataSetModel::Column{extraColumn, extraColumn, 8};
     columns << ui::DataSetModel::Column{m_textColumn, m_context.languages.constant(QStringLiteral("TXTDESCRICA")), 40};
-    dbgDados->setColumns(columns);
+    m_grid->setColumns(columns);
 }
 
-void CodeListEditor::IBTable1BeforePost()
+void CodeListEditor::numberNewRow()
 {
     // The key column is not used to find the key: the new number goes into the first column.
-    if (IBTable1.state() == db::DataSet::State::Insert)
-        IBTable1.field(0).setValue(m_context.dm.NextCounter(m_table));
+    if (m_list.state() == db::DataSet::State::Insert)
+        m_list.field(0).setValue(m_context.dataModule.nextCounter(m_table));
 }
 
-void CodeListEditor::ToolButton1Click()
+void CodeListEditor::addRow()
 {
-    if (!dbgDados->commitCellEditor())
+    if (!m_grid->commitCellEditor())
         return;
-    m_context.dm.IBTransactionAP001.ensureStarted();
-    IBTable1.append();
-    dbgDados->setFocus();
+    m_context.dataModule.transaction.ensureStarted();
+    m_list.append();
+    m_grid->setFocus();
 }
 
-void CodeListEditor::ToolButton2Click()
+void CodeListEditor::deleteRow()
 {
-    dbgDados->dropCellEditor();
+    m_grid->dropCellEditor();
     if (m_context.services.ask(m_context.languages.constant(QStringLiteral("MSGCONFEXCL")), ui::Buttons::YesNo) == ui::Answer::Yes)
-        IBTable1.deleteRecord();
+        m_list.deleteRecord();
 }
 
-void CodeListEditor::ToolButton3Click()
+void CodeListEditor::cancelRowEdit()
 {
     // What is typed in the open cell belongs to the row being cancelled: dropped with it.
-    dbgDados->dropCellEditor();
-    if (IBTable1.isEditing())
-        IBTable1.cancel();
+    m_grid->dropCellEditor();
+    if (m_list.isEditing())
+        m_list.cancel();
 }
 
-void CodeListEditor::ToolButton4Click()
+void CodeListEditor::saveRow()
 {
     // The text still in the cell editor is part of the row being confirmed.
-    if (dbgDados->commitCellEditor() && IBTable1.isEditing())
-        IBTable1.post();
+    if (m_grid->commitCellEditor() && m_list.isEditing())
+        m_list.post();
 }
 
-void CodeListEditor::ToolButton5Click() { close(); }
+void CodeListEditor::closeEditor() { close(); }
 
-void CodeListEditor::FormCloseQuery()
+void CodeListEditor::settlePendingRow()
 {
-    dbgDados->commitCellEditor();
-    if (IBTable1.isEditing()) {
+    m_grid->commitCellEditor();
+    if (m_list.isEditing()) {
         if (m_context.services.ask(m_context.languages.constant(QStringLiteral("MSGRAVALTER")), ui::Buttons::YesNo) == ui::Answer::Yes)
-            IBTable1.post();
+            m_list.post();
         else
-            IBTable1.cancel();
+            m_list.cancel();
     }
 }
 
@@ -128,14 +128,14 @@ void CodeListEditor::closeEvent(QCloseEvent* event)
     if (!m_closed) {
         m_closed = true;
         // The window always closes; what was done in it becomes permanent now.
-        ui::guarded(m_context.services, [this] { FormCloseQuery(); });
+        ui::guarded(m_context.services, [this] { settlePendingRow(); });
         ui::guarded(m_context.services, [this] {
-            if (IBTable1.isEditing())
-                IBTable1.cancel();  // a post the server refused: the row is dropped
-            if (m_context.dm.IBTransactionAP001.isActive())
-                m_context.dm.IBTransactionAP001.commitRetaining();
+            if (m_list.isEditing())
+                m_list.cancel();  // a post the server refused: the row is dropped
+            if (m_context.dataModule.transaction.isActive())
+                m_context.dataModule.transaction.commitRetaining();
         });
-        IBTable1.close();
+        m_list.close();
     }
     QDialog::closeEvent(event);
 }

@@ -31,29 +31,29 @@ public:
     /// Sets the caption and copies it into the title label.
     void setCaption(const QString& caption);
 
-    void ToolButton1Click();  // Adicionar
-    void ToolButton2Click();  // Apagar
-    void ToolButton3Click();  // Cancelar
-    void ToolButton4Click();  // Confirmar
-    void ToolButton5Click();  // Fechar
+    void addRow();  // Adicionar
+    void deleteRow();  // Apagar
+    void cancelRowEdit();  // Cancelar
+    void saveRow();  // Confirmar
+    void closeEditor();  // Fechar
 
-    db::Table& table() { return IBTable1; }
-    ui::DBGrid* grid() const { return dbgDados; }
+    db::Table& table() { return m_list; }
+    ui::DBGrid* grid() const { return m_grid; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
 private:
-    void IBTable1BeforePost();
-    void FormCloseQuery();
+    void numberNewRow();
+    void settlePendingRow();
 
     AppContext m_context;
     std::unique_ptr<Ui::CodeListEditor> m_ui;
-    QLabel* lbTitulo;
-    ui::DBGrid* dbgDados;
-    db::Table IBTable1;
-    ui::DataSource* DataSource1;
+    QLabel* m_titleLabel;
+    ui::DBGrid* m_grid;
+    db::Table m_list;
+    ui::DataSource* m_listSource;
     QString m_table, m_keyColumn, m_textColumn;
     bool m_closed = false;
 };

@@ -4,8 +4,8 @@ CompanySearchDialog::CompanySearchDialog(AppContext context, QWidget* parent) : 
 {
     setObjectName(QStringLiteral("TFDlgProcurarEmpresa"));
     setWindowTitle(QStringLiteral("Procurar Empresa"));
-    SearchTable = QStringLiteral("TEMPRESA");
-    SearchField = QStringLiteral("SNOMEFANTASIA");
+    searchTable = QStringLiteral("TEMPRESA");
+    searchField = QStringLiteral("SNOMEFANTASIA");
     setColumns({QStringLiteral("Cod"), QStringLiteral("Descr.")}, {QStringLiteral("DWEMPRESA"), QStringLiteral("SNOMEFANTASIA")});
 }
 
@@ -14,8 +14,8 @@ QStringList CompanySearchDialog::queryLines(const QString& cond) const
     return {QStringLiteral("SELECT DWEmpresa, SNomeFantasia from TEmpresa"), QStringLiteral("WHERE ") + cond};
 }
 
-int CompanySearchDialog::SelectedKey() const
+int CompanySearchDialog::selectedKey() const
 {
-    db::Field* f = QryLocalizar.isActive() && !QryLocalizar.isEmpty() ? QryLocalizar.findField(QStringLiteral("DWEmpresa")) : nullptr;
+    db::Field* f = m_results.isActive() && !m_results.isEmpty() ? m_results.findField(QStringLiteral("DWEmpresa")) : nullptr;
     return f ? f->asInteger() : 0;
 }

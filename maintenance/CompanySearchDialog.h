@@ -7,7 +7,7 @@ class CompanySearchDialog final : public SearchDialog {
     Q_OBJECT
 public:
     explicit CompanySearchDialog(AppContext context, QWidget* parent = nullptr);
-    int SelectedKey() const override;
+    int selectedKey() const override;
 
 protected:
     QStringList queryLines(const QString& condition) const override;

@@ -27,9 +27,9 @@ RebuildListsDialog::RebuildListsDialog(AppContext context, QWidget* parent)
     : QDialog(parent), m_context(context), m_ui(std::make_unique<Ui::RebuildListsDialog>())
 {
     m_ui->setupUi(this);
-    lbResumo = m_ui->lbResumo;
-    connect(m_ui->BitBtn1, &QPushButton::clicked, this, [this] { ui::guarded(m_context.services, [this] { BitBtn1Click(); }); });
-    connect(m_ui->BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    m_summary = m_ui->summaryList;
+    connect(m_ui->rebuildButton, &QPushButton::clicked, this, [this] { ui::guarded(m_context.services, [this] { rebuildLists(); }); });
+    connect(m_ui->closeButton, &QPushButton::clicked, this, [this] { closeDialog(); });
     new i18n::Translator(this, m_context.languages);
 }
 
@@ -38,12 +38,12 @@ RebuildListsDialog::~RebuildListsDialog() = default;
 QStringList RebuildListsDialog::summary() const
 {
     QStringList lines;
-    for (int i = 0; i < lbResumo->count(); ++i)
-        lines << lbResumo->item(i)->text();
+    for (int i = 0; i < m_summary->count(); ++i)
+        lines << m_summary->item(i)->text();
     return lines;
 }
 
-void RebuildListsDialog::BitBtn1Click()
+void RebuildListsDialog::rebuildLists()
 {
     rebuild(QStringLiteral("TCANDIDATO"), QStringLiteral("SAREAPRETEND"), QStringLiteral("TAREAPRETEND"));
     rebuild(QStringLiteral("TCANDIDATO"), QStringLiteral("SBAIRRO"), QStringLiteral("TBAIRRO"));
@@ -56,13 +56,13 @@ void RebuildListsDialog::BitBtn1Click()
 
 void RebuildListsDialog::rebuild(const QString& source, const QString& column, const QString& list)
 {
-    db::Query qConsulta(&m_context.dm.DtbAP001, &m_context.dm.IBTransactionAP001);
-    db::Query qInsert(&m_context.dm.DtbAP001, &m_context.dm.IBTransactionAP001);
+    db::Query qConsulta(&m_context.dataModule.connection, &m_context.dataModule.transaction);
+    db::Query qInsert(&m_context.dataModule.connection, &m_context.dataModule.transaction);
     try {
         qConsulta.setSql(QStringLiteral("Delete from ") + list);
         qConsulta.execSql();
     } catch (const std::exception& e) {
-        lbResumo->addItem(m_context.languages.constant(QStringLiteral("ERREXCLUREG")) + QStringLiteral(" : ") + list + QStringLiteral(" : ") + messageOf(e));
+        m_summary->addItem(m_context.languages.constant(QStringLiteral("ERREXCLUREG")) + QStringLiteral(" : ") + list + QStringLiteral(" : ") + messageOf(e));
     }
     int n = 0;
     try {
@@ -79,15 +79,15 @@ void RebuildListsDialog::rebuild(const QString& source, const QString& column, c
                     qInsert.prepare();
                     qInsert.execSql();
                 } catch (const std::exception& e) {
-                    lbResumo->addItem(m_context.languages.constant(QStringLiteral("ERRADICIREG")) + QStringLiteral(" : ") + list + QStringLiteral(" : ") + messageOf(e));
+                    m_summary->addItem(m_context.languages.constant(QStringLiteral("ERRADICIREG")) + QStringLiteral(" : ") + list + QStringLiteral(" : ") + messageOf(e));
                 }
             }
         }
     } catch (const std::exception& e) {
-        lbResumo->addItem(m_context.languages.constant(QStringLiteral("ERRSELECREG")) + QStringLiteral(" : ") + source + QStringLiteral(" : ") + messageOf(e));
+        m_summary->addItem(m_context.languages.constant(QStringLiteral("ERRSELECREG")) + QStringLiteral(" : ") + source + QStringLiteral(" : ") + messageOf(e));
     }
     qConsulta.close();
-    lbResumo->addItem(m_context.languages.constant(QStringLiteral("MSGADICSUCE")) + QStringLiteral(" : ") + list);
+    m_summary->addItem(m_context.languages.constant(QStringLiteral("MSGADICSUCE")) + QStringLiteral(" : ") + list);
     keepCounterAbove(list, n);
 }
 
@@ -97,15 +97,15 @@ void RebuildListsDialog::keepCounterAbove(const QString& list, int highest)
     if (highest <= 0)
         return;
     try {
-        db::Transaction own(&m_context.dm.DtbAP001);
-        db::Query q(&m_context.dm.DtbAP001, &own);
+        db::Transaction own(&m_context.dataModule.connection);
+        db::Query q(&m_context.dataModule.connection, &own);
         q.setSql(QStringLiteral("UPDATE TCONTREG SET WPROX_%1 = :n WHERE COALESCE(WPROX_%1, 0) < :n").arg(list));
         q.paramByName(QStringLiteral("n")).setAsInteger(highest);
         q.execSql();
         own.commit();
     } catch (const std::exception& e) {
-        lbResumo->addItem(list + QStringLiteral(" : ") + messageOf(e));
+        m_summary->addItem(list + QStringLiteral(" : ") + messageOf(e));
     }
 }
 
-void RebuildListsDialog::BitBtn2Click() { close(); }
+void RebuildListsDialog::closeDialog() { close(); }

@@ -18,8 +18,8 @@ public:
     explicit RebuildListsDialog(AppContext context, QWidget* parent = nullptr);
     ~RebuildListsDialog() override;
 
-    void BitBtn1Click();  // Recriar Tabelas
-    void BitBtn2Click();  // Fechar
+    void rebuildLists();  // Recriar Tabelas
+    void closeDialog();  // Fechar
     QStringList summary() const;
 
 private:
@@ -28,5 +28,5 @@ private:
 
     AppContext m_context;
     std::unique_ptr<Ui::RebuildListsDialog> m_ui;
-    QListWidget* lbResumo;
+    QListWidget* m_summary;
 };

@@ -20,18 +20,18 @@
 
 RecordWindow::RecordWindow(AppContext context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_context(context), DSCadastro(new ui::DataSource(this)), m_ui(std::make_unique<Ui::RecordWindow>())
+      m_context(context), m_recordSource(new ui::DataSource(this)), m_ui(std::make_unique<Ui::RecordWindow>())
 {
     m_ui->setupUi(this);
-    m_content = m_ui->pnlConteudo;
-    m_navigator = m_ui->DBNavigator;
-    QryCadastro.setObjectName(QStringLiteral("QryCadastro"));
-    QryCadastro.setConnection(&m_context.dm.DtbAP001);
-    QryCadastro.setTransaction(&m_context.dm.IBTransactionAP001);
-    DSCadastro->setObjectName(QStringLiteral("DSCadastro"));
-    DSCadastro->setDataSet(&QryCadastro);
+    m_content = m_ui->contentPanel;
+    m_navigator = m_ui->navigator;
+    m_record.setObjectName(QStringLiteral("QryCadastro"));
+    m_record.setConnection(&m_context.dataModule.connection);
+    m_record.setTransaction(&m_context.dataModule.transaction);
+    m_recordSource->setObjectName(QStringLiteral("DSCadastro"));
+    m_recordSource->setDataSet(&m_record);
     ui::EnterAsTab::install(this)->setObjectName(QStringLiteral("JvEnterAsTab1"));
-    m_navigator->setDataSource(DSCadastro);
+    m_navigator->setDataSource(m_recordSource);
     m_navigator->lastButton()->setToolTip(QStringLiteral("Ultimo registro"));
 
     struct ActionRow {
@@ -41,12 +41,12 @@ RecordWindow::RecordWindow(AppContext context, QWidget* parent)
         QStyle::StandardPixmap icon;
     };
     const ActionRow rows[] = {
-        {m_ui->actAdicionar, m_ui->ToolButton1, &RecordWindow::actAdicionarExecute, QStyle::SP_FileDialogNewFolder},
-        {m_ui->actApagar, m_ui->ToolButton2, &RecordWindow::actApagarExecute, QStyle::SP_TrashIcon},
-        {m_ui->actCancelar, m_ui->ToolButton3, &RecordWindow::actCancelarExecute, QStyle::SP_DialogCancelButton},
-        {m_ui->actConfirmar, m_ui->ToolButton4, &RecordWindow::actConfirmarExecute, QStyle::SP_DialogSaveButton},
-        {m_ui->ActLocalizar, m_ui->ToolButton6, &RecordWindow::ActLocalizarExecute, QStyle::SP_FileDialogContentsView},
-        {m_ui->actSair, m_ui->ToolButton5, &RecordWindow::actSairExecute, QStyle::SP_DialogCloseButton},
+        {m_ui->actAdicionar, m_ui->addButton, &RecordWindow::addNewRecord, QStyle::SP_FileDialogNewFolder},
+        {m_ui->actApagar, m_ui->deleteButton, &RecordWindow::deleteCurrentRecord, QStyle::SP_TrashIcon},
+        {m_ui->actCancelar, m_ui->cancelButton, &RecordWindow::cancelChanges, QStyle::SP_DialogCancelButton},
+        {m_ui->actConfirmar, m_ui->confirmButton, &RecordWindow::saveChanges, QStyle::SP_DialogSaveButton},
+        {m_ui->ActLocalizar, m_ui->findButton, &RecordWindow::findRecord, QStyle::SP_FileDialogContentsView},
+        {m_ui->actSair, m_ui->closeButton, &RecordWindow::closeWindow, QStyle::SP_DialogCloseButton},
     };
     for (const ActionRow& row : rows) {
         QAction* a = row.action;
@@ -65,18 +65,18 @@ RecordWindow::RecordWindow(AppContext context, QWidget* parent)
         guarded([&] { move = askBeforeLeavingEdit(false); });
         return move;
     });
-    connect(DSCadastro, &ui::DataSource::stateChanged, this, [this] { updateActions(); });
-    connect(DSCadastro, &ui::DataSource::recordChanged, this, [this] { updateActions(); });
+    connect(m_recordSource, &ui::DataSource::stateChanged, this, [this] { updateActions(); });
+    connect(m_recordSource, &ui::DataSource::recordChanged, this, [this] { updateActions(); });
 }
 
 RecordWindow::~RecordWindow()
 {
     // The derived window is gone by now: what it connected to the record's signals must not
     // run while the record closes.
-    DSCadastro->disconnect(this);
-    QryCadastro.disconnect(this);
+    m_recordSource->disconnect(this);
+    m_record.disconnect(this);
     try {
-        QryCadastro.close();
+        m_record.close();
     } catch (...) {
     }
 }
@@ -94,7 +94,7 @@ QToolButton* RecordWindow::toolButton(const QString& actionName) const { return 
 bool RecordWindow::guarded(const std::function<void()>& handler)
 {
     // Errors are worded by the window's data source: a required field is named by its label.
-    return ui::guarded(m_context.services, handler, [this](const std::exception& e) { return DSCadastro->operatorMessage(e); });
+    return ui::guarded(m_context.services, handler, [this](const std::exception& e) { return m_recordSource->operatorMessage(e); });
 }
 
 QString RecordWindow::text(const char* constant) const { return m_context.languages.constant(QString::fromLatin1(constant)); }
@@ -114,7 +114,7 @@ void RecordWindow::setActionVisible(const QString& actionName, bool visible)
 
 void RecordWindow::updateActions()
 {
-    ActionsUpdate();
+    updateOwnActions();
     for (const QString& name : std::as_const(m_hiddenActions))
         if (QAction* a = action(name))
             a->setEnabled(false);
@@ -133,106 +133,106 @@ void RecordWindow::setSizeable(bool on)
     }
 }
 
-bool RecordWindow::IsEditing() const { return QryCadastro.isEditing(); }
+bool RecordWindow::hasPendingEdit() const { return m_record.isEditing(); }
 
-void RecordWindow::SaveRecord()
+void RecordWindow::saveRecord()
 {
-    if (QryCadastro.isEditing())
-        QryCadastro.post();
+    if (m_record.isEditing())
+        m_record.post();
 }
 
-void RecordWindow::CancelRecord()
+void RecordWindow::discardRecord()
 {
-    if (QryCadastro.isEditing())
-        QryCadastro.cancel();
+    if (m_record.isEditing())
+        m_record.cancel();
 }
 
-void RecordWindow::LoadAutoCodeSetting()
+void RecordWindow::loadNumberingSwitch()
 {
-    if (IniSection.isEmpty() || IniKey.isEmpty())
+    if (numberingSection.isEmpty() || numberingKey.isEmpty())
         return;
     try {
         ini::IniFile ini(m_context.appDir + QStringLiteral("AP001.INI"));
-        const bool value = ini.readBool(IniSection, IniKey, true);
-        ini.writeBool(IniSection, IniKey, value);
-        AutoCode = value;
+        const bool value = ini.readBool(numberingSection, numberingKey, true);
+        ini.writeBool(numberingSection, numberingKey, value);
+        autoNumbering = value;
     } catch (...) {
         // The switch keeps its value when the file cannot be read or written.
     }
 }
 
-int RecordWindow::NextCode() { return AutoCode ? m_context.dm.NextCounter(CounterName) : 0; }
+int RecordWindow::nextNumber() { return autoNumbering ? m_context.dataModule.nextCounter(counterName) : 0; }
 
-void RecordWindow::LocateKey(int key)
+void RecordWindow::locateKey(int key)
 {
-    if (!QryCadastro.isActive() || KeyField.isEmpty())
+    if (!m_record.isActive() || keyField.isEmpty())
         return;
-    const db::DataSet::Bookmark here = QryCadastro.bookmark();
-    if (!QryCadastro.locate(KeyField, {key}) && QryCadastro.bookmarkValid(here))
-        QryCadastro.gotoBookmark(here);
+    const db::DataSet::Bookmark here = m_record.bookmark();
+    if (!m_record.locate(keyField, {key}) && m_record.bookmarkValid(here))
+        m_record.gotoBookmark(here);
 }
 
 bool RecordWindow::addRecord()
 {
-    if (IsEditing()) {
+    if (hasPendingEdit()) {
         switch (m_context.services.ask(text("MSGCONFGRAV"), ui::Buttons::YesNoCancel)) {
         case ui::Answer::Yes:
-            actConfirmarExecute();
+            saveChanges();
             break;
         case ui::Answer::No:
-            actCancelarExecute();
+            cancelChanges();
             break;
         default:
             return false;
         }
-        if (IsEditing())
+        if (hasPendingEdit())
             return false;  // the window's checks or the server refused the save: stay on it
     }
-    QryCadastro.insert();
+    m_record.insert();
     return true;
 }
 
-void RecordWindow::actApagarExecute()
+void RecordWindow::deleteCurrentRecord()
 {
-    if (!QryCadastro.isActive() || QryCadastro.isEmpty())
+    if (!m_record.isActive() || m_record.isEmpty())
         return;
     if (m_context.services.ask(text("MSGCONFEXCL"), ui::Buttons::YesNo) != ui::Answer::Yes)
         return;
-    QryCadastro.deleteRecord();
-    m_context.dm.IBTransactionAP001.commitRetaining();
+    m_record.deleteRecord();
+    m_context.dataModule.transaction.commitRetaining();
 }
 
-void RecordWindow::actCancelarExecute()
+void RecordWindow::cancelChanges()
 {
-    if (!IsEditing())
+    if (!hasPendingEdit())
         return;
-    CancelRecord();
-    if (m_context.dm.IBTransactionAP001.isActive())
-        m_context.dm.IBTransactionAP001.rollbackRetaining();
+    discardRecord();
+    if (m_context.dataModule.transaction.isActive())
+        m_context.dataModule.transaction.rollbackRetaining();
 }
 
-void RecordWindow::actConfirmarExecute()
+void RecordWindow::saveChanges()
 {
-    if (!IsEditing())
+    if (!hasPendingEdit())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct RestoreCursor {
         ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
     } restore;
-    m_context.dm.IBTransactionAP001.ensureStarted();
-    SaveRecord();
-    m_context.dm.IBTransactionAP001.commitRetaining();
+    m_context.dataModule.transaction.ensureStarted();
+    saveRecord();
+    m_context.dataModule.transaction.commitRetaining();
 }
 
-void RecordWindow::ActLocalizarExecute()
+void RecordWindow::findRecord()
 {
-    if (QryCadastro.isEditing())
-        actCancelarExecute();
+    if (m_record.isEditing())
+        cancelChanges();
 }
 
-void RecordWindow::actSairExecute() { close(); }
+void RecordWindow::closeWindow() { close(); }
 
-void RecordWindow::FormShow() { LoadAutoCodeSetting(); }
+void RecordWindow::firstShown() { loadNumberingSwitch(); }
 
 void RecordWindow::runFirstShow()
 {
@@ -240,7 +240,7 @@ void RecordWindow::runFirstShow()
         return;
     m_shown = true;
     new i18n::Translator(this, m_context.languages);
-    guarded([this] { FormShow(); });
+    guarded([this] { firstShown(); });
     updateActions();
 }
 
@@ -264,25 +264,25 @@ void RecordWindow::showEvent(QShowEvent* event)
 
 bool RecordWindow::askBeforeLeavingEdit(bool withCancel)
 {
-    if (!IsEditing())
+    if (!hasPendingEdit())
         return true;
     const ui::Answer a = m_context.services.ask(text("MSGRAVALTER"), withCancel ? ui::Buttons::YesNoCancel : ui::Buttons::YesNo);
     if (a == ui::Answer::Yes)
-        actConfirmarExecute();
+        saveChanges();
     else if (a == ui::Answer::No)
-        actCancelarExecute();
+        cancelChanges();
     else
         return false;
-    return !IsEditing();
+    return !hasPendingEdit();
 }
 
 void RecordWindow::reject()
 {
-    // Esc, the close button, close() and Sair all come here (FormCloseQuery, then FormClose).
+    // Esc, the close button, close() and Sair all come here (FormCloseQuery, then windowClosed).
     bool mayClose = false;
     guarded([&] { mayClose = askBeforeLeavingEdit(true); });
     if (!mayClose)
         return;
-    guarded([this] { FormClose(); });
+    guarded([this] { windowClosed(); });
     QDialog::reject();
 }

@@ -20,7 +20,7 @@ class FormPlacement;
 } // namespace ui
 
 /// The record maintenance window every registration window derives from: one updatable dataset
-/// (QryCadastro) edited in place on the default transaction, six actions (add, delete, cancel,
+/// (m_record) edited in place on the default transaction, six actions (add, delete, cancel,
 /// confirm, locate, leave), a navigator, the confirmation questions and the automatic numbering
 /// of new records from the counter table.
 ///
@@ -34,31 +34,31 @@ public:
     ~RecordWindow() override;
 
     // Numbering properties, set by the derived window before it is shown.
-    QString IniSection;
-    QString IniKey;
-    QString KeyField;
-    QString CounterName;
-    bool AutoCode = false;
+    QString numberingSection;
+    QString numberingKey;
+    QString keyField;
+    QString counterName;
+    bool autoNumbering = false;
 
-    virtual bool IsEditing() const;
-    virtual void SaveRecord();
-    virtual void CancelRecord();
+    virtual bool hasPendingEdit() const;
+    virtual void saveRecord();
+    virtual void discardRecord();
 
-    void LoadAutoCodeSetting();
-    int NextCode();
-    void LocateKey(int key);
+    void loadNumberingSwitch();
+    int nextNumber();
+    void locateKey(int key);
 
     /// The add of the base window; true when a new record was started.
     bool addRecord();
-    virtual void actAdicionarExecute() { addRecord(); }
-    virtual void actApagarExecute();
-    virtual void actCancelarExecute();
-    virtual void actConfirmarExecute();
-    virtual void ActLocalizarExecute();
-    virtual void actSairExecute();
+    virtual void addNewRecord() { addRecord(); }
+    virtual void deleteCurrentRecord();
+    virtual void cancelChanges();
+    virtual void saveChanges();
+    virtual void findRecord();
+    virtual void closeWindow();
 
-    db::DataSet& dataSet() { return QryCadastro; }
-    ui::DataSource* dataSource() const { return DSCadastro; }
+    db::DataSet& dataSet() { return m_record; }
+    ui::DataSource* dataSource() const { return m_recordSource; }
     /// One of the six actions (actAdicionar, ...) or an action the derived window added with addAction.
     QAction* action(const QString& name) const;
     ui::DBNavigator* navigator() const { return m_navigator; }
@@ -68,15 +68,15 @@ public:
     /// Shows or hides the tool button of an action. The action of a hidden button is disabled
     /// as well, so its shortcut does nothing either.
     void setActionVisible(const QString& actionName, bool visible);
-    /// Enables the actions by state: runs ActionsUpdate(), then keeps the actions of hidden buttons
-    /// disabled. Runs by itself when the state of QryCadastro changes; a window with pages calls
+    /// Enables the actions by state: runs updateOwnActions(), then keeps the actions of hidden buttons
+    /// disabled. Runs by itself when the state of m_record changes; a window with pages calls
     /// it when the page changes.
     void updateActions();
     /// A window the operator may resize and maximise (the base window has a fixed border). Set
     /// before the window is shown.
     void setSizeable(bool on);
     bool isSizeable() const { return m_sizeable; }
-    /// Runs the window's showing step (FormShow: numbering switch, opening its data) without
+    /// Runs the window's showing step (firstShown: numbering switch, opening its data) without
     /// showing it, for a caller that only needs the record loaded. Runs once, like the showing.
     void loadWithoutShowing();
     /// Keeps the window's place (FormStorage1) in the form-storage INI file, in the section of the
@@ -87,11 +87,11 @@ protected:
     /// Where the derived window puts its controls.
     QWidget* contentArea() const { return m_content; }
     /// The base window's showing: reads the numbering switch.
-    virtual void FormShow();
+    virtual void firstShown();
     /// Runs once the window is really closing (the close question, if any, was answered so).
-    virtual void FormClose() {}
+    virtual void windowClosed() {}
     /// The enabling handler of the actions; the base window enables everything.
-    virtual void ActionsUpdate() {}
+    virtual void updateOwnActions() {}
     void showEvent(QShowEvent* event) override;
     void reject() override;
     /// Runs an action handler inside the general error guard; false when it failed.
@@ -100,8 +100,8 @@ protected:
     QString text(const char* constant) const;
 
     AppContext m_context;
-    db::DataSet QryCadastro;
-    ui::DataSource* DSCadastro;
+    db::DataSet m_record;
+    ui::DataSource* m_recordSource;
 
 private:
     /// The question before leaving a pending record; true when the record is no longer pending.

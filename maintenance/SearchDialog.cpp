@@ -18,34 +18,34 @@
 #include <QVBoxLayout>
 
 SearchDialog::SearchDialog(AppContext context, QWidget* parent)
-    : QDialog(parent), m_context(context), DsLocalizar(new ui::DataSource(&QryLocalizar, this)), m_ui(std::make_unique<Ui::SearchDialog>())
+    : QDialog(parent), m_context(context), m_resultsSource(new ui::DataSource(&m_results, this)), m_ui(std::make_unique<Ui::SearchDialog>())
 {
     m_ui->setupUi(this);
-    QryLocalizar.setObjectName(QStringLiteral("QryLocalizar"));
-    QryLocalizar.setConnection(&m_context.dm.DtbAP001);
-    QryLocalizar.setTransaction(&m_context.dm.IBTransactionAP001);
-    LblLocalizar = m_ui->LblLocalizar;
-    EdtLocalizar = m_ui->EdtLocalizar;
-    BitBtn1 = m_ui->BitBtn1;
-    BitBtn2 = m_ui->BitBtn2;
-    BitBtn3 = m_ui->BitBtn3;
-    CkbPalavra = m_ui->CkbPalavra;
-    CkbSensitivo = m_ui->CkbSensitivo;
-    DBGrid1 = m_ui->DBGrid1;
-    DBNavigator1 = m_ui->DBNavigator1;
-    DBNavigator1->setDataSource(DsLocalizar);
-    DBGrid1->setDataSource(DsLocalizar);
+    m_results.setObjectName(QStringLiteral("QryLocalizar"));
+    m_results.setConnection(&m_context.dataModule.connection);
+    m_results.setTransaction(&m_context.dataModule.transaction);
+    m_searchLabel = m_ui->searchLabel;
+    m_searchEdit = m_ui->searchEdit;
+    m_searchButton = m_ui->searchButton;
+    m_closeButton = m_ui->closeButton;
+    m_closeOnSelectedButton = m_ui->closeOnSelectedButton;
+    m_wholeWordBox = m_ui->wholeWordBox;
+    m_caseSensitiveBox = m_ui->caseSensitiveBox;
+    m_grid = m_ui->resultsGrid;
+    m_navigator = m_ui->resultsNavigator;
+    m_navigator->setDataSource(m_resultsSource);
+    m_grid->setDataSource(m_resultsSource);
 
     auto guard = [this](void (SearchDialog::*handler)()) {
         return [this, handler] { ui::guarded(m_context.services, [this, handler] { (this->*handler)(); }); };
     };
-    connect(BitBtn1, &QPushButton::clicked, this, guard(&SearchDialog::ActLocalizarExecute));
-    connect(EdtLocalizar, &QLineEdit::returnPressed, this, guard(&SearchDialog::ActLocalizarExecute));
-    connect(BitBtn2, &QPushButton::clicked, this, guard(&SearchDialog::ActFecharExecute));
-    connect(BitBtn3, &QPushButton::clicked, this, guard(&SearchDialog::ActFecharPosicExecute));
-    connect(DBGrid1, &ui::DBGrid::rowActivated, this, guard(&SearchDialog::ActFecharPosicExecute));
+    connect(m_searchButton, &QPushButton::clicked, this, guard(&SearchDialog::runSearch));
+    connect(m_searchEdit, &QLineEdit::returnPressed, this, guard(&SearchDialog::runSearch));
+    connect(m_closeButton, &QPushButton::clicked, this, guard(&SearchDialog::closeWithoutChoice));
+    connect(m_closeOnSelectedButton, &QPushButton::clicked, this, guard(&SearchDialog::closeOnSelected));
+    connect(m_grid, &ui::DBGrid::rowActivated, this, guard(&SearchDialog::closeOnSelected));
     setColumns({QStringLiteral("Cod"), QStringLiteral("Descr.")}, {});
-    EdtLocalizar->setFocus();
+    m_searchEdit->setFocus();
 }
 
 SearchDialog::~SearchDialog() = default;
@@ -69,9 +69,9 @@ void SearchDialog::setColumns(const QStringList& titles, const QStringList& fiel
         columns << ui::DataSetModel::Column{fields.value(i), titles[i], i == 0 ? 8 : 40};
     // Without field names the grid shows the first columns of the result, in order.
     if (!fields.isEmpty())
-        DBGrid1->setColumns(columns);
+        m_grid->setColumns(columns);
     else
-        DBGrid1->setColumns({});
+        m_grid->setColumns({});
 }
 
 QString SearchDialog::condition(const QString& c, bool wholeWord, bool caseSensitive)
@@ -93,47 +93,47 @@ QString SearchDialog::searchValue(const QString& text, bool wholeWord)
 
 QStringList SearchDialog::queryLines(const QString& cond) const
 {
-    return {QStringLiteral("SELECT * FROM ") + SearchTable, QStringLiteral("WHERE"), cond};
+    return {QStringLiteral("SELECT * FROM ") + searchTable, QStringLiteral("WHERE"), cond};
 }
 
-void SearchDialog::ActLocalizarExecute()
+void SearchDialog::runSearch()
 {
-    QryLocalizar.close();
-    QryLocalizar.setSelectSql(queryLines(condition(SearchField, CkbPalavra->isChecked(), CkbSensitivo->isChecked())));
-    QryLocalizar.paramByName(QStringLiteral("TEXTO")).setAsString(searchValue(EdtLocalizar->text(), CkbPalavra->isChecked()));
-    bindExtra(QryLocalizar);
-    QryLocalizar.open();
+    m_results.close();
+    m_results.setSelectSql(queryLines(condition(searchField, m_wholeWordBox->isChecked(), m_caseSensitiveBox->isChecked())));
+    m_results.paramByName(QStringLiteral("TEXTO")).setAsString(searchValue(m_searchEdit->text(), m_wholeWordBox->isChecked()));
+    bindExtra(m_results);
+    m_results.open();
     m_searched = true;
-    if (m_fields.isEmpty() && QryLocalizar.fieldCount() >= 2) {
+    if (m_fields.isEmpty() && m_results.fieldCount() >= 2) {
         // The catalog dialogs show the table's first two columns: the key and the description.
-        DBGrid1->setColumns({{QryLocalizar.field(0).name(), QStringLiteral("Cod"), 8},
-                             {QryLocalizar.field(1).name(), QStringLiteral("Descr."), 40}});
+        m_grid->setColumns({{m_results.field(0).name(), QStringLiteral("Cod"), 8},
+                             {m_results.field(1).name(), QStringLiteral("Descr."), 40}});
     }
 }
 
-void SearchDialog::ActFecharExecute() { done(QDialog::Rejected); }
+void SearchDialog::closeWithoutChoice() { done(QDialog::Rejected); }
 
-void SearchDialog::ActFecharPosicExecute()
+void SearchDialog::closeOnSelected()
 {
     if (!closesWithoutSearch() && !m_searched) {
         m_context.services.showError(m_context.languages.constant(QStringLiteral("TXTLOCALREG")));
-        EdtLocalizar->setFocus();
+        m_searchEdit->setFocus();
         return;
     }
     done(QDialog::Accepted);
 }
 
-int SearchDialog::SelectedKey() const
+int SearchDialog::selectedKey() const
 {
-    if (!QryLocalizar.isActive() || QryLocalizar.isEmpty() || QryLocalizar.fieldCount() == 0)
+    if (!m_results.isActive() || m_results.isEmpty() || m_results.fieldCount() == 0)
         return 0;
-    return const_cast<db::DataSet&>(QryLocalizar).field(0).asInteger();
+    return const_cast<db::DataSet&>(m_results).field(0).asInteger();
 }
 
-QString SearchDialog::SelectedText() const
+QString SearchDialog::selectedText() const
 {
-    if (!QryLocalizar.isActive() || QryLocalizar.isEmpty())
+    if (!m_results.isActive() || m_results.isEmpty())
         return {};
-    db::Field* f = QryLocalizar.findField(SearchField);
+    db::Field* f = m_results.findField(searchField);
     return f ? f->asString() : QString();
 }

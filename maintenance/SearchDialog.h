@@ -33,22 +33,22 @@ public:
     SearchDialog(AppContext context, QWidget* parent = nullptr);
     ~SearchDialog() override;
 
-    QString SearchTable;
-    QString SearchField;
+    QString searchTable;
+    QString searchField;
 
     /// The key of the grid's current row; 0 without one.
-    virtual int SelectedKey() const;
-    QString SelectedText() const;
+    virtual int selectedKey() const;
+    QString selectedText() const;
 
-    void ActLocalizarExecute();
-    void ActFecharExecute();
-    void ActFecharPosicExecute();
+    void runSearch();
+    void closeWithoutChoice();
+    void closeOnSelected();
 
-    QLineEdit* searchEdit() const { return EdtLocalizar; }
-    QCheckBox* wholeWord() const { return CkbPalavra; }
-    QCheckBox* caseSensitive() const { return CkbSensitivo; }
-    db::DataSet& results() { return QryLocalizar; }
-    ui::DBGrid* grid() const { return DBGrid1; }
+    QLineEdit* searchEdit() const { return m_searchEdit; }
+    QCheckBox* wholeWord() const { return m_wholeWordBox; }
+    QCheckBox* caseSensitive() const { return m_caseSensitiveBox; }
+    db::DataSet& results() { return m_results; }
+    ui::DBGrid* grid() const { return m_grid; }
 
     /// The condition for column `column` with the options chosen; the text goes in as :TEXTO.
     static QString condition(const QString& column, bool wholeWord, bool caseSensitive);
@@ -56,7 +56,7 @@ public:
     static QString searchValue(const QString& text, bool wholeWord);
 
 protected:
-    /// The statement's lines for a condition; the base dialog searches SearchTable.
+    /// The statement's lines for a condition; the base dialog searches searchTable.
     virtual QStringList queryLines(const QString& condition) const;
     /// Whether "Fechar e Posicionar" may close before a search ran.
     virtual bool closesWithoutSearch() const { return true; }
@@ -66,17 +66,17 @@ protected:
     void showEvent(QShowEvent* event) override;
     /// Where a search dialog puts its own options, under the searched text.
     QVBoxLayout* optionsArea() const;
-    QPushButton* okButton() const { return BitBtn3; }
+    QPushButton* okButton() const { return m_closeOnSelectedButton; }
 
     AppContext m_context;
-    db::DataSet QryLocalizar;
-    ui::DataSource* DsLocalizar;
-    QLabel* LblLocalizar;
-    QLineEdit* EdtLocalizar;
-    QPushButton *BitBtn1, *BitBtn2, *BitBtn3;
-    QCheckBox *CkbPalavra, *CkbSensitivo;
-    ui::DBGrid* DBGrid1;
-    ui::DBNavigator* DBNavigator1;
+    db::DataSet m_results;
+    ui::DataSource* m_resultsSource;
+    QLabel* m_searchLabel;
+    QLineEdit* m_searchEdit;
+    QPushButton *m_searchButton, *m_closeButton, *m_closeOnSelectedButton;
+    QCheckBox *m_wholeWordBox, *m_caseSensitiveBox;
+    ui::DBGrid* m_grid;
+    ui::DBNavigator* m_navigator;
     QStringList m_fields;
 
 private:

@@ -16,15 +16,15 @@ VacancySearchDialog::VacancySearchDialog(AppContext context, QWidget* parent) : 
     setObjectName(QStringLiteral("TFDlgProcurarVaga"));
     setWindowTitle(QStringLiteral("Procurar Vaga"));
     okButton()->setText(QStringLiteral("Fechar e &Vincular"));
-    SearchTable = QStringLiteral("TVAGA");
-    SearchField = QStringLiteral("SDESCRVAGA");
+    searchTable = QStringLiteral("TVAGA");
+    searchField = QStringLiteral("SDESCRVAGA");
     auto* row = new QHBoxLayout;
     auto* label = new QLabel(QStringLiteral("Situação:"), this);
     label->setObjectName(QStringLiteral("lbStatus"));
-    cbStatus = new QComboBox(this);
-    cbStatus->setObjectName(QStringLiteral("cbStatus"));
+    m_statusCombo = new QComboBox(this);
+    m_statusCombo->setObjectName(QStringLiteral("cbStatus"));
     row->addWidget(label);
-    row->addWidget(cbStatus, 1);
+    row->addWidget(m_statusCombo, 1);
     optionsArea()->addLayout(row);
     setColumns({QStringLiteral("Cód.Vaga"), QStringLiteral("Título da Vaga"), QStringLiteral("Empresa")},
                {QStringLiteral("DWVAGA"), QStringLiteral("SDESCRVAGA"), QStringLiteral("SNOMEFANTASIA")});
@@ -33,20 +33,20 @@ VacancySearchDialog::VacancySearchDialog(AppContext context, QWidget* parent) : 
 
 void VacancySearchDialog::fillSituations()
 {
-    cbStatus->clear();
-    cbStatus->addItem(m_context.languages.constant(QStringLiteral("TXTTODAS___")));
-    auto q = m_context.dm.NewQuery();
+    m_statusCombo->clear();
+    m_statusCombo->addItem(m_context.languages.constant(QStringLiteral("TXTTODAS___")));
+    auto q = m_context.dataModule.newQuery();
     q->setSql(QStringLiteral("select distinct SSTATUS from TSTATUS order by SSTATUS"));
     for (q->open(); !q->eof(); q->next())
-        cbStatus->addItem(q->field(0).asString());
-    cbStatus->setCurrentIndex(0);
+        m_statusCombo->addItem(q->field(0).asString());
+    m_statusCombo->setCurrentIndex(0);
 }
 
 QStringList VacancySearchDialog::queryLines(const QString& cond) const
 {
     QStringList lines{QStringLiteral("select TVaga.dwVaga, sDescrVaga, tempresa.snomefantasia"), QStringLiteral("from TEMPRESA, TVaga"),
                       QStringLiteral("WHERE "), QStringLiteral("TEmpresa.dwEmpresa = TVaga.dwEmpresa ")};
-    if (cbStatus->currentIndex() > 0)
+    if (m_statusCombo->currentIndex() > 0)
         lines << QStringLiteral(" and UPPER(TVaga.sSituacao) LIKE UPPER(CAST(:SITUACAO AS VARCHAR(100)))");
     lines << QStringLiteral("and ") + cond;
     return lines;
@@ -54,12 +54,12 @@ QStringList VacancySearchDialog::queryLines(const QString& cond) const
 
 void VacancySearchDialog::bindExtra(db::DataSet& query) const
 {
-    if (cbStatus->currentIndex() > 0)
-        query.paramByName(QStringLiteral("SITUACAO")).setAsString(QLatin1Char('%') + cbStatus->currentText() + QLatin1Char('%'));
+    if (m_statusCombo->currentIndex() > 0)
+        query.paramByName(QStringLiteral("SITUACAO")).setAsString(QLatin1Char('%') + m_statusCombo->currentText() + QLatin1Char('%'));
 }
 
-int VacancySearchDialog::SelectedKey() const
+int VacancySearchDialog::selectedKey() const
 {
-    db::Field* f = QryLocalizar.isActive() && !QryLocalizar.isEmpty() ? QryLocalizar.findField(QStringLiteral("DWVaga")) : nullptr;
+    db::Field* f = m_results.isActive() && !m_results.isEmpty() ? m_results.findField(QStringLiteral("DWVaga")) : nullptr;
     return f ? f->asInteger() : 0;
 }

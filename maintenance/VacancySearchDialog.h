@@ -9,8 +9,8 @@ class VacancySearchDialog final : public SearchDialog {
     Q_OBJECT
 public:
     explicit VacancySearchDialog(AppContext context, QWidget* parent = nullptr);
-    int SelectedKey() const override;
-    QComboBox* situation() const { return cbStatus; }
+    int selectedKey() const override;
+    QComboBox* situation() const { return m_statusCombo; }
     /// Fills the situation box: "Todas", then the situations of TSTATUS.
     void fillSituations();
 
@@ -20,5 +20,5 @@ protected:
     bool closesWithoutSearch() const override { return false; }
 
 private:
-    QComboBox* cbStatus;
+    QComboBox* m_statusCombo;
 };

@@ -125,8 +125,8 @@ void DocumentMergeDialog::attachDetails()
 {
     for (db::DataSet* q : details()) {
         q->close();
-        q->setConnection(&m_context.dm.DtbAP001);
-        q->setTransaction(&m_context.dm.IBTransactionAP001);
+        q->setConnection(&m_context.dataModule.connection);
+        q->setTransaction(&m_context.dataModule.transaction);
     }
 }
 

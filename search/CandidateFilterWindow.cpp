@@ -161,7 +161,7 @@ void CandidateFilterWindow::LoadFieldCombo()
                                        {CandidateFilter::ConnectorOr, connectorText(CandidateFilter::ConnectorOr)},
                                        {CandidateFilter::OperatorLike, operatorText(CandidateFilter::OperatorLike)}});
     m_catalogue = std::make_unique<FieldCatalogue>();
-    const auto errors = m_catalogue->Load(m_context.dm.DtbAP001, m_context.dm.IBTransactionAP001);
+    const auto errors = m_catalogue->Load(m_context.dataModule.connection, m_context.dataModule.transaction);
     for (const CatalogueError& e : errors)
         m_context.services.showError(e.auxiliaryTable ? constant("ERRCARCAMPO")
                                                       : constant("ERRCARCAMPO") + QStringLiteral(": ") + e.fieldName);
@@ -402,7 +402,7 @@ void CandidateFilterWindow::linkResultToVacancy()
     VacancySearchDialog dialog(m_context, this);
     if (m_context.services.runModal(dialog) != QDialog::Accepted)
         return;
-    const int vacancy = dialog.SelectedKey();
+    const int vacancy = dialog.selectedKey();
     if (vacancy <= 0)
         return;
     LinkToVacancy(vacancy);
@@ -427,7 +427,7 @@ void CandidateFilterWindow::LinkToVacancy(int vacancyKey)
         return;
     }
     const VacancyLinkResult result =
-        linkCandidatesToVacancy(m_context.dm.DtbAP001, vacancyKey, candidates, m_context.services.now().date());
+        linkCandidatesToVacancy(m_context.dataModule.connection, vacancyKey, candidates, m_context.services.now().date());
     if (result.error) {
         m_context.services.showError(*result.error);
         return;

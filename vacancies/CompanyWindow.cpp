@@ -32,12 +32,12 @@ CompanyWindow::CompanyWindow(AppContext context, QWidget* parent)
     m_ui->dbcbUf->setTypingAllowed(true);
     m_ui->dbcbUf->setSorted(true);
     m_ui->dbcbUf->setItems(federativeUnits());
-    QryCadastro.setSelectSql(QStringLiteral("select * from TEMPRESA"));
-    QryCadastro.setInsertSql(QStringLiteral("insert into TEMPRESA (%1) values (%2)").arg(kColumns, kParams));
-    QryCadastro.setModifySql(QStringLiteral("update TEMPRESA set %1 where DWEMPRESA = :OLD_DWEMPRESA").arg(kAssignments));
-    QryCadastro.setDeleteSql(QStringLiteral("delete from TEMPRESA where DWEMPRESA = :OLD_DWEMPRESA"));
-    QryCadastro.setRefreshSql(QStringLiteral("Select %1 from TEMPRESA where DWEMPRESA = :DWEMPRESA").arg(kColumns));
-    ui::bindForm(contentArea(), {DSCadastro}, &m_context.services);
+    m_record.setSelectSql(QStringLiteral("select * from TEMPRESA"));
+    m_record.setInsertSql(QStringLiteral("insert into TEMPRESA (%1) values (%2)").arg(kColumns, kParams));
+    m_record.setModifySql(QStringLiteral("update TEMPRESA set %1 where DWEMPRESA = :OLD_DWEMPRESA").arg(kAssignments));
+    m_record.setDeleteSql(QStringLiteral("delete from TEMPRESA where DWEMPRESA = :OLD_DWEMPRESA"));
+    m_record.setRefreshSql(QStringLiteral("Select %1 from TEMPRESA where DWEMPRESA = :DWEMPRESA").arg(kColumns));
+    ui::bindForm(contentArea(), {m_recordSource}, &m_context.services);
     resize(720, 480);
 }
 
@@ -50,48 +50,48 @@ const QStringList& CompanyWindow::federativeUnits()
     return units;
 }
 
-void CompanyWindow::FormShow()
+void CompanyWindow::firstShown()
 {
-    KeyField = QStringLiteral("DWEMPRESA");
-    CounterName = QStringLiteral("TEMPRESA");
-    IniSection = QStringLiteral("CadastroDeEmpresa");
-    IniKey = QStringLiteral("GerarCodigoAuto");
-    RecordWindow::FormShow();
-    showKeyEdit(m_ui->EdtCodigo, AutoCode);
+    keyField = QStringLiteral("DWEMPRESA");
+    counterName = QStringLiteral("TEMPRESA");
+    numberingSection = QStringLiteral("CadastroDeEmpresa");
+    numberingKey = QStringLiteral("GerarCodigoAuto");
+    RecordWindow::firstShown();
+    showKeyEdit(m_ui->EdtCodigo, autoNumbering);
     if (m_context.languages.currentLanguage() != kBaseLanguage)
         for (QWidget* w : {static_cast<QWidget*>(m_ui->lbCnpj), static_cast<QWidget*>(m_ui->dbeCnpj), static_cast<QWidget*>(m_ui->lbUF),
                            static_cast<QWidget*>(m_ui->dbcbUf)})
             w->hide();
-    QryCadastro.open();
+    m_record.open();
     // The operator starts in the first field he can type into.
-    (AutoCode ? m_ui->EdtDescricao : m_ui->EdtCodigo)->setFocus();
+    (autoNumbering ? m_ui->EdtDescricao : m_ui->EdtCodigo)->setFocus();
 }
 
-void CompanyWindow::FormClose() { QryCadastro.close(); }
+void CompanyWindow::windowClosed() { m_record.close(); }
 
-void CompanyWindow::actAdicionarExecute()
+void CompanyWindow::addNewRecord()
 {
     if (!addRecord())
         return;
-    if (AutoCode) {
-        QryCadastro.fieldByName(KeyField).setValue(NextCode());
+    if (autoNumbering) {
+        m_record.fieldByName(keyField).setValue(nextNumber());
         m_ui->EdtDescricao->setFocus();
     } else {
         m_ui->EdtCodigo->setFocus();
     }
 }
 
-void CompanyWindow::actConfirmarExecute()
+void CompanyWindow::saveChanges()
 {
-    if (IsEditing())
+    if (hasPendingEdit())
         numberTypedRow(*this);
-    RecordWindow::actConfirmarExecute();
+    RecordWindow::saveChanges();
 }
 
-void CompanyWindow::ActLocalizarExecute()
+void CompanyWindow::findRecord()
 {
-    RecordWindow::ActLocalizarExecute();
+    RecordWindow::findRecord();
     CompanySearchDialog dialog(m_context, this);
     if (m_context.services.runModal(dialog) == QDialog::Accepted)
-        LocateKey(dialog.SelectedKey());
+        locateKey(dialog.selectedKey());
 }

@@ -21,16 +21,16 @@ public:
     explicit CompanyWindow(AppContext context, QWidget* parent = nullptr);
     ~CompanyWindow() override;
 
-    void actAdicionarExecute() override;
-    void actConfirmarExecute() override;
-    void ActLocalizarExecute() override;
+    void addNewRecord() override;
+    void saveChanges() override;
+    void findRecord() override;
 
     /// The 27 federative units the UF box offers.
     static const QStringList& federativeUnits();
 
 protected:
-    void FormShow() override;
-    void FormClose() override;
+    void firstShown() override;
+    void windowClosed() override;
 
 private:
     std::unique_ptr<Ui::CompanyWindow> m_ui;

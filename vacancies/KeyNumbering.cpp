@@ -18,9 +18,9 @@ void showKeyEdit(ui::DBEdit* edit, bool autoCode)
 void numberTypedRow(RecordWindow& window)
 {
     db::DataSet& ds = window.dataSet();
-    if (!window.AutoCode || ds.state() != db::DataSet::State::Insert || window.KeyField.isEmpty())
+    if (!window.autoNumbering || ds.state() != db::DataSet::State::Insert || window.keyField.isEmpty())
         return;
-    db::Field& key = ds.fieldByName(window.KeyField);
+    db::Field& key = ds.fieldByName(window.keyField);
     if (key.isNull())
-        key.setValue(window.NextCode());
+        key.setValue(window.nextNumber());
 }

@@ -20,22 +20,22 @@ SelectionProcessDialog::SelectionProcessDialog(AppContext context, QWidget* pare
     setObjectName(QStringLiteral("TfcdProcessoSeletivo"));
     setWindowTitle(QStringLiteral("Processo Seletivo"));
     m_ui->setupUi(contentArea());
-    QryCadastro.setSelectSql(QStringLiteral("select * from TVAGACANDIDATO where DWCANDIDATO= :DWCANDIDATO and DWVAGA= :DWVAGA"));
-    QryCadastro.setInsertSql(QStringLiteral("insert into TVAGACANDIDATO (DWVAGA, DWCANDIDATO, SINFCOMPL, DTSELECAO, BYSTATUS) "
+    m_record.setSelectSql(QStringLiteral("select * from TVAGACANDIDATO where DWCANDIDATO= :DWCANDIDATO and DWVAGA= :DWVAGA"));
+    m_record.setInsertSql(QStringLiteral("insert into TVAGACANDIDATO (DWVAGA, DWCANDIDATO, SINFCOMPL, DTSELECAO, BYSTATUS) "
                                             "values (:DWVAGA, :DWCANDIDATO, :SINFCOMPL, :DTSELECAO, :BYSTATUS)"));
-    QryCadastro.setModifySql(QStringLiteral("update TVAGACANDIDATO set DWVAGA = :DWVAGA, DWCANDIDATO = :DWCANDIDATO, "
+    m_record.setModifySql(QStringLiteral("update TVAGACANDIDATO set DWVAGA = :DWVAGA, DWCANDIDATO = :DWCANDIDATO, "
                                             "SINFCOMPL = :SINFCOMPL, DTSELECAO = :DTSELECAO, BYSTATUS = :BYSTATUS "
                                             "where DWVAGA = :OLD_DWVAGA and DWCANDIDATO = :OLD_DWCANDIDATO"));
-    QryCadastro.setDeleteSql(QStringLiteral("delete from TVAGACANDIDATO where DWVAGA = :OLD_DWVAGA and DWCANDIDATO = :OLD_DWCANDIDATO"));
-    QryCadastro.setRefreshSql(QStringLiteral("Select DWVAGA, DWCANDIDATO, SINFCOMPL, DTSELECAO, BYSTATUS from TVAGACANDIDATO "
+    m_record.setDeleteSql(QStringLiteral("delete from TVAGACANDIDATO where DWVAGA = :OLD_DWVAGA and DWCANDIDATO = :OLD_DWCANDIDATO"));
+    m_record.setRefreshSql(QStringLiteral("Select DWVAGA, DWCANDIDATO, SINFCOMPL, DTSELECAO, BYSTATUS from TVAGACANDIDATO "
                                              "where DWVAGA = :DWVAGA and DWCANDIDATO = :DWCANDIDATO"));
     QryCadastro.setKeyFields({QStringLiteral("DWVAGA"), QStringLiteral("DWCANDIDATO")});
     QryCadastro.beforePost = [this](db::DataSet&) { setCandidateBeforePost(); };
     for (auto [list, name, sql] : {std::tuple{&m_vacancies, "qConsVagas", "select DWVAGA, SDESCRVAGA from TVAGA"},
                                    std::tuple{&m_statuses, "qVagaCandStatus", "select * from TVAGACANDSTATUS"}}) {
         list->setObjectName(QString::fromLatin1(name));
-        list->setConnection(&m_context.dm.DtbAP001);
-        list->setTransaction(&m_context.dm.IBTransactionAP001);
+        list->setConnection(&m_context.dataModule.connection);
+        list->setTransaction(&m_context.dataModule.transaction);
         list->setSelectSql(QString::fromLatin1(sql));
     }
     ui::bindForm(contentArea(), {DSCadastro}, &m_context.services);
@@ -66,7 +66,7 @@ QString SelectionProcessDialog::CandidateEntriesSql()
 
 void SelectionProcessDialog::prepareAdd(int candidateKey)
 {
-    QryCadastro.open();
+    m_record.open();
     action(QStringLiteral("actAdicionar"))->trigger();
     CandidateKey = candidateKey;
     VacancyKey = 0;
@@ -74,7 +74,7 @@ void SelectionProcessDialog::prepareAdd(int candidateKey)
 
 void SelectionProcessDialog::prepareEdit(int candidateKey, int vacancyKey)
 {
-    QryCadastro.open();
+    m_record.open();
     CandidateKey = candidateKey;
     VacancyKey = vacancyKey;
 }
@@ -83,28 +83,28 @@ bool SelectionProcessDialog::deleteEntry(int candidateKey, int vacancyKey)
 {
     prepareEdit(candidateKey, vacancyKey);
     loadWithoutShowing();
-    if (QryCadastro.isEmpty())
+    if (m_record.isEmpty())
         return false;
     action(QStringLiteral("actApagar"))->trigger();
-    return QryCadastro.isEmpty();
+    return m_record.isEmpty();
 }
 
-void SelectionProcessDialog::FormShow()
+void SelectionProcessDialog::firstShown()
 {
     RecordWindow::FormShow();
     m_ui->vacancyCombo->setList(&m_vacancies, QStringLiteral("DWVAGA"), QStringLiteral("SDESCRVAGA"));
     m_ui->statusCombo->setList(&m_statuses, QStringLiteral("BYSTATUS"), QStringLiteral("SDESCRSTATUS"));
     m_ui->vacancyCombo->setFocus();
     // A new entry begun by the caller stays; otherwise the entry of the pair, or nothing.
-    if (QryCadastro.state() == db::DataSet::State::Insert)
+    if (m_record.state() == db::DataSet::State::Insert)
         return;
-    QryCadastro.close();
-    QryCadastro.paramByName(QStringLiteral("DWVAGA")).setValue(VacancyKey);
-    QryCadastro.paramByName(QStringLiteral("DWCANDIDATO")).setValue(CandidateKey);
-    QryCadastro.open();
+    m_record.close();
+    m_record.paramByName(QStringLiteral("DWVAGA")).setValue(VacancyKey);
+    m_record.paramByName(QStringLiteral("DWCANDIDATO")).setValue(CandidateKey);
+    m_record.open();
 }
 
-void SelectionProcessDialog::FormClose()
+void SelectionProcessDialog::windowClosed()
 {
     m_vacancies.close();
     QryCadastro.close();
@@ -112,16 +112,16 @@ void SelectionProcessDialog::FormClose()
 
 void SelectionProcessDialog::setCandidateBeforePost() { QryCadastro.fieldByName(QStringLiteral("DWCANDIDATO")).setValue(CandidateKey); }
 
-void SelectionProcessDialog::actConfirmarExecute()
+void SelectionProcessDialog::saveChanges()
 {
-    if (!IsEditing())
+    if (!hasPendingEdit())
         return;
-    DSCadastro->updateRecord();
-    if (QryCadastro.fieldByName(QStringLiteral("BYSTATUS")).isNull()) {
+    m_recordSource->updateRecord();
+    if (m_record.fieldByName(QStringLiteral("BYSTATUS")).isNull()) {
         m_context.services.showMessage(text("MSGCMPSITUA"));
         return;
     }
-    RecordWindow::actConfirmarExecute();
+    RecordWindow::saveChanges();
 }
 
 void SelectionProcessDialog::openVacancies()

@@ -31,9 +31,9 @@ public:
     /// The vacancy of the entry to edit or delete; 0 when a new entry is added.
     int VacancyKey = 0;
 
-    /// Opens QryCadastro, begins a new entry (actAdicionar) and sets the keys (vacancy 0).
+    /// Opens m_record, begins a new entry (actAdicionar) and sets the keys (vacancy 0).
     void prepareAdd(int candidateKey);
-    /// Opens QryCadastro and sets the keys; the showing loads the entry of the pair.
+    /// Opens m_record and sets the keys; the showing loads the entry of the pair.
     void prepareEdit(int candidateKey, int vacancyKey);
     /// Loads the entry of the pair without showing the window, then runs the base window's
     /// delete: the question MSGCONFEXCL, and on Yes the delete with its commit. False when the
@@ -50,8 +50,8 @@ public:
     void editStatuses();
 
 protected:
-    void FormShow() override;
-    void FormClose() override;
+    void firstShown() override;
+    void windowClosed() override;
 
 private:
     void setCandidateBeforePost();

@@ -65,25 +65,25 @@ VacancyWindow::~VacancyWindow()
     }
 }
 
-void VacancyWindow::FormShow()
+void VacancyWindow::firstShown()
 {
-    KeyField = QStringLiteral("DWVAGA");
-    CounterName = QStringLiteral("TVAGA");
-    IniSection = QStringLiteral("CadastroDeVaga");
-    IniKey = QStringLiteral("GerarCodigoAuto");
-    RecordWindow::FormShow();
-    showKeyEdit(m_ui->EdtCodigo, AutoCode);
-    QryCadastro.open();
+    keyField = QStringLiteral("DWVAGA");
+    counterName = QStringLiteral("TVAGA");
+    numberingSection = QStringLiteral("CadastroDeVaga");
+    numberingKey = QStringLiteral("GerarCodigoAuto");
+    RecordWindow::firstShown();
+    showKeyEdit(m_ui->EdtCodigo, autoNumbering);
+    m_record.open();
     LoadList(QStringLiteral("TTPANUNCIO"), QStringLiteral("STPANUNCIO"));
     LoadList(QStringLiteral("TSEGMENTO"), QStringLiteral("SSEGMENTO"));
     LoadList(QStringLiteral("TTPVAGA"), QStringLiteral("STPVAGA"));
     LoadList(QStringLiteral("TSTATUS"), QStringLiteral("SSTATUS"));
     m_ui->companyCombo->setList(&m_companies, QStringLiteral("DWEMPRESA"), QStringLiteral("SNOMEFANTASIA"));
     // The operator starts in the first field he can type into.
-    (AutoCode ? m_ui->EdtDescricao : m_ui->EdtCodigo)->setFocus();
+    (autoNumbering ? m_ui->EdtDescricao : m_ui->EdtCodigo)->setFocus();
 }
 
-void VacancyWindow::FormClose()
+void VacancyWindow::windowClosed()
 {
     QryCadastro.close();
     m_companies.close();
@@ -119,7 +119,7 @@ void VacancyWindow::LoadList(const QString& table, const QString& column)
 {
     const QString t = table.toUpper(), c = column.toUpper();
     try {
-        db::Query q(&m_context.dm.DtbAP001, &m_context.dm.IBTransactionAP001);
+        db::Query q(&m_context.dataModule.connection, &m_context.dataModule.transaction);
         q.setSql(QStringLiteral("SELECT * from ") + t + QStringLiteral(" order by ") + c);
         q.open();
         if (ui::DBComboBox* box = comboOfColumn(c))
@@ -136,38 +136,38 @@ void VacancyWindow::LoadList(const QString& table, const QString& column)
     }
 }
 
-void VacancyWindow::actAdicionarExecute()
+void VacancyWindow::addNewRecord()
 {
     if (!addRecord())
         return;
-    if (AutoCode) {
-        QryCadastro.fieldByName(KeyField).setValue(NextCode());
+    if (autoNumbering) {
+        m_record.fieldByName(keyField).setValue(nextNumber());
         m_ui->EdtDescricao->setFocus();
     } else {
         m_ui->EdtCodigo->setFocus();
     }
 }
 
-void VacancyWindow::actConfirmarExecute()
+void VacancyWindow::saveChanges()
 {
-    if (IsEditing())
+    if (hasPendingEdit())
         numberTypedRow(*this);
-    RecordWindow::actConfirmarExecute();
+    RecordWindow::saveChanges();
 }
 
-void VacancyWindow::ActLocalizarExecute()
+void VacancyWindow::findRecord()
 {
-    if (IsEditing()) {
+    if (hasPendingEdit()) {
         if (m_context.services.ask(text("MSGRAVALTER"), ui::Buttons::YesNo) == ui::Answer::Yes)
-            actConfirmarExecute();
+            saveChanges();
         else
-            actCancelarExecute();
-        if (IsEditing())
+            cancelChanges();
+        if (hasPendingEdit())
             return;  // the save was refused: the operator stays on the record
     }
     VacancySearchDialog dialog(m_context, this);
     if (m_context.services.runModal(dialog) == QDialog::Accepted)
-        LocateKey(dialog.SelectedKey());
+        locateKey(dialog.selectedKey());
 }
 
 void VacancyWindow::editList(const char* caption, const char* table, const char* key, const char* textColumn, const char* column)

@@ -21,12 +21,12 @@ public:
     explicit VacancyWindow(AppContext context, QWidget* parent = nullptr);
     ~VacancyWindow() override;
 
-    void actAdicionarExecute() override;
-    void actConfirmarExecute() override;
+    void addNewRecord() override;
+    void saveChanges() override;
     /// Saving or discarding a pending change is asked first: the search moves to another
     /// vacancy, and a change carried along into the open transaction would be kept or lost by
     /// whatever commits or rolls back next.
-    void ActLocalizarExecute() override;
+    void findRecord() override;
 
     /// Fills the box of a list column (STPANUNCIO, SSEGMENTO, STPVAGA, SSTATUS) with the texts
     /// of its table, in the order of the texts; a table that cannot be read is reported
@@ -40,8 +40,8 @@ public:
     void editSituations();  // of a vacancy
 
 protected:
-    void FormShow() override;
-    void FormClose() override;
+    void firstShown() override;
+    void windowClosed() override;
 
 private:
     ui::DBComboBox* comboOfColumn(const QString& column) const;

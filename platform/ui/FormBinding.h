@@ -6,7 +6,7 @@
 // "dataSource". One call after setupUi() connects the whole form:
 //
 //     ui.setupUi(this);
-//     ui::bindForm(this, {DSCadastro, DsEscolar}, &m_context.services);
+//     ui::bindForm(this, {m_recordSource, DsEscolar}, &m_context.services);
 //
 // A control without "dataSource" goes to the first data source given, unless it is bound
 // already (a widget of its own inside the form). A widget that carries "dataField" but is no

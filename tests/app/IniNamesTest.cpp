@@ -128,7 +128,7 @@ TEST_F(IniNames, TheProgramWritesTheSameSectionsAndKeys)
     }
     testing_support::writeFile(appDir + QStringLiteral("KorvaneConvBD.INI"), "[Database]\nArqConv1=conv1.sql\n");
     testing_support::writeFile(appDir + QStringLiteral("conv1.sql"), "update TCONTREG set WPROX_TCOR = WPROX_TCOR@\n");
-    dm->RunUpdateScripts();
+    dataModule->runUpdateScripts();
 
     for (const char* file : {"AP001.INI", "Korvane.ini", "KRVLink.ini", "KorvaneConvBD.INI"}) {
         QStringList expected;

@@ -149,7 +149,7 @@ const WindowCase kWindows[] = {
     {"TfcdProcessoSeletivo",
      [](AppContext c) -> std::unique_ptr<QWidget> {
          // One candidate's entry in a vacancy, as the candidate window's page opens it.
-         std::unique_ptr<db::Query> entry = c.dm.NewQuery();
+         std::unique_ptr<db::Query> entry = c.dataModule.newQuery();
          entry->setSql(QStringLiteral("select first 1 DWCANDIDATO, DWVAGA from TVAGACANDIDATO"));
          entry->open();
          auto d = std::make_unique<SelectionProcessDialog>(c);

@@ -91,7 +91,7 @@ protected:
             d.show();
             QTest::keyClicks(search.searchEdit(), text);
             QTest::keyClick(search.searchEdit(), Qt::Key_Return);
-            QTest::mouseClick(search.findChild<QPushButton*>(QStringLiteral("BitBtn3")), Qt::LeftButton);
+            QTest::mouseClick(search.findChild<QPushButton*>(QStringLiteral("closeOnSelectedButton")), Qt::LeftButton);
             return d.result();
         };
     }
@@ -175,7 +175,7 @@ TEST_F(CandidateWindowTest, NumberingOffLeavesTheCodeToTheOperator)
     show();
     const int before = counter();
     press(Qt::Key_F5);
-    EXPECT_FALSE(window->AutoCode);
+    EXPECT_FALSE(window->autoNumbering);
     EXPECT_TRUE(ds().fieldByName(QStringLiteral("DWCANDIDATO")).isNull());
     EXPECT_EQ(QApplication::focusWidget(), ctl("EdtCodigo"));
     EXPECT_FALSE(ctl<QLineEdit>("EdtCodigo")->isReadOnly());
@@ -429,7 +429,7 @@ TEST_F(CandidateWindowTest, AnErrorWhileTheMergeDialogComesUpIsShownAndTheWindow
     showCandidate(3);
     // The server refuses a statement while the dialog is being brought up.
     services.onModal = [this](QDialog&) -> int {
-        db::Query lost(&dm->DtbAP001, &dm->IBTransactionAP001);
+        db::Query lost(&dataModule->connection, &dataModule->transaction);
         lost.setSql(QStringLiteral("select * from TMODELO_PERDIDO"));
         lost.open();
         return int(QDialog::Rejected);

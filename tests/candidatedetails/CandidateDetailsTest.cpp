@@ -405,7 +405,7 @@ TEST_F(CandidateDetailsTest, TheCourseButtonEditsTheCourseListAndTheNewCourseCan
         auto& editor = dynamic_cast<CodeListEditor&>(dlg);
         caption = editor.windowTitle();
         editor.show();
-        click(child(&editor, "ToolButton1"));  // Adicionar
+        click(child(&editor, "addButton"));  // Adicionar
         ui::DBGrid* grid = editor.grid();
         const QModelIndex cell = grid->model()->index(editor.table().recNo(), grid->model()->columnCount() - 1);
         const QPoint at = grid->visualRect(cell).center();
@@ -415,8 +415,8 @@ TEST_F(CandidateDetailsTest, TheCourseButtonEditsTheCourseListAndTheNewCourseCan
         EXPECT_NE(cellEditor, nullptr);
         if (cellEditor)
             QTest::keyClicks(cellEditor, str("Mecatronica"));
-        click(child(&editor, "ToolButton4"));  // Confirmar
-        click(child(&editor, "ToolButton5"));  // Fechar
+        click(child(&editor, "confirmButton"));  // Confirmar
+        click(child(&editor, "closeButton"));  // Fechar
         return int(QDialog::Accepted);
     };
     click(child(&d, "sbCursos"));
@@ -444,8 +444,8 @@ TEST_F(CandidateDetailsTest, TheFunctionButtonOpensTheFunctionWindowAndTheNewFun
         functions.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&functions));
         clickTool(functions, "actAdicionar");
-        EXPECT_EQ(QApplication::focusWidget(), functions.EdtDescricao);
-        QTest::keyClicks(functions.EdtDescricao, QStringLiteral("Caldeireiro"));
+        EXPECT_EQ(QApplication::focusWidget(), functions.descriptionEdit);
+        QTest::keyClicks(functions.descriptionEdit, QStringLiteral("Caldeireiro"));
         clickTool(functions, "actConfirmar");
         clickTool(functions, "actSair");
         return int(QDialog::Rejected);

@@ -29,10 +29,10 @@ protected:
     explicit ConsultationFixture(int demoCandidates = 0) : database(demoCandidates)
     {
         testing_support::writeProgramIni(appDir, database.path());
-        dm = std::make_unique<DataModule>(appDir, &services);
+        dataModule = std::make_unique<DataModule>(appDir, &services);
     }
-    ~ConsultationFixture() override { dm.reset(); }
-    AppContext context() { return AppContext{*dm, services, Languages(), appDir}; }
+    ~ConsultationFixture() override { dataModule.reset(); }
+    AppContext context() { return AppContext{*dataModule, services, Languages(), appDir}; }
     static QString u(const char* s) { return QString::fromUtf8(s); }
 
     void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
@@ -154,7 +154,7 @@ protected:
     QTemporaryDir dir;
     QString appDir = dir.path() + QLatin1Char('/');
     testing_support::FakeServices services;
-    std::unique_ptr<DataModule> dm;
+    std::unique_ptr<DataModule> dataModule;
     QString lastPdf;
     int previews = 0;
 };

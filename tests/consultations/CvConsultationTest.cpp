@@ -265,7 +265,7 @@ TEST_F(CvConsultation, LinksTheWholeResultSkippingOnlyTheAlreadyLinked)
         auto& dialog = dynamic_cast<SearchDialog&>(d);
         QTest::keyClicks(dialog.searchEdit(), u("Programador"));
         QTest::keyClick(dialog.searchEdit(), Qt::Key_Return);
-        click(dialog.findChild<QPushButton*>(u("BitBtn3")));
+        click(dialog.findChild<QPushButton*>(u("closeOnSelectedButton")));
         return dialog.result();
     };
     click(f->linkVacancyButton);

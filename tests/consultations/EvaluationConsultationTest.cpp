@@ -192,7 +192,7 @@ TEST_F(CvCleanUp, TheReportPrintsTheCriteriaTheRowsAndTheirCount)
 TEST_F(CvCleanUp, DeletesTheListedCandidatesWithTheirRowsAndKeepsPendingWork)
 {
     // Work another window left pending on the shared transaction.
-    db::Query pending(&dm->DtbAP001, &dm->IBTransactionAP001);
+    db::Query pending(&dataModule->connection, &dataModule->transaction);
     pending.setSql(u("insert into TFUNCAO (WFUNCAO, SDESCRFUNCAO) values (9, 'Pendente')"));
     pending.execSql();
     pick(f->typeCombo, 1);
@@ -238,7 +238,7 @@ TEST_F(CvCleanUp, AFailureInTheMiddleDeletesNothingShowsTheServersTextAndKeepsPe
     database.exec(u("create exception E_CANDIDATO_PROTEGIDO 'Candidato protegido pela auditoria'"));
     database.exec(u("create trigger T_PROTEGE for TCANDIDATO before delete as begin "
                     "if (old.DWCANDIDATO = 3) then exception E_CANDIDATO_PROTEGIDO; end"));
-    db::Query pending(&dm->DtbAP001, &dm->IBTransactionAP001);
+    db::Query pending(&dataModule->connection, &dataModule->transaction);
     pending.setSql(u("insert into TFUNCAO (WFUNCAO, SDESCRFUNCAO) values (9, 'Pendente')"));
     pending.execSql();
     run();

@@ -36,7 +36,7 @@ protected:
                 searchedColumn = candidates->FilterField;
             QTest::keyClicks(dialog.searchEdit(), text);
             QTest::keyClick(dialog.searchEdit(), Qt::Key_Return);
-            click(dialog.findChild<QPushButton*>(u("BitBtn3")));
+            click(dialog.findChild<QPushButton*>(u("closeOnSelectedButton")));
             return dialog.result();
         };
     }

@@ -56,7 +56,7 @@ protected:
             auto& dialog = dynamic_cast<CompanySearchDialog&>(d);
             QTest::keyClicks(dialog.searchEdit(), text);
             QTest::keyClick(dialog.searchEdit(), Qt::Key_Return);
-            click(dialog.findChild<QPushButton*>(u("BitBtn3")));
+            click(dialog.findChild<QPushButton*>(u("closeOnSelectedButton")));
             return dialog.result();
         };
         click(f->companyButton);
@@ -330,8 +330,8 @@ TEST_F(VacancyConsultation, PrintingRunsTheConsultationWhenItsResultIsOfTheOther
 TEST_F(VacancyConsultation, TheSituationsThatCannotBeReadAreNamedAndAllRemains)
 {
     window.reset();
-    if (dm->IBTransactionAP001.isActive())
-        dm->IBTransactionAP001.commit();
+    if (dataModule->transaction.isActive())
+        dataModule->transaction.commit();
     // Without the column, reading the situations fails.
     database.exec(u("drop index IX_TVAGA_SITUACAO"));
     database.exec(u("alter table TVAGA drop SSITUACAO"));

@@ -85,11 +85,11 @@ protected:
         previousFolder = QDir::currentPath();
         QDir::setCurrent(dir.path());
         database.exec(QStringLiteral("insert into TCANDIDATO (DWCANDIDATO, SNOME) values (1, 'Ana')"));
-        dm = std::make_unique<DataModule>(appDir, &messages);
+        dataModule = std::make_unique<DataModule>(appDir, &messages);
     }
     ~CounterTest() override
     {
-        dm.reset();
+        dataModule.reset();
         QDir::setCurrent(previousFolder);
     }
     int counter(const QString& name)
@@ -118,7 +118,7 @@ protected:
     QString appDir = dir.path() + QLatin1Char('/');
     QString previousFolder;
     RecordingMessages messages;
-    std::unique_ptr<DataModule> dm;
+    std::unique_ptr<DataModule> dataModule;
 };
 
 TEST_F(CounterTest, TwoConnectionsTakingNumbersAtOnceNeverShareOne)
@@ -131,12 +131,12 @@ TEST_F(CounterTest, TwoConnectionsTakingNumbersAtOnceNeverShareOne)
     std::vector<int> mine, theirs;
     auto take = [](DataModule& module, std::vector<int>& numbers) {
         for (int i = 0; i < kEach; ++i)
-            numbers.push_back(module.NextCounter(QStringLiteral("TCANDIDATO")));
+            numbers.push_back(module.nextCounter(QStringLiteral("TCANDIDATO")));
     };
     // Each module settles its connection before the race starts.
-    mine.push_back(dm->NextCounter(QStringLiteral("TCANDIDATO")));
-    theirs.push_back(other.NextCounter(QStringLiteral("TCANDIDATO")));
-    std::thread a([&] { take(*dm, mine); });
+    mine.push_back(dataModule->nextCounter(QStringLiteral("TCANDIDATO")));
+    theirs.push_back(other.nextCounter(QStringLiteral("TCANDIDATO")));
+    std::thread a([&] { take(*dataModule, mine); });
     std::thread b([&] { take(other, theirs); });
     a.join();
     b.join();
@@ -148,22 +148,22 @@ TEST_F(CounterTest, TwoConnectionsTakingNumbersAtOnceNeverShareOne)
 
     // The schooling trigger numbers rows of two connections at once, next to the data module.
     auto insertRows = [&](DataModule& module) {
-        auto q = module.NewQuery();
+        auto q = module.newQuery();
         q->setSql(kInsertSchooling.arg(0));
         for (int i = 0; i < 100; ++i) {
             q->execSql();
-            module.IBTransactionAP001.commitRetaining();
+            module.transaction.commitRetaining();
         }
-        module.IBTransactionAP001.commit();
+        module.transaction.commit();
     };
     QTemporaryDir thirdDir;
     const QString thirdAppDir = thirdDir.path() + QLatin1Char('/');
     writeProgramIni(thirdAppDir, database.path());
     DataModule third(thirdAppDir, nullptr);
-    std::thread c([&] { insertRows(*dm); });
+    std::thread c([&] { insertRows(*dataModule); });
     std::thread d([&] { insertRows(other); });
     for (int i = 0; i < 50; ++i)  // as the web import numbers its rows
-        database.exec(kInsertSchooling.arg(third.NextCounter(QStringLiteral("TCANDIDATOCURSO"))));
+        database.exec(kInsertSchooling.arg(third.nextCounter(QStringLiteral("TCANDIDATOCURSO"))));
     c.join();
     d.join();
     EXPECT_EQ(database.scalar(QStringLiteral("select count(distinct DWCONTADOR) from TCANDIDATOCURSO")).toInt(), 250);
@@ -173,12 +173,12 @@ TEST_F(CounterTest, TwoConnectionsTakingNumbersAtOnceNeverShareOne)
 TEST_F(CounterTest, ANumberRaisedByHandIsWhereCountingGoesOnAndNoCounterGoesBack)
 {
     database.exec(QStringLiteral("update TCONTREG set WPROX_TCANDIDATO = 5000, WPROX_TCANDIDATOCURSO = 7000"));
-    EXPECT_EQ(dm->NextCounter(QStringLiteral("TCANDIDATO")), 5001);
+    EXPECT_EQ(dataModule->nextCounter(QStringLiteral("TCANDIDATO")), 5001);
     database.exec(kInsertSchooling.arg(0));
     EXPECT_EQ(database.scalar(QStringLiteral("select max(DWCONTADOR) from TCANDIDATOCURSO")).toInt(), 7001);
     // A row that brings its own higher number moves the counter on to it.
     database.exec(kInsertSchooling.arg(7100));
-    EXPECT_EQ(dm->NextCounter(QStringLiteral("TCANDIDATOCURSO")), 7101);
+    EXPECT_EQ(dataModule->nextCounter(QStringLiteral("TCANDIDATOCURSO")), 7101);
 
     // Setting a counter back could hand out a number twice: refused, with the reason.
     try {
@@ -189,40 +189,40 @@ TEST_F(CounterTest, ANumberRaisedByHandIsWhereCountingGoesOnAndNoCounterGoesBack
     }
     EXPECT_THROW(database.exec(QStringLiteral("delete from TCONTREG")), db::DbError);
     EXPECT_EQ(counter(QStringLiteral("TCANDIDATO")), 5001);
-    EXPECT_EQ(dm->NextCounter(QStringLiteral("TCANDIDATO")), 5002);
+    EXPECT_EQ(dataModule->nextCounter(QStringLiteral("TCANDIDATO")), 5002);
 }
 
 TEST_F(CounterTest, TheDefaultTransactionReadsTheNumbersGivenSinceItStarted)
 {
-    auto window = dm->NewQuery();  // an open window keeps the session's transaction alive
+    auto window = dataModule->newQuery();  // an open window keeps the session's transaction alive
     window->setSql(QStringLiteral("select count(*) from TGRAUINSTRUCAO"));
     window->open();
-    auto q = dm->NewQuery();
+    auto q = dataModule->newQuery();
     q->setSql(QStringLiteral("select WPROX_TVAGA from TCONTREG"));
     q->open();
     EXPECT_EQ(q->field(0).asInteger(), 0);
     q->close();
-    dm->NextCounter(QStringLiteral("TVAGA"), 3);
+    dataModule->nextCounter(QStringLiteral("TVAGA"), 3);
     q->open();
     EXPECT_EQ(q->field(0).asInteger(), 3);  // the same snapshot, yet the number given since
     q->close();
     // A number taken while the default transaction is rolled back stays taken.
-    dm->IBTransactionAP001.rollbackRetaining();
-    EXPECT_EQ(dm->NextCounter(QStringLiteral("TVAGA")), 4);
+    dataModule->transaction.rollbackRetaining();
+    EXPECT_EQ(dataModule->nextCounter(QStringLiteral("TVAGA")), 4);
 }
 
 TEST_F(CounterTest, ADatabaseWithACounterTableKeepsCountingFromItsRow)
 {
     makeCounterTable(database);
     database.exec(QStringLiteral("update TCONTREG set WPROX_TCANDIDATO = 41"));
-    EXPECT_EQ(dm->NextCounter(QStringLiteral("TCANDIDATO")), 42);
-    EXPECT_EQ(dm->NextCounter(QStringLiteral("TCANDIDATO"), 5), 43);
+    EXPECT_EQ(dataModule->nextCounter(QStringLiteral("TCANDIDATO")), 42);
+    EXPECT_EQ(dataModule->nextCounter(QStringLiteral("TCANDIDATO"), 5), 43);
     EXPECT_EQ(counter(QStringLiteral("TCANDIDATO")), 47);
 
     // Without a row in TCONTREG the number is 1 and nothing is written.
     database.exec(QStringLiteral("delete from TCONTREG"));
-    EXPECT_EQ(dm->NextCounter(QStringLiteral("TCANDIDATO")), 1);
-    EXPECT_EQ(dm->NextCounter(QStringLiteral("TCANDIDATO")), 1);
+    EXPECT_EQ(dataModule->nextCounter(QStringLiteral("TCANDIDATO")), 1);
+    EXPECT_EQ(dataModule->nextCounter(QStringLiteral("TCANDIDATO")), 1);
     EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from TCONTREG")).toInt(), 0);
 }
 
@@ -230,10 +230,10 @@ TEST_F(CounterTest, TheUpdateScriptMovesEveryNumberIntoSequencesOnceAndOnlyOnce)
 {
     makeCounterTable(database);
     database.exec(QStringLiteral("update TCONTREG set WPROX_TCANDIDATO = 41, WPROX_TCANDIDATOCURSO = 7, WPROX_TBAIRRO = 3"));
-    EXPECT_EQ(dm->NextCounter(QStringLiteral("TCANDIDATO")), 42);  // counted from the row
+    EXPECT_EQ(dataModule->nextCounter(QStringLiteral("TCANDIDATO")), 42);  // counted from the row
 
     listUpdateScript(QStringLiteral("ArqConv1"));
-    dm->RunUpdateScripts();
+    dataModule->runUpdateScripts();
     EXPECT_EQ(messages.shown, QStringList{kScriptSucesso});
     EXPECT_TRUE(log().isEmpty()) << log().toStdString();
     EXPECT_TRUE(counterTableIsAView());
@@ -243,7 +243,7 @@ TEST_F(CounterTest, TheUpdateScriptMovesEveryNumberIntoSequencesOnceAndOnlyOnce)
         EXPECT_EQ(counter(c), expected) << c.toStdString();
     }
     // The same data module goes on from the sequences, and so does the schooling trigger.
-    EXPECT_EQ(dm->NextCounter(QStringLiteral("TCANDIDATO")), 43);
+    EXPECT_EQ(dataModule->nextCounter(QStringLiteral("TCANDIDATO")), 43);
     EXPECT_EQ(database.scalar(QStringLiteral("select GEN_ID(GEN_WPROX_TCANDIDATO, 0) from RDB$DATABASE")).toInt(), 43);
     database.exec(kInsertSchooling.arg(0));
     EXPECT_EQ(database.scalar(QStringLiteral("select DWCONTADOR from TCANDIDATOCURSO")).toInt(), 8);
@@ -251,11 +251,11 @@ TEST_F(CounterTest, TheUpdateScriptMovesEveryNumberIntoSequencesOnceAndOnlyOnce)
     // Run again (listed anew), it finds the database up to date and changes nothing.
     messages.shown.clear();
     listUpdateScript(QStringLiteral("ArqConv1"));
-    dm->RunUpdateScripts();
+    dataModule->runUpdateScripts();
     EXPECT_EQ(messages.shown, QStringList{kScriptSucesso});
     EXPECT_TRUE(log().isEmpty()) << log().toStdString();
     EXPECT_EQ(counter(QStringLiteral("TCANDIDATO")), 43);
-    EXPECT_EQ(dm->NextCounter(QStringLiteral("TCANDIDATO")), 44);
+    EXPECT_EQ(dataModule->nextCounter(QStringLiteral("TCANDIDATO")), 44);
 }
 
 TEST_F(CounterTest, ACounterTableIsLeftAsItIsWhileOthersAreConnectedOrWithColumnsOfItsOwn)
@@ -263,19 +263,19 @@ TEST_F(CounterTest, ACounterTableIsLeftAsItIsWhileOthersAreConnectedOrWithColumn
     makeCounterTable(database);
     listUpdateScript(QStringLiteral("ArqConv1"));
     database.exec(QStringLiteral("update TCONTREG set WPROX_TCANDIDATO = 8"));  // another connection, open
-    dm->RunUpdateScripts();
+    dataModule->runUpdateScripts();
     EXPECT_TRUE(log().contains(QStringLiteral("Other connections are open"))) << log().toStdString();
     EXPECT_FALSE(counterTableIsAView());
-    EXPECT_EQ(dm->NextCounter(QStringLiteral("TCANDIDATO")), 9);
+    EXPECT_EQ(dataModule->nextCounter(QStringLiteral("TCANDIDATO")), 9);
 
     database.exec(QStringLiteral("alter table TCONTREG add WPROX_TMINHA integer default 0"));
     database.exec(QStringLiteral("update TCONTREG set WPROX_TMINHA = 4"));
     listUpdateScript(QStringLiteral("ArqConv2"));
-    dm->RunUpdateScripts();
+    dataModule->runUpdateScripts();
     EXPECT_TRUE(log().contains(QStringLiteral("TCONTREG has columns of its own"))) << log().toStdString();
     EXPECT_FALSE(counterTableIsAView());
-    EXPECT_EQ(dm->NextCounter(QStringLiteral("TMINHA")), 5);
-    EXPECT_EQ(dm->NextCounter(QStringLiteral("TCANDIDATO")), 10);
+    EXPECT_EQ(dataModule->nextCounter(QStringLiteral("TMINHA")), 5);
+    EXPECT_EQ(dataModule->nextCounter(QStringLiteral("TCANDIDATO")), 10);
     database.exec(kInsertSchooling.arg(0));  // the schooling trigger still draws from the row
     EXPECT_EQ(counter(QStringLiteral("TCANDIDATOCURSO")), 1);
 }

@@ -23,9 +23,9 @@ TEST(DataModuleCreateTest, MissingIniIsCreatedWithTheDefaultDatabaseBesideThePro
     QTemporaryDir dir;
     const QString appDir = dir.path() + QLatin1Char('/');
     RecordingMessages messages;
-    DataModule dm(appDir, &messages);
-    EXPECT_EQ(dm.DtbAP001.databaseName(), appDir + QStringLiteral("ApBanco.gdb"));
-    EXPECT_FALSE(dm.DtbAP001.isOpen()); // the connection opens on first use only
+    DataModule dataModule(appDir, &messages);
+    EXPECT_EQ(dataModule.connection.databaseName(), appDir + QStringLiteral("ApBanco.gdb"));
+    EXPECT_FALSE(dataModule.connection.isOpen()); // the connection opens on first use only
     EXPECT_EQ(readFile(appDir + QStringLiteral("AP001.INI")),
               (QStringLiteral("[DataBase]\nPathDataBase=") + appDir + QStringLiteral("ApBanco.gdb\n")).toUtf8());
 }
@@ -35,8 +35,8 @@ TEST(DataModuleCreateTest, ConfiguredDatabaseIsKeptAndThePasswordNeverWritten)
     QTemporaryDir dir;
     const QString appDir = dir.path() + QLatin1Char('/');
     writeFile(appDir + QStringLiteral("AP001.INI"), "[DataBase]\nPathDataBase=server:/srv/korvane.fdb\n");
-    DataModule dm(appDir, nullptr);
-    EXPECT_EQ(dm.DtbAP001.databaseName(), QStringLiteral("server:/srv/korvane.fdb"));
+    DataModule dataModule(appDir, nullptr);
+    EXPECT_EQ(dataModule.connection.databaseName(), QStringLiteral("server:/srv/korvane.fdb"));
     EXPECT_FALSE(readFile(appDir + QStringLiteral("AP001.INI")).contains("stonegate"));
     EXPECT_FALSE(readFile(appDir + QStringLiteral("AP001.INI")).contains("Password"));
 }
@@ -50,11 +50,11 @@ protected:
         writeProgramIni(appDir, database.path());
         previousFolder = QDir::currentPath();
         QDir::setCurrent(dir.path());
-        dm = std::make_unique<DataModule>(appDir, &messages);
+        dataModule = std::make_unique<DataModule>(appDir, &messages);
     }
     ~DataModuleTest() override
     {
-        dm.reset();
+        dataModule.reset();
         QDir::setCurrent(previousFolder);
     }
     int count(const QString& table) { return database.scalar(QStringLiteral("select count(*) from ") + table).toInt(); }
@@ -65,14 +65,14 @@ protected:
     QString appDir = dir.path() + QLatin1Char('/');
     QString previousFolder;
     RecordingMessages messages;
-    std::unique_ptr<DataModule> dm;
+    std::unique_ptr<DataModule> dataModule;
 };
 
 TEST_F(DataModuleTest, NewQueryUsesTheConnectionAndTheDefaultTransaction)
 {
-    auto q = dm->NewQuery();
-    EXPECT_EQ(q->connection(), &dm->DtbAP001);
-    EXPECT_EQ(q->transaction(), &dm->IBTransactionAP001);
+    auto q = dataModule->newQuery();
+    EXPECT_EQ(q->connection(), &dataModule->connection);
+    EXPECT_EQ(q->transaction(), &dataModule->transaction);
     EXPECT_TRUE(q->sql().isEmpty());
     q->setSql(QStringLiteral("select count(*) from TGRAUINSTRUCAO"));
     q->open();
@@ -82,39 +82,39 @@ TEST_F(DataModuleTest, NewQueryUsesTheConnectionAndTheDefaultTransaction)
 TEST_F(DataModuleTest, NextCounterHandsOutTheNextNumberAndCommitsItAtOnce)
 {
     database.exec(QStringLiteral("update TCONTREG set WPROX_TCANDIDATO = 41"));
-    EXPECT_EQ(dm->NextCounter(QStringLiteral("TCANDIDATO")), 42);
+    EXPECT_EQ(dataModule->nextCounter(QStringLiteral("TCANDIDATO")), 42);
     EXPECT_EQ(database.scalar(QStringLiteral("select WPROX_TCANDIDATO from TCONTREG")).toInt(), 42);
-    EXPECT_EQ(dm->NextCounter(QStringLiteral("TCANDIDATO")), 43);
-    EXPECT_EQ(dm->NextCounter(QStringLiteral("TCANDIDATO"), 5), 44);  // 44 to 48, all taken at once
-    EXPECT_EQ(dm->NextCounter(QStringLiteral("TCANDIDATO")), 49);
-    EXPECT_EQ(dm->NextCounter(QStringLiteral("TBAIRRO")), 1);
+    EXPECT_EQ(dataModule->nextCounter(QStringLiteral("TCANDIDATO")), 43);
+    EXPECT_EQ(dataModule->nextCounter(QStringLiteral("TCANDIDATO"), 5), 44);  // 44 to 48, all taken at once
+    EXPECT_EQ(dataModule->nextCounter(QStringLiteral("TCANDIDATO")), 49);
+    EXPECT_EQ(dataModule->nextCounter(QStringLiteral("TBAIRRO")), 1);
 
     // A number taken while the default transaction is rolled back stays taken.
-    auto q = dm->NewQuery();
+    auto q = dataModule->newQuery();
     q->setSql(QStringLiteral("insert into TBAIRRO values (:k, 'Centro')"));
-    q->paramByName(QStringLiteral("k")).setAsInteger(dm->NextCounter(QStringLiteral("TBAIRRO")));
+    q->paramByName(QStringLiteral("k")).setAsInteger(dataModule->nextCounter(QStringLiteral("TBAIRRO")));
     q->execSql();
-    dm->IBTransactionAP001.rollback();
+    dataModule->transaction.rollback();
     EXPECT_EQ(count(QStringLiteral("TBAIRRO")), 0);
-    EXPECT_EQ(dm->NextCounter(QStringLiteral("TBAIRRO")), 3);
+    EXPECT_EQ(dataModule->nextCounter(QStringLiteral("TBAIRRO")), 3);
 }
 
 TEST_F(DataModuleTest, NextCounterErrorsReachTheCaller)
 {
-    EXPECT_THROW(dm->NextCounter(QStringLiteral("TNADA")), db::DbError);
-    EXPECT_THROW(dm->NextCounter(QStringLiteral("TCANDIDATO = 0, WPROX_TVAGA")), db::DbError);
+    EXPECT_THROW(dataModule->nextCounter(QStringLiteral("TNADA")), db::DbError);
+    EXPECT_THROW(dataModule->nextCounter(QStringLiteral("TCANDIDATO = 0, WPROX_TVAGA")), db::DbError);
     EXPECT_EQ(database.scalar(QStringLiteral("select WPROX_TVAGA from TCONTREG")).toInt(), 0);
-    EXPECT_EQ(dm->NextCounter(QStringLiteral("TVAGA")), 1); // nothing was left locked
+    EXPECT_EQ(dataModule->nextCounter(QStringLiteral("TVAGA")), 1); // nothing was left locked
 }
 
 TEST_F(DataModuleTest, ScriptRunsOnlyStatementsEndedByAnAt)
 {
-    dm->RunScript(QStringLiteral("insert into TCOR values (1, 'Branca')@\ninsert into TCOR values (2, 'Parda')@\n"
+    dataModule->runScript(QStringLiteral("insert into TCOR values (1, 'Branca')@\ninsert into TCOR values (2, 'Parda')@\n"
                                  "insert into TCOR values (3, 'Preta')"));
     EXPECT_EQ(count(QStringLiteral("TCOR")), 2);
     EXPECT_TRUE(messages.shown.isEmpty());
 
-    dm->RunScript(QStringLiteral("insert into TCOR values (4, 'Amarela')@@"));
+    dataModule->runScript(QStringLiteral("insert into TCOR values (4, 'Amarela')@@"));
     EXPECT_EQ(count(QStringLiteral("TCOR")), 3);
     EXPECT_EQ(messages.shown, QStringList{QStringLiteral("1 ") + kErrAtualiBD});
 }
@@ -123,7 +123,7 @@ TEST_F(DataModuleTest, ScriptErrorsAreCountedLoggedAndTheRestCommitted)
 {
     const QString bad1 = QStringLiteral("\ninsert into TCOR values (1, 'Repetida')");
     const QString bad2 = QStringLiteral("\nupdate TNADA set X = 1");
-    dm->RunScript(QStringLiteral("insert into TCOR values (1, 'Branca')@") + bad1 + QLatin1Char('@') +
+    dataModule->runScript(QStringLiteral("insert into TCOR values (1, 'Branca')@") + bad1 + QLatin1Char('@') +
                   QStringLiteral("\ninsert into TCOR values (2, 'Parda')@") + bad2 +
                   QStringLiteral("@\ninsert into TCOR values (3, 'Preta')@"));
     EXPECT_EQ(count(QStringLiteral("TCOR")), 3);
@@ -137,7 +137,7 @@ TEST_F(DataModuleTest, ScriptErrorsAreCountedLoggedAndTheRestCommitted)
 
 TEST_F(DataModuleTest, ScriptsMayHoldProcedureBodies)
 {
-    dm->RunScript(QStringLiteral("execute block as declare n integer = 0; begin while (n < 3) do begin n = n + 1; "
+    dataModule->runScript(QStringLiteral("execute block as declare n integer = 0; begin while (n < 3) do begin n = n + 1; "
                                  "insert into TCOR values (:n, 'Cor ' || :n); end end@"));
     EXPECT_EQ(count(QStringLiteral("TCOR")), 3);
     EXPECT_TRUE(messages.shown.isEmpty());
@@ -150,7 +150,7 @@ TEST_F(DataModuleTest, UpdateScriptsRunThoseStillListedAndPresent)
     writeFile(appDir + QStringLiteral("conv2.sql"), "insert into TCOR values (1, 'Branca')@\r\n");
     writeFile(appDir + QStringLiteral("conv3.sql"), "insert into TCOR values (2, 'Parda')@\n");
     writeFile(appDir + QStringLiteral("conv5.sql"), "insert into TCOR values (5, 'Nunca')@\n");
-    dm->RunUpdateScripts();
+    dataModule->runUpdateScripts();
     EXPECT_EQ(count(QStringLiteral("TCOR")), 2);
     EXPECT_EQ(messages.shown, QStringList{kScriptSucesso});
     ini::IniFile list(appDir + QStringLiteral("KorvaneConvBD.INI"));
@@ -159,14 +159,14 @@ TEST_F(DataModuleTest, UpdateScriptsRunThoseStillListedAndPresent)
     EXPECT_EQ(list.readString(QStringLiteral("Database"), QStringLiteral("ArqConv3"), QStringLiteral("?")), QString());
 
     // The next run stops at the first emptied key: nothing runs again, the message shows again.
-    dm->RunUpdateScripts();
+    dataModule->runUpdateScripts();
     EXPECT_EQ(count(QStringLiteral("TCOR")), 2);
     EXPECT_EQ(messages.shown.size(), 2);
 }
 
 TEST_F(DataModuleTest, UpdateScriptsWithoutAListStillReportSuccess)
 {
-    dm->RunUpdateScripts();
+    dataModule->runUpdateScripts();
     EXPECT_EQ(messages.shown, QStringList{kScriptSucesso});
 }
 
@@ -179,14 +179,14 @@ TEST_F(DataModuleTest, LanguageScriptFollowsTheLanguage)
     const auto grade = [&] {
         return database.scalar(QStringLiteral("select SDESCRGRAU from TGRAUINSTRUCAO where BYGRAUINSTRUCAO = 1")).toString();
     };
-    dm->RunLanguageScript(1033);
+    dataModule->runLanguageScript(1033);
     EXPECT_EQ(grade(), QStringLiteral("Elementary school"));
-    dm->RunLanguageScript(1046);
+    dataModule->runLanguageScript(1046);
     EXPECT_EQ(grade(), QStringLiteral("Primeiro Grau"));
-    dm->RunLanguageScript(3082); // a language without a script of its own runs the English one
+    dataModule->runLanguageScript(3082); // a language without a script of its own runs the English one
     EXPECT_EQ(grade(), QStringLiteral("Elementary school"));
     QFile::remove(appDir + QStringLiteral("KorvaneBD_PTB.lng"));
-    dm->RunLanguageScript(1046); // no file: nothing happens
+    dataModule->runLanguageScript(1046); // no file: nothing happens
     EXPECT_EQ(grade(), QStringLiteral("Elementary school"));
     EXPECT_TRUE(messages.shown.isEmpty());
 }

@@ -57,12 +57,12 @@ protected:
         writeFile(appDir + QStringLiteral("KorvaneBD_PTB.lng"), "update TCONTREG set WPROX_TCOR = WPROX_TCOR + 1@");
         writeFile(appDir + QStringLiteral("KorvaneBD_EN.lng"),
                   "update TCONTREG set WPROX_TBAIRRO = WPROX_TBAIRRO * 100 + WPROX_TCOR * 10 + 1@");
-        dm = std::make_unique<DataModule>(appDir, &services);
+        dataModule = std::make_unique<DataModule>(appDir, &services);
     }
     ~MainWindowTest() override
     {
         form.reset();
-        dm.reset();
+        dataModule.reset();
     }
     void saveLanguage(int id) { ini::IniFile(appDir + QStringLiteral("AP001.INI")).writeInteger(QStringLiteral("Idioma"), QStringLiteral("Ultimo"), id); }
     void installEnglish()
@@ -71,13 +71,13 @@ protected:
     }
     MainWindow& show()
     {
-        form = std::make_unique<MainWindow>(AppContext{*dm, services, languages, appDir});
+        form = std::make_unique<MainWindow>(AppContext{*dataModule, services, languages, appDir});
         form->show();
         return *form;
     }
     int counter(const char* column)
     {
-        dm->IBTransactionAP001.isActive() ? dm->IBTransactionAP001.commit() : void();
+        dataModule->transaction.isActive() ? dataModule->transaction.commit() : void();
         return database.scalar(QStringLiteral("select %1 from TCONTREG").arg(QString::fromUtf8(column))).toInt();
     }
     QString iniValue(const char* section, const char* key)
@@ -91,7 +91,7 @@ protected:
     QString appDir = dir.path() + QLatin1Char('/');
     FakeServices services;
     i18n::LanguageManager languages{kBaseLanguage, baseConstants()};
-    std::unique_ptr<DataModule> dm;
+    std::unique_ptr<DataModule> dataModule;
     std::unique_ptr<MainWindow> form;
 };
 

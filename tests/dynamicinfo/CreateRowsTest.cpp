@@ -24,7 +24,7 @@ protected:
             candidateRow.setSql(QStringLiteral("select * from TCANDIDATO"));
             candidateRow.open();
         }
-        return CreateDynamicInfoRows(dm->DtbAP001, dm->IBTransactionAP001, candidate);
+        return CreateDynamicInfoRows(dataModule->connection, dataModule->transaction, candidate);
     }
     QString rowsOf(int candidate)
     {
@@ -33,14 +33,14 @@ protected:
                              .arg(candidate))
             .toString();
     }
-    db::Query candidateRow{&dm->DtbAP001, &dm->IBTransactionAP001};
+    db::Query candidateRow{&dataModule->connection, &dataModule->transaction};
 };
 
 TEST_F(CreateRowsTest, ANewCandidateGetsOneEmptyRowPerShownFieldWhateverItsGroup)
 {
     EXPECT_EQ(create(500), 5);
     EXPECT_EQ(rowsOf(500), QString());  // nothing committed by the routine itself
-    dm->IBTransactionAP001.commitRetaining();
+    dataModule->transaction.commitRetaining();
     EXPECT_EQ(rowsOf(500), QStringLiteral("1=null 2=null 3=null 4=null 5=null"));
 }
 
@@ -49,7 +49,7 @@ TEST_F(CreateRowsTest, ACandidateWithAnyRowGetsNoneAdded)
     database.exec(QStringLiteral("insert into TCANDIDATOINFDIN (DWCANDIDATO, DWCAMPOINFDIN, SVALORCAMPO) values (500, 4, 'Xadrez')"));
     EXPECT_EQ(create(500), 0);
     EXPECT_EQ(create(1), 0);  // a demo candidate with all his rows
-    dm->IBTransactionAP001.commitRetaining();
+    dataModule->transaction.commitRetaining();
     EXPECT_EQ(rowsOf(500), QStringLiteral("4=Xadrez"));
 }
 
@@ -57,6 +57,6 @@ TEST_F(CreateRowsTest, AFailureReachesTheCaller)
 {
     // A key that names no candidate: the database refuses the first row.
     EXPECT_THROW(create(999), db::DbError);
-    dm->IBTransactionAP001.commitRetaining();
+    dataModule->transaction.commitRetaining();
     EXPECT_EQ(rowsOf(999), QString());
 }

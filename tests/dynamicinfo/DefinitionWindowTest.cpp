@@ -156,8 +156,8 @@ TEST_F(DefinitionWindowTest, TheGroupsButtonOpensTheListEditorAndReloadsTheGroup
         editor.table().append();
         editor.table().fieldByName(u("SNOMEGRUPO")).setValue(u("Idiomas"));
         editor.table().fieldByName(u("SEXIBIR")).setValue(u("S"));
-        QTest::mouseClick(editor.findChild<QToolButton*>(u("ToolButton4")), Qt::LeftButton);
-        QTest::mouseClick(editor.findChild<QToolButton*>(u("ToolButton5")), Qt::LeftButton);
+        QTest::mouseClick(editor.findChild<QToolButton*>(u("confirmButton")), Qt::LeftButton);
+        QTest::mouseClick(editor.findChild<QToolButton*>(u("closeButton")), Qt::LeftButton);
         return int(QDialog::Rejected);
     };
     QTest::mouseClick(w.m_groupListButton, Qt::LeftButton);

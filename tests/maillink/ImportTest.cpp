@@ -23,19 +23,19 @@ protected:
     ImportTest()
     {
         writeProgramIni(appDir, database.path());
-        dm = std::make_unique<DataModule>(appDir, nullptr);
+        dataModule = std::make_unique<DataModule>(appDir, nullptr);
     }
-    ~ImportTest() override { dm.reset(); }
+    ~ImportTest() override { dataModule.reset(); }
 
     /// Imports one text and commits, as the mail link does after each message.
     CvMessage& import(const QStringList& lines, bool expected = true)
     {
-        messages.push_back(std::make_unique<CvMessage>(*dm, [] { return QDateTime(QDate(2026, 12, 13), QTime(9, 30)); }));
+        messages.push_back(std::make_unique<CvMessage>(*dataModule, [] { return QDateTime(QDate(2026, 12, 13), QTime(9, 30)); }));
         CvMessage& m = *messages.back();
         m.Linhas = lines;
         EXPECT_EQ(m.AtualizaBD(), expected);
-        if (dm->IBTransactionAP001.isActive())
-            dm->IBTransactionAP001.commit();
+        if (dataModule->transaction.isActive())
+            dataModule->transaction.commit();
         return m;
     }
     QVariant value(const QString& sql) { return database.scalar(sql); }
@@ -52,7 +52,7 @@ protected:
     TestDatabase database;
     QTemporaryDir dir;
     QString appDir = dir.path() + QLatin1Char('/');
-    std::unique_ptr<DataModule> dm;
+    std::unique_ptr<DataModule> dataModule;
     std::vector<std::unique_ptr<CvMessage>> messages;
 };
 
@@ -89,7 +89,7 @@ TEST_F(ImportTest, LinesEndAtCrLfLfOrCrAlone)
 TEST_F(ImportTest, ACvIsCommittedOnceAtItsEnd)
 {
     QList<int> seenDuring;
-    messages.push_back(std::make_unique<CvMessage>(*dm, [&] {
+    messages.push_back(std::make_unique<CvMessage>(*dataModule, [&] {
         // Called for the log line of the failing middle line: what do other connections see now?
         seenDuring << value(QStringLiteral("select count(*) from TCANDIDATO")).toInt()
                    << value(QStringLiteral("select count(*) from TCANDIDATOCURSO")).toInt();
@@ -104,7 +104,7 @@ TEST_F(ImportTest, ACvIsCommittedOnceAtItsEnd)
     EXPECT_EQ(seenDuring.count(0), seenDuring.size()) << "the candidate or a course row was visible before the end";
     EXPECT_EQ(count(QStringLiteral("TCANDIDATO")), 1);
     EXPECT_EQ(count(QStringLiteral("TCANDIDATOCURSO")), 2);
-    EXPECT_FALSE(dm->IBTransactionAP001.isActive());  // the program's own transaction is not involved
+    EXPECT_FALSE(dataModule->transaction.isActive());  // the program's own transaction is not involved
 }
 
 // A lock conflict is a failure of the database, not of a line: the whole CV is undone and the
@@ -112,8 +112,8 @@ TEST_F(ImportTest, ACvIsCommittedOnceAtItsEnd)
 TEST_F(ImportTest, ALockConflictFailsTheWholeCv)
 {
     import({kHeader, QStringLiteral("A1#1#Ana#01/01/1990")});
-    ImportSession session(*dm);
-    CvMessage m(*dm, {}, &session);
+    ImportSession session(*dataModule);
+    CvMessage m(*dataModule, {}, &session);
     m.Linhas = QStringList{kHeader, QStringLiteral("A1#2#Bia#01/01/1990"), QStringLiteral("A1#1#Ana Souza#01/01/1990")};
     session.transaction().start();  // the CV's transaction has begun ...
     database.exec(QStringLiteral("update TCANDIDATO set SNOME = 'Outro operador' where SCPF = '1'"));  // ... when another commits
@@ -130,9 +130,9 @@ TEST_F(ImportTest, ALockConflictFailsTheWholeCv)
 // A session takes each counter at most once per CV, in growing blocks, never a number twice.
 TEST_F(ImportTest, ASessionTakesEachCounterOncePerCv)
 {
-    ImportSession session(*dm);
+    ImportSession session(*dataModule);
     for (int i = 0; i < 3; ++i) {
-        CvMessage m(*dm, {}, &session);
+        CvMessage m(*dataModule, {}, &session);
         m.Linhas = QStringList{kHeader, QStringLiteral("A1#%1#Candidato %1#01/01/1990").arg(i), QStringLiteral("D0#SCPF#SENTIDADE#SNOMECURSO")};
         for (int k = 0; k < 3; ++k)
             m.Linhas << QStringLiteral("D1#%1#Escola#Curso %2").arg(i).arg(k);
@@ -344,8 +344,8 @@ TEST_F(ImportTest, LogFileGetsEveryLineWithCrLfAndAnEmptyLine)
 TEST(MessageListTest, OwnsItsMessagesAndEmptiesOnDemand)
 {
     QTemporaryDir dir;
-    DataModule dm(dir.path() + QLatin1Char('/'), nullptr);
-    CvMessageList list(dm);
+    DataModule dataModule(dir.path() + QLatin1Char('/'), nullptr);
+    CvMessageList list(dataModule);
     CvMessage* a = list.Novo();
     a->IdMensagem = QStringLiteral("<a@web>");
     list.Novo();
@@ -434,13 +434,13 @@ TEST(DiskFullTest, AFullDiskFailsTheWholeCv)
     QTemporaryDir dir;
     writeProgramIni(dir.path() + QLatin1Char('/'), path);
     {
-        DataModule dm(dir.path() + QLatin1Char('/'), nullptr);
-        dm.DtbAP001.open();
+        DataModule dataModule(dir.path() + QLatin1Char('/'), nullptr);
+        dataModule.connection.open();
         disk.fill();
         QStringList cv{QStringLiteral("A0#SCPF#SNOME#SINFCOMPL")};
         for (int i = 0; i < 12000; ++i)  // about 3 MB of rows: more than the disk has left
             cv << QStringLiteral("A1#%1#Candidato %1#").arg(i) + QString(250, QLatin1Char('a' + i % 26));
-        CvMessage m(dm);
+        CvMessage m(dataModule);
         m.Linhas = cv;
         EXPECT_FALSE(m.AtualizaBD());
         EXPECT_TRUE(m.databaseFailed());
@@ -448,7 +448,7 @@ TEST(DiskFullTest, AFullDiskFailsTheWholeCv)
         disk.makeRoom();
         m.Linhas = cv.mid(0, 11);
         EXPECT_TRUE(m.AtualizaBD()) << m.Log.Linhas.last().toStdString();
-        dm.DtbAP001.close();
+        dataModule.connection.close();
     }
     db::Connection check;
     check.setDatabaseName(path);

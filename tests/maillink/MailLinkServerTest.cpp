@@ -47,13 +47,13 @@ protected:
                   QStringLiteral("[Pop3]\nServerName=127.0.0.1\nServerPort=%1\nServerUser=seu_login\n").arg(dovecot.port()).toUtf8());
         previousFolder = QDir::currentPath();
         QDir::setCurrent(dir.path());
-        dm = std::make_unique<DataModule>(appDir, &services);
-        window = std::make_unique<MailLinkWindow>(AppContext{*dm, services, languages, appDir}, QStringList{QStringLiteral("korvane")});
+        dataModule = std::make_unique<DataModule>(appDir, &services);
+        window = std::make_unique<MailLinkWindow>(AppContext{*dataModule, services, languages, appDir}, QStringList{QStringLiteral("korvane")});
     }
     void TearDown() override
     {
         window.reset();
-        dm.reset();
+        dataModule.reset();
         if (!previousFolder.isEmpty())
             QDir::setCurrent(previousFolder);
         server.stop();
@@ -90,7 +90,7 @@ protected:
     DovecotServer dovecot;
     FakeServices services;
     i18n::LanguageManager languages{kBaseLanguage, baseConstants()};
-    std::unique_ptr<DataModule> dm;
+    std::unique_ptr<DataModule> dataModule;
     std::unique_ptr<MailLinkWindow> window;
 };
 
@@ -137,7 +137,7 @@ TEST_F(MailLinkServerTest, AReadOnlyDatabaseLeavesTheMessages)
     EXPECT_EQ(kept(), 0);
     EXPECT_TRUE(window->messages().Item(0)->databaseFailed()) << window->messages().Item(0)->Log.Linhas.join(QLatin1Char('\n')).toStdString();
 
-    dm->DtbAP001.close();  // the mode changes only without attachments
+    dataModule->connection.close();  // the mode changes only without attachments
     ASSERT_TRUE(gfix({QStringLiteral("-mode"), QStringLiteral("read_write")}));
     window->scanOnTimer();
     EXPECT_EQ(dovecot.messageCount(), 0);

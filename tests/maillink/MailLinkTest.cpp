@@ -63,7 +63,7 @@ protected:
         writeProgramIni(appDir, database.path());
         previousFolder = QDir::currentPath();
         QDir::setCurrent(dir.path());
-        dm = std::make_unique<DataModule>(appDir, &services);
+        dataModule = std::make_unique<DataModule>(appDir, &services);
         if (!server.start())
             ADD_FAILURE() << server.error().toStdString();
         configure(server.port());
@@ -71,7 +71,7 @@ protected:
     ~MailLinkTest() override
     {
         window.reset();
-        dm.reset();
+        dataModule.reset();
         QDir::setCurrent(previousFolder);
     }
     void configure(int port, const QString& extra = {})
@@ -82,7 +82,7 @@ protected:
     }
     MailLinkWindow& open(const QStringList& arguments = {QStringLiteral("korvane")})
     {
-        window = std::make_unique<MailLinkWindow>(AppContext{*dm, services, languages, appDir}, arguments, &mainWindow);
+        window = std::make_unique<MailLinkWindow>(AppContext{*dataModule, services, languages, appDir}, arguments, &mainWindow);
         return *window;
     }
     QString label(const char* name) { return window->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
@@ -95,7 +95,7 @@ protected:
     QString previousFolder;
     FakeServices services;
     i18n::LanguageManager languages{kBaseLanguage, baseConstants()};
-    std::unique_ptr<DataModule> dm;
+    std::unique_ptr<DataModule> dataModule;
     DovecotServer server;
     QMainWindow mainWindow;
     std::unique_ptr<MailLinkWindow> window;
@@ -228,8 +228,8 @@ TEST_F(MailLinkTest, ADatabaseFailureLeavesTheMessagesForTheNextPeriod)
     MailLinkWindow& w = open();
     QObject::connect(&w, &MailLinkWindow::progressShown, [&](const QString& t) {
         if (t == QLatin1String("Atualizando 2 / 3")) {  // the database cannot be reached any more
-            dm->DtbAP001.close();
-            dm->DtbAP001.setDatabaseName(dir.path() + QStringLiteral("/no-such-database.fdb"));
+            dataModule->connection.close();
+            dataModule->connection.setDatabaseName(dir.path() + QStringLiteral("/no-such-database.fdb"));
         }
     });
     w.startScan();
@@ -318,7 +318,7 @@ TEST_F(MailLinkTest, ServerDownOrWrongPasswordLeaveTheLinkInactive)
 
 TEST_F(MailLinkTest, ADatabaseThatCannotBeOpenedIsReported)
 {
-    dm->DtbAP001.setDatabaseName(dir.path() + QStringLiteral("/no-such-database.fdb"));
+    dataModule->connection.setDatabaseName(dir.path() + QStringLiteral("/no-such-database.fdb"));
     MailLinkWindow& w = open();
     w.startScan();
     EXPECT_EQ(w.memoLines(), QStringList{QStringLiteral("Erro: 13/12 09:30:00: Não foi possível estabelecer conexão com o BD. ")});

@@ -14,7 +14,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString appDir = QString::fromLocal8Bit(argv[1]);
     testing_support::FakeServices services;
-    DataModule dm(appDir, &services);
+    DataModule dataModule(appDir, &services);
     i18n::LanguageManager languages(kBaseLanguage, baseConstants());
     MailLinkWindow window(AppContext{dm, services, languages, appDir}, {});
     window.startScan();

@@ -82,7 +82,7 @@ TEST_F(ListingsTest, DocumentListWindowPrintsTheChosenList)
     w.lists()->setCurrentIndex(3);
     ASSERT_TRUE(w.chosenKey().has_value());
     EXPECT_EQ(*w.chosenKey(), 7);
-    w.ActImprimirExecute();
+    w.printListing();
     EXPECT_EQ(services.modalWindows, QStringList{QStringLiteral("ReportPreview")});
 
     DocumentListReport r(context());

@@ -26,7 +26,8 @@ protected:
     /// A click on a tool button: Adicionar (1), Apagar (2), Cancelar (3), Confirmar (4), Fechar (5).
     static void click(CodeListEditor& e, int button)
     {
-        QTest::mouseClick(e.findChild<QToolButton*>(QStringLiteral("ToolButton%1").arg(button)), Qt::LeftButton);
+        static const char* const names[] = {"addButton", "deleteButton", "cancelButton", "confirmButton", "closeButton"};
+        QTest::mouseClick(e.findChild<QToolButton*>(QString::fromLatin1(names[button - 1])), Qt::LeftButton);
     }
     /// Double-clicks a cell of the current row (the text column unless told) and types; the
     /// cell editor stays open.
@@ -227,9 +228,9 @@ protected:
     QStringList run()
     {
         RebuildListsDialog d(context());
-        d.BitBtn1Click();
-        if (dm->IBTransactionAP001.isActive())
-            dm->IBTransactionAP001.commit();
+        d.rebuildLists();
+        if (dataModule->transaction.isActive())
+            dataModule->transaction.commit();
         return d.summary();
     }
 };
@@ -257,5 +258,5 @@ TEST_F(RebuildTest, TheNextRowAddedAfterARebuildGetsAFreeCode)
     run();
     const int rows = committed(QStringLiteral("select count(*) from TAREAPRETEND")).toInt();
     ASSERT_GT(rows, 2);
-    EXPECT_EQ(dm->NextCounter(QStringLiteral("TAREAPRETEND")), rows + 1);
+    EXPECT_EQ(dataModule->nextCounter(QStringLiteral("TAREAPRETEND")), rows + 1);
 }

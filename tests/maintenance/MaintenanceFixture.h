@@ -15,10 +15,10 @@ protected:
     MaintenanceFixture()
     {
         testing_support::writeProgramIni(appDir, database.path());
-        dm = std::make_unique<DataModule>(appDir, &services);
+        dataModule = std::make_unique<DataModule>(appDir, &services);
     }
-    ~MaintenanceFixture() override { dm.reset(); }
-    AppContext context() { return AppContext{*dm, services, languages, appDir}; }
+    ~MaintenanceFixture() override { dataModule.reset(); }
+    AppContext context() { return AppContext{*dataModule, services, languages, appDir}; }
     /// A value as another operator sees it: committed data only.
     QVariant committed(const QString& sql) { return database.scalar(sql); }
 
@@ -27,5 +27,5 @@ protected:
     QString appDir = dir.path() + QLatin1Char('/');
     testing_support::FakeServices services;
     i18n::LanguageManager languages{kBaseLanguage, baseConstants()};
-    std::unique_ptr<DataModule> dm;
+    std::unique_ptr<DataModule> dataModule;
 };

@@ -31,8 +31,8 @@ protected:
     int counter() { return committed(QStringLiteral("select WPROX_TFUNCAO from TCONTREG")).toInt(); }
     void typeDescription(const QString& text)
     {
-        window->EdtDescricao->selectAll();
-        QTest::keyClicks(window->EdtDescricao, text);
+        window->descriptionEdit->selectAll();
+        QTest::keyClicks(window->descriptionEdit, text);
     }
     std::unique_ptr<FunctionsWindow> window;
 };
@@ -40,8 +40,8 @@ protected:
 TEST_F(MaintenanceWindowTest, NumbersAutomaticallyWhenTheSwitchIsAbsentAndWritesIt)
 {
     FunctionsWindow& w = show();
-    EXPECT_TRUE(w.AutoCode);
-    EXPECT_TRUE(w.EdtCodigo->isReadOnly());
+    EXPECT_TRUE(w.autoNumbering);
+    EXPECT_TRUE(w.codeEdit->isReadOnly());
     EXPECT_EQ(ini::IniFile(appDir + QStringLiteral("AP001.INI")).readString(QStringLiteral("CadastroDeFuncao"), QStringLiteral("GerarCodigoAuto"), QString()),
               QStringLiteral("1"));
     trigger("actAdicionar");
@@ -58,12 +58,12 @@ TEST_F(MaintenanceWindowTest, WithNumberingOffTheOperatorTypesTheCodeAndDuplicat
 {
     ini::IniFile(appDir + QStringLiteral("AP001.INI")).writeBool(QStringLiteral("CadastroDeFuncao"), QStringLiteral("GerarCodigoAuto"), false);
     FunctionsWindow& w = show();
-    EXPECT_FALSE(w.AutoCode);
-    EXPECT_FALSE(w.EdtCodigo->isReadOnly());
+    EXPECT_FALSE(w.autoNumbering);
+    EXPECT_FALSE(w.codeEdit->isReadOnly());
     trigger("actAdicionar");
     EXPECT_TRUE(ds().fieldByName(QStringLiteral("WFUNCAO")).isNull());
     EXPECT_EQ(counter(), 20);
-    QTest::keyClicks(w.EdtCodigo, QStringLiteral("3"));  // in use
+    QTest::keyClicks(w.codeEdit, QStringLiteral("3"));  // in use
     typeDescription(QStringLiteral("Repetida"));
     trigger("actConfirmar");
     ASSERT_EQ(services.errors.size(), 1);
@@ -127,7 +127,7 @@ TEST_F(MaintenanceWindowTest, DeleteAsksFirst)
     services.answers = {Answer::No};
     trigger("actApagar");
     EXPECT_EQ(committed(QStringLiteral("select count(*) from TFUNCAO")).toInt(), 20);
-    dm->IBTransactionAP001.commitRetaining();
+    dataModule->transaction.commitRetaining();
     database.exec(QStringLiteral("delete from TCANDIDATOFUNCAO where WFUNCAO = 1"));
     services.answers = {Answer::Yes};
     trigger("actApagar");
@@ -142,7 +142,7 @@ TEST_F(MaintenanceWindowTest, LocateDiscardsThePendingEditAndPositionsOnTheChose
     services.onModal = [](QDialog& d) {
         auto& search = static_cast<SearchDialog&>(d);
         search.searchEdit()->setText(QStringLiteral("motorista"));
-        search.ActLocalizarExecute();
+        search.runSearch();
         return int(QDialog::Accepted);
     };
     trigger("ActLocalizar");
@@ -204,9 +204,9 @@ TEST_F(MaintenanceWindowTest, ChoosingAPreTestFileEditsTheRecordUntilConfirmOrCa
     services.paths = {QStringLiteral("/docs/teste-portugues.doc")};
     w->findChild<QAction*>(QStringLiteral("ActLocalizarArq"))->trigger();
     EXPECT_EQ(w->dataSet().state(), db::DataSet::State::Edit);
-    EXPECT_EQ(w->EdtArquivo->text(), QStringLiteral("/docs/teste-portugues.doc"));
+    EXPECT_EQ(w->fileEdit->text(), QStringLiteral("/docs/teste-portugues.doc"));
     w->action(QStringLiteral("actCancelar"))->trigger();
-    EXPECT_EQ(w->EdtArquivo->text(), before);
+    EXPECT_EQ(w->fileEdit->text(), before);
 }
 
 TEST_F(MaintenanceWindowTest, TheWindowFollowsTheLanguage)
@@ -232,25 +232,25 @@ public:
         : CatalogWindow(c, {"TFrmAP001_001", "Cadastro de Funções", "TFUNCAO", "WFUNCAO", "Codigo", "SDESCRFUNCAO", {}, "CadastroDeFuncao", nullptr})
     {
     }
-    void actConfirmarExecute() override
+    void saveChanges() override
     {
         ++confirms;
-        if (EdtDescricao->text() == QStringLiteral("Recusada")) {
+        if (descriptionEdit->text() == QStringLiteral("Recusada")) {
             m_context.services.showWarning(QStringLiteral("É necessário preencher o campo Situação!"));
             return;
         }
-        CatalogWindow::actConfirmarExecute();
+        CatalogWindow::saveChanges();
     }
-    void actCancelarExecute() override
+    void cancelChanges() override
     {
         ++cancels;
-        CatalogWindow::actCancelarExecute();
+        CatalogWindow::cancelChanges();
     }
     int confirms = 0, cancels = 0, closes = 0;
 
 protected:
-    void FormClose() override { ++closes; }
-    void ActionsUpdate() override { action(QStringLiteral("actApagar"))->setEnabled(!IsEditing()); }
+    void windowClosed() override { ++closes; }
+    void updateOwnActions() override { action(QStringLiteral("actApagar"))->setEnabled(!hasPendingEdit()); }
 };
 
 class BaseWindowTest : public MaintenanceFixture {
@@ -271,8 +271,8 @@ protected:
     db::DataSet& ds() { return window->dataSet(); }
     void typeDescription(const QString& text)
     {
-        window->EdtDescricao->selectAll();
-        QTest::keyClicks(window->EdtDescricao, text);
+        window->descriptionEdit->selectAll();
+        QTest::keyClicks(window->descriptionEdit, text);
     }
     int counter() { return committed(QStringLiteral("select WPROX_TFUNCAO from TCONTREG")).toInt(); }
     std::unique_ptr<CheckedWindow> window;
@@ -297,7 +297,7 @@ TEST_P(LeavingAPendingRecord, YesRunsTheWindowsOwnConfirmAndAFailedSaveStaysWher
     if (refusal == Refusal::Server) {
         QTest::keyClick(&w, Qt::Key_F5, Qt::ControlModifier);  // Adicionar
         ASSERT_EQ(ds().state(), db::DataSet::State::Insert);
-        QTest::keyClicks(w.EdtCodigo, QStringLiteral("3"));  // a code in use: the server refuses it
+        QTest::keyClicks(w.codeEdit, QStringLiteral("3"));  // a code in use: the server refuses it
         typeDescription(QStringLiteral("Repetida"));
     } else {
         typeDescription(QStringLiteral("Recusada"));
@@ -401,11 +401,11 @@ TEST_F(BaseWindowTest, ARecordLoadsWithoutShowingTheWindow)
     window = std::make_unique<CheckedWindow>(context());
     window->loadWithoutShowing();
     EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(window->AutoCode);
+    EXPECT_TRUE(window->autoNumbering);
     ASSERT_TRUE(ds().isActive());
-    window->LocateKey(7);
+    window->locateKey(7);
     services.answers = {Answer::Yes};
-    window->actApagarExecute();
+    window->deleteCurrentRecord();
     EXPECT_EQ(committed(QStringLiteral("select count(*) from TFUNCAO where WFUNCAO = 7")).toInt(), 0);
 }
 

@@ -39,7 +39,7 @@ TEST_P(SearchMatching, FindsWhatTheRulesSay)
     dialog.searchEdit()->setText(QString::fromUtf8(c.text));
     dialog.wholeWord()->setChecked(c.wholeWord);
     dialog.caseSensitive()->setChecked(c.caseSensitive);
-    dialog.ActLocalizarExecute();
+    dialog.runSearch();
     QStringList names;
     db::DataSet& r = dialog.results();
     for (r.first(); !r.eof(); r.next())
@@ -64,14 +64,14 @@ TEST_F(MaintenanceFixture, CatalogDialogReturnsTheChosenKeyOrZero)
 {
     FunctionSearchDialog dialog(context());
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Procura Rápida"));
-    EXPECT_EQ(dialog.SelectedKey(), 0);  // no search yet
-    dialog.ActFecharPosicExecute();
+    EXPECT_EQ(dialog.selectedKey(), 0);  // no search yet
+    dialog.closeOnSelected();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     dialog.searchEdit()->setText(QStringLiteral("analista"));
-    dialog.ActLocalizarExecute();
+    dialog.runSearch();
     ASSERT_FALSE(dialog.results().isEmpty());
     EXPECT_EQ(dialog.results().fieldByName(QStringLiteral("SDESCRFUNCAO")).asString().left(8), QStringLiteral("Analista"));
-    EXPECT_EQ(dialog.SelectedKey(), dialog.results().fieldByName(QStringLiteral("WFUNCAO")).asInteger());
+    EXPECT_EQ(dialog.selectedKey(), dialog.results().fieldByName(QStringLiteral("WFUNCAO")).asInteger());
     EXPECT_EQ(dialog.grid()->model()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Cod"));
 }
 
@@ -79,13 +79,13 @@ TEST_F(MaintenanceFixture, CompanyDialogWantsASearchBeforeItCloses)
 {
     CompanySearchDialog dialog(context());
     dialog.show();
-    dialog.ActFecharPosicExecute();
+    dialog.closeOnSelected();
     EXPECT_EQ(services.errors, QStringList{QStringLiteral("Localize o registro")});
     EXPECT_TRUE(dialog.isVisible());
-    dialog.ActLocalizarExecute();
-    dialog.ActFecharPosicExecute();
+    dialog.runSearch();
+    dialog.closeOnSelected();
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_GT(dialog.SelectedKey(), 0);
+    EXPECT_GT(dialog.selectedKey(), 0);
 }
 
 TEST_F(MaintenanceFixture, VacancyDialogFiltersBySituationAndNeedsTheCompany)
@@ -97,7 +97,7 @@ TEST_F(MaintenanceFixture, VacancyDialogFiltersBySituationAndNeedsTheCompany)
         situations << dialog.situation()->itemText(i);
     EXPECT_EQ(situations, (QStringList{QStringLiteral("Todas"), QStringLiteral("Aberta"), QStringLiteral("Fechada"), QStringLiteral("Suspensa")}));
     dialog.situation()->setCurrentIndex(1);
-    dialog.ActLocalizarExecute();
+    dialog.runSearch();
     db::DataSet& r = dialog.results();
     const int open = committed(QStringLiteral("select count(*) from TVAGA where SSITUACAO = 'Aberta' and DWEMPRESA is not null")).toInt();
     r.fetchAll();

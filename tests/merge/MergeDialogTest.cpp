@@ -55,8 +55,8 @@ protected:
     MergeDialog()
     {
         g_progressWindow = &gauge;
-        candidates.setConnection(&dm->DtbAP001);
-        candidates.setTransaction(&dm->IBTransactionAP001);
+        candidates.setConnection(&dataModule->connection);
+        candidates.setTransaction(&dataModule->transaction);
         candidates.setSelectSql(QStringLiteral("select DWCANDIDATO, SNOME from TCANDIDATO order by DWCANDIDATO"));
         candidates.open();
         QDir(appDir).mkpath(QStringLiteral("out"));
@@ -87,7 +87,7 @@ protected:
     // Changes in the window's own transaction, which the merge reads.
     void exec(const QString& sql, const QString& text = {})
     {
-        db::Query q(&dm->DtbAP001, &dm->IBTransactionAP001);
+        db::Query q(&dataModule->connection, &dataModule->transaction);
         q.setSql(sql);
         if (!text.isNull())
             q.paramByName(QStringLiteral("t")).setAsString(text);

@@ -343,10 +343,10 @@ TEST(DemoDataTest, TakesItsKeysFromTheCountersAndGivesEveryCandidateItsDetails)
     const QString appDir = dir.path() + QLatin1Char('/');
     testing_support::writeProgramIni(appDir, database.path());
     testing_support::RecordingMessages messages;
-    DataModule dm(appDir, &messages);
-    EXPECT_EQ(dm.NextCounter(QStringLiteral("TCANDIDATO")), 131);
+    DataModule dataModule(appDir, &messages);
+    EXPECT_EQ(dataModule.nextCounter(QStringLiteral("TCANDIDATO")), 131);
     const int lastCourse = database.scalar(QStringLiteral("select max(DWCONTADOR) from TCANDIDATOCURSO")).toInt();
-    EXPECT_EQ(dm.NextCounter(QStringLiteral("TCANDIDATOCURSO")), lastCourse + 1);
+    EXPECT_EQ(dataModule.nextCounter(QStringLiteral("TCANDIDATOCURSO")), lastCourse + 1);
 }
 
 TEST(SqlScriptTest, SplitsLikeIsql)
@@ -412,10 +412,10 @@ TEST(SchemaUpdateTest, TheIndexUpdateGivesAnOlderDatabaseTheIndexesOfANewOne)
     QDir::setCurrent(dir.path());  // where the update log goes
     testing_support::RecordingMessages messages;
     {
-        DataModule dm(appDir, &messages);
+        DataModule dataModule(appDir, &messages);
         for (int run = 0; run < 2; ++run) {
             testing_support::writeFile(appDir + QStringLiteral("KorvaneConvBD.INI"), "[Database]\nArqConv1=KorvaneConv001.sql\n");
-            dm.RunUpdateScripts();
+            dataModule.runUpdateScripts();
             EXPECT_EQ(indexesOf(database), fresh) << "run " << run;
         }
     }

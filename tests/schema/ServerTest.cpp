@@ -83,8 +83,8 @@ TEST_F(ServerTest, TheDataModuleReachesTheServerByTheConfiguredName)
     qunsetenv("KORVANE_DB_PASSWORD");
     QList<int> numbers;
     for (int i = 0; i < 5; ++i) {
-        numbers << a.NextCounter(QStringLiteral("TCANDIDATO"));
-        numbers << b.NextCounter(QStringLiteral("TCANDIDATO"));
+        numbers << a.nextCounter(QStringLiteral("TCANDIDATO"));
+        numbers << b.nextCounter(QStringLiteral("TCANDIDATO"));
     }
     EXPECT_EQ(numbers, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }

@@ -30,21 +30,21 @@ protected:
     {
         fillSearchData(database);
         writeProgramIni(appDir, database.path());
-        dm = std::make_unique<DataModule>(appDir, &services);
+        dataModule = std::make_unique<DataModule>(appDir, &services);
         openers.openCandidate = [this](QWidget*, int key) { openedCandidates.push_back(key); };
         openers.openMerge = [this](QWidget*, ui::DBGrid& grid, db::DataSet& data) {
             data.fetchAll();
             mergedRows = data.recordCount();
             mergeGrid = &grid;
         };
-        window = std::make_unique<CandidateFilterWindow>(AppContext{*dm, services, Languages(), appDir}, openers);
+        window = std::make_unique<CandidateFilterWindow>(AppContext{*dataModule, services, Languages(), appDir}, openers);
         window->show();
         f = &window->form();
     }
     ~FilterWindow() override
     {
         window.reset();
-        dm.reset();
+        dataModule.reset();
     }
 
     /// Chooses an item of a drop-down list by the keyboard: Home, then Down to the item.
@@ -119,7 +119,7 @@ protected:
     QTemporaryDir dir;
     QString appDir = dir.path() + QLatin1Char('/');
     FakeServices services;
-    std::unique_ptr<DataModule> dm;
+    std::unique_ptr<DataModule> dataModule;
     CandidateOpeners openers;
     std::vector<int> openedCandidates;
     int mergedRows = -2;
@@ -357,7 +357,7 @@ protected:
             auto& dialog = dynamic_cast<VacancySearchDialog&>(d);
             QTest::keyClicks(dialog.searchEdit(), u("Program"));
             QTest::keyClick(dialog.searchEdit(), Qt::Key_Return);
-            click(dialog.findChild<QPushButton*>(u("BitBtn3")));
+            click(dialog.findChild<QPushButton*>(u("closeOnSelectedButton")));
             return dialog.result();
         };
         addCondition(u("E"), u("Dados Pessoais.Nome"), u("Como"), u("maria"));  // candidates 1 and 3
@@ -483,7 +483,7 @@ TEST_F(FilterWindow, InEnglishTheCodesStayBehindTranslatedTexts)
     i18n::LanguageManager inEnglish(kBaseLanguage, baseConstants());
     inEnglish.registerFolder(QStringLiteral(KORVANE_SOURCE_DIR "/lang"));
     inEnglish.setCurrentLanguage(1033);
-    window = std::make_unique<CandidateFilterWindow>(AppContext{*dm, services, inEnglish, appDir}, openers);
+    window = std::make_unique<CandidateFilterWindow>(AppContext{*dataModule, services, inEnglish, appDir}, openers);
     window->resize(760, 560);
     window->show();
     f = &window->form();

@@ -34,8 +34,8 @@ std::function<int(QDialog&)> searchFor(const QString& text)
     return [text](QDialog& d) {
         auto& search = static_cast<SearchDialog&>(d);
         QTest::keyClicks(search.searchEdit(), text);
-        QTest::mouseClick(search.findChild<QPushButton*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
-        QTest::mouseClick(search.findChild<QPushButton*>(QStringLiteral("BitBtn3")), Qt::LeftButton);
+        QTest::mouseClick(search.findChild<QPushButton*>(QStringLiteral("searchButton")), Qt::LeftButton);
+        QTest::mouseClick(search.findChild<QPushButton*>(QStringLiteral("closeOnSelectedButton")), Qt::LeftButton);
         return d.result();
     };
 }
@@ -67,7 +67,7 @@ TEST_F(CompanyWindowTest, AddsNumberedCompaniesAndCommitsThemOnConfirm)
 {
     CompanyWindow& w = show();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Cadastro de Empresas"));
-    EXPECT_TRUE(w.AutoCode);
+    EXPECT_TRUE(w.autoNumbering);
     EXPECT_TRUE(edit("EdtCodigo")->isReadOnly());
     EXPECT_EQ(ini::IniFile(appDir + QStringLiteral("AP001.INI")).readString(QStringLiteral("CadastroDeEmpresa"), QStringLiteral("GerarCodigoAuto"), QString()),
               QStringLiteral("1"));
@@ -160,7 +160,7 @@ TEST_F(CompanyWindowTest, DeletingACompanyWithVacanciesIsRefusedByTheDatabase)
     ASSERT_EQ(services.errors.size(), 1);
     EXPECT_TRUE(services.errors[0].contains(QStringLiteral("FK_TVAGA_EMPRESA"))) << services.errors[0].toStdString();
     EXPECT_EQ(committedInt("select count(*) from TEMPRESA"), 3);
-    window->LocateKey(3);
+    window->locateKey(3);
     services.answers = {Answer::Yes};
     click("actApagar");
     EXPECT_EQ(committedInt("select count(*) from TEMPRESA where DWEMPRESA = 3"), 0);
@@ -310,7 +310,7 @@ TEST_F(VacancyWindowTest, LocateWhileEditingAsksToSaveFirst)
         EXPECT_EQ(ds().state(), db::DataSet::State::Browse);
         EXPECT_EQ(committed(QStringLiteral("select SDESCRVAGA from TVAGA where DWVAGA = 1")).toString(), QString::fromUtf8(c.stored));
         // Nothing is left pending in the transaction for a later rollback to undo or commit to keep.
-        dm->IBTransactionAP001.rollbackRetaining();
+        dataModule->transaction.rollbackRetaining();
         window.reset();
         EXPECT_EQ(committed(QStringLiteral("select SDESCRVAGA from TVAGA where DWVAGA = 1")).toString(), QString::fromUtf8(c.stored));
         database.exec(QStringLiteral("update TVAGA set SDESCRVAGA = 'Padeiro' where DWVAGA = 1"));
@@ -348,7 +348,7 @@ TEST_F(VacancyWindowTest, DeletingAVacancyWithSelectionEntriesIsRefused)
     EXPECT_TRUE(services.errors[0].contains(QStringLiteral("FK_TVAGACANDIDATO_VAGA"))) << services.errors[0].toStdString();
     EXPECT_EQ(committedInt("select count(*) from TVAGACANDIDATO where DWVAGA = 1"), 1);
     EXPECT_EQ(committedInt("select count(*) from TVAGA where DWVAGA = 1"), 1);
-    window->LocateKey(3);
+    window->locateKey(3);
     services.answers = {Answer::Yes};
     click("actApagar");
     EXPECT_EQ(committedInt("select count(*) from TVAGA where DWVAGA = 3"), 0);

@@ -96,7 +96,7 @@ TEST_F(SelectionProcessTest, ASecondEntryForTheSamePairIsRefusedAndStaysPending)
 // is listed, and opens for editing, with the situation empty.
 TEST_F(SelectionProcessTest, AnEntryWithoutSituationIsListedAndEditable)
 {
-    db::Query list(&dm->DtbAP001, &dm->IBTransactionAP001);
+    db::Query list(&dataModule->connection, &dataModule->transaction);
     list.setSql(SelectionProcessDialog::CandidateEntriesSql());
     list.paramByName(QStringLiteral("DWCANDIDATO")).setValue(10);
     QStringList rows;
@@ -145,7 +145,7 @@ TEST_F(SelectionProcessTest, HasNoNavigatorNorLocateAndReadsNoNumberingSwitch)
     EXPECT_FALSE(d.action(QStringLiteral("ActLocalizar"))->isEnabled());
     for (const char* shown : {"actAdicionar", "actApagar", "actCancelar", "actConfirmar", "actSair"})
         EXPECT_TRUE(d.toolButton(QString::fromLatin1(shown))->isVisible()) << shown;
-    EXPECT_FALSE(d.AutoCode);
+    EXPECT_FALSE(d.autoNumbering);
     EXPECT_FALSE(QFile::exists(appDir + QStringLiteral("AP001.INI")) &&
                  testing_support::readFile(appDir + QStringLiteral("AP001.INI")).contains("GerarCodigoAuto"));
 }

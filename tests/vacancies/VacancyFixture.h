@@ -44,11 +44,11 @@ protected:
                  "update TCONTREG set WPROX_TEMPRESA = 3, WPROX_TVAGA = 3, WPROX_TSEGMENTO = 3, WPROX_TVAGACANDSTATUS = 2"})
             database.exec(QString::fromUtf8(sql));
         testing_support::writeProgramIni(appDir, database.path());
-        dm = std::make_unique<DataModule>(appDir, &services);
+        dataModule = std::make_unique<DataModule>(appDir, &services);
     }
-    ~VacancyFixture() override { dm.reset(); }
+    ~VacancyFixture() override { dataModule.reset(); }
 
-    AppContext context() { return AppContext{*dm, services, languages, appDir}; }
+    AppContext context() { return AppContext{*dataModule, services, languages, appDir}; }
     /// A value as another operator sees it: committed data only.
     QVariant committed(const QString& sql) { return database.scalar(sql); }
     int committedInt(const char* sql) { return database.scalar(QString::fromUtf8(sql)).toInt(); }
@@ -74,5 +74,5 @@ protected:
     QString appDir = dir.path() + QLatin1Char('/');
     testing_support::FakeServices services;
     i18n::LanguageManager languages{kBaseLanguage, baseConstants()};
-    std::unique_ptr<DataModule> dm;
+    std::unique_ptr<DataModule> dataModule;
 };
