@@ -161,10 +161,10 @@ void CandidateWindow::setUpStatements()
     m_record.setDeleteSql(QStringLiteral("delete from TCANDIDATO where DWCANDIDATO = :OLD_DWCANDIDATO"));
     QStringList read = columns;
     read.insert(read.indexOf(QStringLiteral("SEMAIL")) + 1, QStringLiteral("SCTPS"));
-    QryCadastro.setRefreshSql(QStringLiteral("Select %1 from TCANDIDATO where DWCANDIDATO = :DWCANDIDATO").arg(read.join(QStringLiteral(", "))));
-    QryCadastro.setKeyFields({QStringLiteral("DWCANDIDATO")});
-    QryCadastro.beforePost = [this](db::DataSet&) { lowerCaseCompetences(); };
-    QryCadastro.afterPost = [this](db::DataSet&) { createExtraFieldRows(); };
+    m_record.setRefreshSql(QStringLiteral("Select %1 from TCANDIDATO where DWCANDIDATO = :DWCANDIDATO").arg(read.join(QStringLiteral(", "))));
+    m_record.setKeyFields({QStringLiteral("DWCANDIDATO")});
+    m_record.beforePost = [this](db::DataSet&) { lowerCaseCompetences(); };
+    m_record.afterPost = [this](db::DataSet&) { createExtraFieldRows(); };
 }
 
 void CandidateWindow::setUpDetailDataSets()
@@ -216,7 +216,7 @@ void CandidateWindow::setUpDetailDataSets()
 void CandidateWindow::setUpControls()
 {
     ui::bindForm(contentArea()->findChild<QWidget*>(QStringLiteral("pnlCandidato")),
-                 {DSCadastro, m_schoolingSource, m_employmentSource, m_desiredFunctionsSource, m_evaluationsSource, m_selectionProcessesSource},
+                 {m_recordSource, m_schoolingSource, m_employmentSource, m_desiredFunctionsSource, m_evaluationsSource, m_selectionProcessesSource},
                  &m_context.services);
     m_codeEdit = m_ui->EdtCodigo;
     m_nameEdit = m_ui->EdtDescricao;
@@ -260,7 +260,7 @@ void CandidateWindow::setUpControls()
     m_cpfEdit->installEventFilter(this);
 
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int page) { saveOnPageChange(page); });
-    connect(DSCadastro, &ui::DataSource::recordChanged, this, [this] { guarded([this] { candidateChanged(); }); });
+    connect(m_recordSource, &ui::DataSource::recordChanged, this, [this] { guarded([this] { candidateChanged(); }); });
 
     const auto onClick = [this](QToolButton* b, void (CandidateWindow::*handler)()) {
         connect(b, &QToolButton::clicked, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
@@ -375,16 +375,16 @@ QString CandidateWindow::iniPath() const { return m_context.appDir + QStringLite
 
 void CandidateWindow::firstShown()
 {
-    KeyField = QStringLiteral("DWCANDIDATO");
-    CounterName = QStringLiteral("TCANDIDATO");
-    IniSection = QStringLiteral("CadastroDeCandidatos");
-    IniKey = QStringLiteral("GerarCodigoAuto");
-    RecordWindow::FormShow();
-    m_codeEdit->setAlwaysReadOnly(AutoCode);
+    keyField = QStringLiteral("DWCANDIDATO");
+    counterName = QStringLiteral("TCANDIDATO");
+    numberingSection = QStringLiteral("CadastroDeCandidatos");
+    numberingKey = QStringLiteral("GerarCodigoAuto");
+    RecordWindow::firstShown();
+    m_codeEdit->setAlwaysReadOnly(autoNumbering);
     QPalette p = m_codeEdit->palette();
-    p.setColor(QPalette::Base, palette().color(AutoCode ? QPalette::Button : QPalette::Base));
+    p.setColor(QPalette::Base, palette().color(autoNumbering ? QPalette::Button : QPalette::Base));
     m_codeEdit->setPalette(p);
-    m_codeEdit->setFocusPolicy(AutoCode ? Qt::ClickFocus : Qt::StrongFocus);
+    m_codeEdit->setFocusPolicy(autoNumbering ? Qt::ClickFocus : Qt::StrongFocus);
 
     LoadList(QStringLiteral("TINDICADOPOR"), QStringLiteral("SINDICADOPOR"));
     LoadList(QStringLiteral("TAREAPRETEND"), QStringLiteral("SAREAPRETEND"));
@@ -412,7 +412,7 @@ void CandidateWindow::firstShown()
 
 void CandidateWindow::windowClosed()
 {
-    QryCadastro.close();
+    m_record.close();
     m_schooling.close();
     m_employment.close();
     m_leavingReasons.close();
@@ -472,7 +472,7 @@ void CandidateWindow::SetCandidateKey(int key)
 
 void CandidateWindow::OpenCandidate()
 {
-    openIfClosed(QryCadastro);
+    openIfClosed(m_record);
     openIfClosed(m_schooling);
     openIfClosed(m_employment);
     openIfClosed(m_desiredFunctions);
@@ -486,13 +486,13 @@ bool CandidateWindow::hasCandidate() const { return m_record.isActive() && !m_re
 
 bool CandidateWindow::hasPendingEdit() const
 {
-    return QryCadastro.isEditing() || m_schooling.isEditing() || m_employment.isEditing() || m_desiredFunctions.isEditing()
+    return m_record.isEditing() || m_schooling.isEditing() || m_employment.isEditing() || m_desiredFunctions.isEditing()
            || m_evaluations.isEditing() || m_preTests.isEditing();
 }
 
 void CandidateWindow::saveRecord()
 {
-    RecordWindow::SaveRecord();
+    RecordWindow::saveRecord();
     postIfEditing(m_schooling);
     postIfEditing(m_employment);
     postIfEditing(m_desiredFunctions);
@@ -502,7 +502,7 @@ void CandidateWindow::saveRecord()
 
 void CandidateWindow::discardRecord()
 {
-    RecordWindow::CancelRecord();
+    RecordWindow::discardRecord();
     cancelIfEditing(m_schooling);
     cancelIfEditing(m_employment);
     cancelIfEditing(m_desiredFunctions);
@@ -537,8 +537,8 @@ void CandidateWindow::addNewRecord()
     m_pageShown = 0;
     m_changingPage = false;
     updateActions();
-    if (!QryCadastro.isActive()) {
-        QryCadastro.open();
+    if (!m_record.isActive()) {
+        m_record.open();
         openIfClosed(m_schooling);
         openIfClosed(m_employment);
         openIfClosed(m_desiredFunctions);
@@ -546,8 +546,8 @@ void CandidateWindow::addNewRecord()
     }
     if (!addRecord())
         return;
-    if (AutoCode) {
-        QryCadastro.fieldByName(KeyField).setValue(NextCode());
+    if (autoNumbering) {
+        m_record.fieldByName(keyField).setValue(nextNumber());
         m_nameEdit->setFocus();
     } else {
         m_codeEdit->setFocus();
@@ -556,7 +556,7 @@ void CandidateWindow::addNewRecord()
 
 void CandidateWindow::saveChanges()
 {
-    RecordWindow::actConfirmarExecute();
+    RecordWindow::saveChanges();
     postIfEditing(m_desiredFunctions);
     postIfEditing(m_schooling);
     postIfEditing(m_employment);
@@ -568,10 +568,10 @@ void CandidateWindow::cancelChanges()
         RecordWindow::cancelChanges();
         return;
     }
-    QryCadastro.cancel();
-    if (m_context.dm.IBTransactionAP001.isActive())
-        m_context.dm.IBTransactionAP001.rollbackRetaining();
-    QryCadastro.close();
+    m_record.cancel();
+    if (m_context.dataModule.transaction.isActive())
+        m_context.dataModule.transaction.rollbackRetaining();
+    m_record.close();
     m_schooling.close();
     m_employment.close();
     m_desiredFunctions.close();
@@ -650,12 +650,12 @@ void CandidateWindow::candidateChanged()
 {
     // The data source tells of every re-shown row (entering edit state, a post, a re-read):
     // the selection processes are read again only for another candidate.
-    const QVariant key = QryCadastro.isActive() ? QryCadastro.fieldByName(QStringLiteral("DWCANDIDATO")).value() : QVariant();
-    if (QryCadastro.isActive() == m_selectionProcesses.isActive() && key == m_selectionCandidate)
+    const QVariant key = m_record.isActive() ? m_record.fieldByName(QStringLiteral("DWCANDIDATO")).value() : QVariant();
+    if (m_record.isActive() == m_selectionProcesses.isActive() && key == m_selectionCandidate)
         return;
     m_selectionCandidate = key;
     m_selectionProcesses.close();
-    if (!QryCadastro.isActive())
+    if (!m_record.isActive())
         return;
     m_selectionProcesses.paramByName(QStringLiteral("DWCANDIDATO")).setValue(key);
     m_selectionProcesses.open();

@@ -29,13 +29,13 @@ DesiredFunctionDialog::DesiredFunctionDialog(AppContext context, int candidateKe
     m_record.afterPost = [this](db::DataSet& d) { m_savedFunction = d.fieldByName(QStringLiteral("WFUNCAO")).value(); };
 
     m_functions.setObjectName(QStringLiteral("QryFuncao"));
-    m_functions.setConnection(&m_context.dm.DtbAP001);
-    m_functions.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_functions.setConnection(&m_context.dataModule.connection);
+    m_functions.setTransaction(&m_context.dataModule.transaction);
     m_functions.setSelectSql(QStringLiteral("select * from TFUNCAO"));
     m_functions.open();
     m_ui->functionCombo->setList(&m_functions, QStringLiteral("WFUNCAO"), QStringLiteral("SDESCRFUNCAO"));
 
-    ui::bindForm(contentArea(), {DSCadastro}, &m_context.services);
+    ui::bindForm(contentArea(), {m_recordSource}, &m_context.services);
     connect(m_ui->functionListButton, &QToolButton::clicked, this, [this] { guarded([this] { editFunctionList(); }); });
     setUpSubRecordDialog(*this);
     resize(480, 150);

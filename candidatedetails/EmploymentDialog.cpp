@@ -34,7 +34,7 @@ EmploymentDialog::EmploymentDialog(AppContext context, int candidateKey, QWidget
     };
     // "Não Mencionado" stands for a reason not given: it stores null, and a null shows it.
     m_ui->leavingReasonCombo->setItems(m_ui->leavingReasonCombo->itemTexts(), {QVariant(), 1, 2, 3, 4});
-    ui::bindForm(contentArea(), {DSCadastro}, &m_context.services);
+    ui::bindForm(contentArea(), {m_recordSource}, &m_context.services);
     setUpSubRecordDialog(*this);
     resize(560, 330);
 }

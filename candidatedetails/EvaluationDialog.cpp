@@ -38,15 +38,15 @@ EvaluationDialog::EvaluationDialog(AppContext context, int candidateKey, QWidget
     };
 
     m_preTests.setObjectName(QStringLiteral("QryPreTeste"));
-    m_preTests.setConnection(&m_context.dm.DtbAP001);
-    m_preTests.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_preTests.setConnection(&m_context.dataModule.connection);
+    m_preTests.setTransaction(&m_context.dataModule.transaction);
     m_preTests.setSelectSql(QStringLiteral("select * from TPRETESTE"));
     m_preTests.open();
     m_ui->preTestCombo->setList(&m_preTests, QStringLiteral("WPRETESTE"), QStringLiteral("SDESCRPRETESE"));
 
     m_ui->RxDBcbTipo->setItems(m_ui->RxDBcbTipo->itemTexts(), {1, 2});
     m_ui->resultCombo->setItems(m_ui->resultCombo->itemTexts(), {1, 2, 3});
-    ui::bindForm(contentArea(), {DSCadastro}, &m_context.services);
+    ui::bindForm(contentArea(), {m_recordSource}, &m_context.services);
     setUpSubRecordDialog(*this);
     resize(560, 320);
 }

@@ -30,19 +30,19 @@ SchoolingDialog::SchoolingDialog(AppContext context, int candidateKey, QWidget* 
     m_record.setRefreshSql(QStringLiteral(
         "Select DWCONTADOR, DWCANDIDATO, SENTIDADE, BYGRAUINSTRUCAO, BYSITUACAO, DTINICIO, DTTERMINO, SCARGAHORARIA, DWCURSO "
         "from TCANDIDATOCURSO where DWCONTADOR = :DWCONTADOR and DWCANDIDATO = :DWCANDIDATO"));
-    QryCadastro.setKeyFields({QStringLiteral("DWCONTADOR"), QStringLiteral("DWCANDIDATO")});
-    QryCadastro.afterInsert = [this](db::DataSet&) { setNewRowKey(); };
-    QryCadastro.beforePost = [this](db::DataSet&) { numberNewRow(); };
-    QryCadastro.afterPost = [this](db::DataSet& d) { m_savedCounter = d.fieldByName(QStringLiteral("DWCONTADOR")).value(); };
+    m_record.setKeyFields({QStringLiteral("DWCONTADOR"), QStringLiteral("DWCANDIDATO")});
+    m_record.afterInsert = [this](db::DataSet&) { setNewRowKey(); };
+    m_record.beforePost = [this](db::DataSet&) { numberNewRow(); };
+    m_record.afterPost = [this](db::DataSet& d) { m_savedCounter = d.fieldByName(QStringLiteral("DWCONTADOR")).value(); };
 
     m_courses.setObjectName(QStringLiteral("qConsCurso"));
-    m_courses.setConnection(&m_context.dm.DtbAP001);
-    m_courses.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_courses.setConnection(&m_context.dataModule.connection);
+    m_courses.setTransaction(&m_context.dataModule.transaction);
     m_courses.setSelectSql(QStringLiteral("select * from TCURSOS"));
 
     m_ui->RxDBcbGrau->setItems(m_ui->RxDBcbGrau->itemTexts(), {1, 2, 3, 4, 5, 6, 7});
     m_ui->RxDBcbSituacao->setItems(m_ui->RxDBcbSituacao->itemTexts(), {1, 2, 3});
-    ui::bindForm(contentArea(), {DSCadastro}, &m_context.services);
+    ui::bindForm(contentArea(), {m_recordSource}, &m_context.services);
     connect(m_ui->sbCursos, &QToolButton::clicked, this, [this] { guarded([this] { editCourseList(); }); });
     setUpSubRecordDialog(*this);
     resize(560, 250);
@@ -66,7 +66,7 @@ void SchoolingDialog::SetRecordKey(int candidateKey, int counter)
 
 void SchoolingDialog::firstShown()
 {
-    RecordWindow::FormShow();
+    RecordWindow::firstShown();
     m_courses.open();
     m_ui->courseCombo->setList(&m_courses, QStringLiteral("DWCURSOS"), QStringLiteral("SNOMECURSO"));
 }

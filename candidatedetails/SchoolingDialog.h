@@ -23,7 +23,7 @@ public:
     /// The counter of the row this opening stored last; null before any.
     QVariant savedCounter() const { return m_savedCounter; }
 
-    void actConfirmarExecute() override;
+    void saveChanges() override;
     void editCourseList();
 
 protected:

@@ -25,8 +25,8 @@ CountWindow::CountWindow(AppContext context, CountWindowDefinition definition, Q
     setObjectName(m_definition.formKey);
     setWindowTitle(m_definition.caption);
     m_counts.setObjectName(QStringLiteral("CdsGrafico"));
-    m_counts.setConnection(&m_context.dm.DtbAP001);
-    m_counts.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_counts.setConnection(&m_context.dataModule.connection);
+    m_counts.setTransaction(&m_context.dataModule.transaction);
     m_counts.setSelectSql(m_definition.sql);
 
     m_ui->countGrid->setDataSource(m_countsSource);

@@ -94,7 +94,7 @@ void CvCleanupWindow::cleanUp()
 
 std::vector<int> CvCleanupWindow::readKeys()
 {
-    db::Query keys(&m_context.dm.DtbAP001, &m_context.dm.IBTransactionAP001);
+    db::Query keys(&m_context.dataModule.connection, &m_context.dataModule.transaction);
     keys.setSql(buildKeyStatement());
     keys.open();
     std::vector<int> result;

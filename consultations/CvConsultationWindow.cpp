@@ -94,8 +94,8 @@ CvConsultationWindow::CvConsultationWindow(AppContext context, CandidateOpeners 
     m_ui->criteriaPanel->setFixedHeight(m_ui->criteriaPanel->sizeHint().height());
     m_result.setObjectName(QStringLiteral("CdsConsulta"));
     m_resultSource->setObjectName(QStringLiteral("DsConsulta"));
-    m_result.setConnection(&m_context.dm.DtbAP001);
-    m_result.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_result.setConnection(&m_context.dataModule.connection);
+    m_result.setTransaction(&m_context.dataModule.transaction);
     m_result.setParamCheck(false);  // values are written as literals, never as parameters
     m_result.afterScroll = [this](db::DataSet&) { showStatus(); };
     m_result.afterOpen = [this](db::DataSet&) { showStatus(); };

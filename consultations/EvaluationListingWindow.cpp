@@ -30,8 +30,8 @@ EvaluationListingWindow::EvaluationListingWindow(AppContext context, CandidateOp
     m_ui->criteriaPanel->setFixedHeight(m_ui->criteriaPanel->sizeHint().height());
     m_result.setObjectName(QStringLiteral("CdsConsulta"));
     m_resultSource->setObjectName(QStringLiteral("DsConsulta"));
-    m_result.setConnection(&m_context.dm.DtbAP001);
-    m_result.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_result.setConnection(&m_context.dataModule.connection);
+    m_result.setTransaction(&m_context.dataModule.transaction);
     m_result.setParamCheck(false);  // values are written as literals, never as parameters
     // The type and result shown by their labels (the evaluation type and result code tables).
     m_result.addLookupField(QStringLiteral("DescrTipoAvaliacao"), QStringLiteral("BYTIPO"),

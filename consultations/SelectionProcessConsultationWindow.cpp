@@ -43,8 +43,8 @@ SelectionProcessConsultationWindow::SelectionProcessConsultationWindow(AppContex
 {
     m_ui->setupUi(this);
     m_result.setObjectName(QStringLiteral("qConsulta"));
-    m_result.setConnection(&m_context.dm.DtbAP001);
-    m_result.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_result.setConnection(&m_context.dataModule.connection);
+    m_result.setTransaction(&m_context.dataModule.transaction);
     m_result.setSelectSql(initialSql());
     m_ui->resultGrid->setDataSource(m_resultSource);
     m_ui->resultGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -49,8 +49,8 @@ VacancyConsultationWindow::VacancyConsultationWindow(AppContext context, QWidget
 {
     m_ui->setupUi(this);
     m_result.setObjectName(QStringLiteral("qConsulta"));
-    m_result.setConnection(&m_context.dm.DtbAP001);
-    m_result.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_result.setConnection(&m_context.dataModule.connection);
+    m_result.setTransaction(&m_context.dataModule.transaction);
     m_ui->resultGrid->setDataSource(m_resultSource);
     m_ui->resultGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_ui->situationCombo->lineEdit()->setMaxLength(kSituationWidth);
@@ -165,7 +165,7 @@ void VacancyConsultationWindow::chooseCompany()
     if (key <= 0)
         return;
     m_ui->companyEdit->setProperty(kTag, key);
-    m_ui->companyEdit->setText(dialog.SelectedText());
+    m_ui->companyEdit->setText(dialog.selectedText());
 }
 
 void VacancyConsultationWindow::clearCompany()

@@ -59,8 +59,8 @@ DuplicateSearchWindow::DuplicateSearchWindow(AppContext context, QWidget* parent
     resultGrid = m_ui->resultGrid;
 
     m_result.setObjectName(QStringLiteral("qConsulta"));
-    m_result.setConnection(&m_context.dm.DtbAP001);
-    m_result.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_result.setConnection(&m_context.dataModule.connection);
+    m_result.setTransaction(&m_context.dataModule.transaction);
     m_resultSource->setObjectName(QStringLiteral("dsqConsulta"));
     m_resultSource->setDataSet(&m_result);
     ui::bindForm(this, {m_resultSource}, &m_context.services);

@@ -77,8 +77,8 @@ CandidateDynamicInfoWindow::~CandidateDynamicInfoWindow() = default;
 void CandidateDynamicInfoWindow::LoadCandidate(int candidateKey)
 {
     guarded([&] {
-        QryCadastro.close();
-        QryCadastro.open();
+        m_record.close();
+        m_record.open();
         m_candidateKey = candidateKey;
         m_valueGrid->setHorizontalHeaderLabels({text("TXTNOMCAMPO"), text("TXTVALCAMPO")});
         fillGroupList();
@@ -99,12 +99,12 @@ void CandidateDynamicInfoWindow::fillGroupList()
         ~Done() { flag = false; }
     } done{m_fillingGroups};
     m_groupList->clear();
-    for (QryCadastro.first(); !QryCadastro.eof(); QryCadastro.next()) {
-        auto* item = new QListWidgetItem(QryCadastro.fieldByName(QStringLiteral("SNOMEGRUPO")).asString(), m_groupList);
-        item->setData(Qt::UserRole, QryCadastro.fieldByName(QStringLiteral("WGRUPO")).asInteger());
+    for (m_record.first(); !m_record.eof(); m_record.next()) {
+        auto* item = new QListWidgetItem(m_record.fieldByName(QStringLiteral("SNOMEGRUPO")).asString(), m_groupList);
+        item->setData(Qt::UserRole, m_record.fieldByName(QStringLiteral("WGRUPO")).asInteger());
     }
-    QryCadastro.first();
-    m_groupList->setCurrentRow(QryCadastro.isEmpty() ? -1 : 0);
+    m_record.first();
+    m_groupList->setCurrentRow(m_record.isEmpty() ? -1 : 0);
 }
 
 int CandidateDynamicInfoWindow::currentGroup() { return m_record.fieldByName(QStringLiteral("WGRUPO")).asInteger(); }
@@ -318,7 +318,7 @@ void CandidateDynamicInfoWindow::cancelChanges()
 {
     dropListEditor();
     m_valueGrid->dropCellEditor();
-    if (QryCadastro.isActive() && !QryCadastro.isEmpty())
+    if (m_record.isActive() && !m_record.isEmpty())
         LoadGroupFields(currentGroup());
     else
         ClearGrid();

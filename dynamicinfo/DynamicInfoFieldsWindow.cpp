@@ -50,20 +50,20 @@ DynamicInfoFieldsWindow::DynamicInfoFieldsWindow(AppContext context, QWidget* pa
     m_record.setKeyFields({QStringLiteral("DWCAMPOINFDIN")});
 
     m_groups.setObjectName(QStringLiteral("qconsGrupo"));
-    m_groups.setConnection(&m_context.dm.DtbAP001);
-    m_groups.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_groups.setConnection(&m_context.dataModule.connection);
+    m_groups.setTransaction(&m_context.dataModule.transaction);
     m_groups.setSelectSql(QStringLiteral("select * from TGRUPOINFDIN WHERE SEXIBIR = 'S' order by SNOMEGRUPO"));
     m_groupsSource->setObjectName(QStringLiteral("dsqconsGrupo"));
     m_groupsSource->setDataSet(&m_groups);
 
-    ui::bindForm(contentArea(), {DSCadastro}, &m_context.services);
+    ui::bindForm(contentArea(), {m_recordSource}, &m_context.services);
     m_groupCombo->setList(&m_groups, QStringLiteral("WGRUPO"), QStringLiteral("SNOMEGRUPO"));
     m_groupListButton->setToolTip(text("TXTLSTGIDIN"));
     action(QStringLiteral("actApagar"))->setToolTip(QStringLiteral("Apagar registro atual\n(os valores deste campo em todos os candidatos são apagados com ele)"));
     setActionVisible(QStringLiteral("ActLocalizar"), false);
 
-    connect(DSCadastro, &ui::DataSource::recordChanged, this, [this] { showFieldType(); });
-    connect(DSCadastro, &ui::DataSource::fieldChanged, this, [this] { showFieldType(); });
+    connect(m_recordSource, &ui::DataSource::recordChanged, this, [this] { showFieldType(); });
+    connect(m_recordSource, &ui::DataSource::fieldChanged, this, [this] { showFieldType(); });
     connect(m_typeCombo, &QComboBox::activated, this, [this] { guarded([this] { setFieldType(); }); });
     connect(m_groupListButton, &QToolButton::clicked, this, [this] { guarded([this] { editGroupList(); }); });
     resize(580, 300);
@@ -79,21 +79,21 @@ DynamicInfoFieldsWindow::~DynamicInfoFieldsWindow()
 
 void DynamicInfoFieldsWindow::firstShown()
 {
-    KeyField = QStringLiteral("DWCAMPOINFDIN");
-    CounterName = QStringLiteral("TCONFIGINFDIN");
-    IniSection = QStringLiteral("ConfigInfDin");
-    IniKey = QStringLiteral("GerarCodigoAuto");
-    RecordWindow::FormShow();
-    m_codeEdit->setAlwaysReadOnly(AutoCode);
+    keyField = QStringLiteral("DWCAMPOINFDIN");
+    counterName = QStringLiteral("TCONFIGINFDIN");
+    numberingSection = QStringLiteral("ConfigInfDin");
+    numberingKey = QStringLiteral("GerarCodigoAuto");
+    RecordWindow::firstShown();
+    m_codeEdit->setAlwaysReadOnly(autoNumbering);
     QPalette p = m_codeEdit->palette();
-    p.setColor(QPalette::Base, palette().color(AutoCode ? QPalette::Button : QPalette::Base));
+    p.setColor(QPalette::Base, palette().color(autoNumbering ? QPalette::Button : QPalette::Base));
     m_codeEdit->setPalette(p);
-    m_codeEdit->setProperty("autoCode", AutoCode);
+    m_codeEdit->setProperty("autoCode", autoNumbering);
     LoadList(QStringLiteral("TGRUPOINFDIN"), QStringLiteral("SNOMEGRUPO"));
     LoadList(QStringLiteral("CONSTANTES"), QStringLiteral("STIPOINFDIN"));
     m_record.open();
     // The operator starts in the first field he can type into.
-    (AutoCode ? m_nameEdit : m_codeEdit)->setFocus();
+    (autoNumbering ? m_nameEdit : m_codeEdit)->setFocus();
 }
 
 void DynamicInfoFieldsWindow::windowClosed() { m_record.close(); }
@@ -135,12 +135,12 @@ void DynamicInfoFieldsWindow::setFieldType()
 {
     // The type box is not bound to the row: choosing a type puts the row into editing itself,
     // so that a change of the type alone is saved too.
-    if (!QryCadastro.isActive() || m_typeCombo->currentIndex() < 0)
+    if (!m_record.isActive() || m_typeCombo->currentIndex() < 0)
         return;
     // Taken first: going into edit shows the row's stored type again.
     const QVariant chosen = m_typeCombo->currentData();
-    if (!QryCadastro.isEditing()) {
-        if (QryCadastro.isEmpty())
+    if (!m_record.isEditing()) {
+        if (m_record.isEmpty())
             return;
         m_record.edit();
     }
@@ -151,8 +151,8 @@ void DynamicInfoFieldsWindow::addNewRecord()
 {
     if (!addRecord())
         return;
-    if (AutoCode) {
-        QryCadastro.fieldByName(KeyField).setValue(NextCode());
+    if (autoNumbering) {
+        m_record.fieldByName(keyField).setValue(nextNumber());
         m_nameEdit->setFocus();
     } else {
         m_codeEdit->setFocus();
@@ -161,11 +161,11 @@ void DynamicInfoFieldsWindow::addNewRecord()
 
 void DynamicInfoFieldsWindow::saveChanges()
 {
-    if (QryCadastro.isEditing() && m_typeCombo->currentIndex() >= 0)
-        QryCadastro.fieldByName(kTypeField).setValue(m_typeCombo->currentData());
-    if (QryCadastro.state() == db::DataSet::State::Insert && QryCadastro.fieldByName(KeyField).isNull() && AutoCode)
-        QryCadastro.fieldByName(KeyField).setValue(NextCode());
-    RecordWindow::actConfirmarExecute();
+    if (m_record.isEditing() && m_typeCombo->currentIndex() >= 0)
+        m_record.fieldByName(kTypeField).setValue(m_typeCombo->currentData());
+    if (m_record.state() == db::DataSet::State::Insert && m_record.fieldByName(keyField).isNull() && autoNumbering)
+        m_record.fieldByName(keyField).setValue(nextNumber());
+    RecordWindow::saveChanges();
 }
 
 void DynamicInfoFieldsWindow::editGroupList()

@@ -130,7 +130,7 @@ MailLinkWindow::MailLinkWindow(AppContext context, const QStringList& arguments,
     m_exitBeforeDeletion = qEnvironmentVariableIntValue("KORVANE_MAILLINK_EXIT_BEFORE_DELETION");
 
     // FormCreate
-    m_messages = std::make_unique<CvMessageList>(m_context.dm, [this] { return m_context.services.now(); });
+    m_messages = std::make_unique<CvMessageList>(m_context.dataModule, [this] { return m_context.services.now(); });
     ui::guarded(m_context.services, [this] { loadSettings(); });
     if (!arguments.value(1).isEmpty() && arguments.value(1).toUpper() == QLatin1String("-AUTO"))
         ui::guarded(m_context.services, [this] { startScan(); });

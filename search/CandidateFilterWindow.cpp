@@ -63,8 +63,8 @@ CandidateFilterWindow::CandidateFilterWindow(AppContext context, CandidateOpener
     m_ui->setupUi(this);
     m_result.setObjectName(QStringLiteral("qResultado"));
     m_resultSource->setObjectName(QStringLiteral("dsqResultado"));
-    m_result.setConnection(&m_context.dm.DtbAP001);
-    m_result.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_result.setConnection(&m_context.dataModule.connection);
+    m_result.setTransaction(&m_context.dataModule.transaction);
     m_result.setParamCheck(false);  // the statement has no parameters; values are literals
     m_ui->resultGrid->setDataSource(m_resultSource);
     m_ui->pages->tabBar()->setMinimumHeight(40);

@@ -29,8 +29,8 @@ SelectionProcessDialog::SelectionProcessDialog(AppContext context, QWidget* pare
     m_record.setDeleteSql(QStringLiteral("delete from TVAGACANDIDATO where DWVAGA = :OLD_DWVAGA and DWCANDIDATO = :OLD_DWCANDIDATO"));
     m_record.setRefreshSql(QStringLiteral("Select DWVAGA, DWCANDIDATO, SINFCOMPL, DTSELECAO, BYSTATUS from TVAGACANDIDATO "
                                              "where DWVAGA = :DWVAGA and DWCANDIDATO = :DWCANDIDATO"));
-    QryCadastro.setKeyFields({QStringLiteral("DWVAGA"), QStringLiteral("DWCANDIDATO")});
-    QryCadastro.beforePost = [this](db::DataSet&) { setCandidateBeforePost(); };
+    m_record.setKeyFields({QStringLiteral("DWVAGA"), QStringLiteral("DWCANDIDATO")});
+    m_record.beforePost = [this](db::DataSet&) { setCandidateBeforePost(); };
     for (auto [list, name, sql] : {std::tuple{&m_vacancies, "qConsVagas", "select DWVAGA, SDESCRVAGA from TVAGA"},
                                    std::tuple{&m_statuses, "qVagaCandStatus", "select * from TVAGACANDSTATUS"}}) {
         list->setObjectName(QString::fromLatin1(name));
@@ -38,7 +38,7 @@ SelectionProcessDialog::SelectionProcessDialog(AppContext context, QWidget* pare
         list->setTransaction(&m_context.dataModule.transaction);
         list->setSelectSql(QString::fromLatin1(sql));
     }
-    ui::bindForm(contentArea(), {DSCadastro}, &m_context.services);
+    ui::bindForm(contentArea(), {m_recordSource}, &m_context.services);
     connect(m_ui->vacancyButton, &QToolButton::clicked, this, [this] { guarded([this] { openVacancies(); }); });
     connect(m_ui->statusListButton, &QToolButton::clicked, this, [this] { guarded([this] { editStatuses(); }); });
     setActionVisible(QStringLiteral("ActLocalizar"), false);
@@ -91,7 +91,7 @@ bool SelectionProcessDialog::deleteEntry(int candidateKey, int vacancyKey)
 
 void SelectionProcessDialog::firstShown()
 {
-    RecordWindow::FormShow();
+    RecordWindow::firstShown();
     m_ui->vacancyCombo->setList(&m_vacancies, QStringLiteral("DWVAGA"), QStringLiteral("SDESCRVAGA"));
     m_ui->statusCombo->setList(&m_statuses, QStringLiteral("BYSTATUS"), QStringLiteral("SDESCRSTATUS"));
     m_ui->vacancyCombo->setFocus();
@@ -107,10 +107,10 @@ void SelectionProcessDialog::firstShown()
 void SelectionProcessDialog::windowClosed()
 {
     m_vacancies.close();
-    QryCadastro.close();
+    m_record.close();
 }
 
-void SelectionProcessDialog::setCandidateBeforePost() { QryCadastro.fieldByName(QStringLiteral("DWCANDIDATO")).setValue(CandidateKey); }
+void SelectionProcessDialog::setCandidateBeforePost() { m_record.fieldByName(QStringLiteral("DWCANDIDATO")).setValue(CandidateKey); }
 
 void SelectionProcessDialog::saveChanges()
 {

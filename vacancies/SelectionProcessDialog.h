@@ -45,7 +45,7 @@ public:
     /// CV consultation link candidates without one) is listed with an empty Status.
     static QString CandidateEntriesSql();
 
-    void actConfirmarExecute() override;
+    void saveChanges() override;
     void openVacancies();
     void editStatuses();
 

@@ -32,16 +32,16 @@ VacancyWindow::VacancyWindow(AppContext context, QWidget* parent)
     setObjectName(QStringLiteral("TfcdVaga"));
     setWindowTitle(QStringLiteral("Cadastro de Vagas"));
     m_ui->setupUi(contentArea());
-    QryCadastro.setSelectSql(QStringLiteral("select * from TVAGA"));
-    QryCadastro.setInsertSql(QStringLiteral("insert into TVAGA (%1) values (%2)").arg(kColumns, kParams));
-    QryCadastro.setModifySql(QStringLiteral("update TVAGA set %1 where DWVAGA = :OLD_DWVAGA").arg(kAssignments));
-    QryCadastro.setDeleteSql(QStringLiteral("delete from TVAGA where DWVAGA = :OLD_DWVAGA"));
-    QryCadastro.setRefreshSql(QStringLiteral("Select %1 from TVAGA where DWVAGA = :DWVAGA").arg(kColumns));
+    m_record.setSelectSql(QStringLiteral("select * from TVAGA"));
+    m_record.setInsertSql(QStringLiteral("insert into TVAGA (%1) values (%2)").arg(kColumns, kParams));
+    m_record.setModifySql(QStringLiteral("update TVAGA set %1 where DWVAGA = :OLD_DWVAGA").arg(kAssignments));
+    m_record.setDeleteSql(QStringLiteral("delete from TVAGA where DWVAGA = :OLD_DWVAGA"));
+    m_record.setRefreshSql(QStringLiteral("Select %1 from TVAGA where DWVAGA = :DWVAGA").arg(kColumns));
     m_companies.setObjectName(QStringLiteral("qconsEmpresa"));
-    m_companies.setConnection(&m_context.dm.DtbAP001);
-    m_companies.setTransaction(&m_context.dm.IBTransactionAP001);
+    m_companies.setConnection(&m_context.dataModule.connection);
+    m_companies.setTransaction(&m_context.dataModule.transaction);
     m_companies.setSelectSql(QStringLiteral("select * from TEMPRESA order by SNOMEFANTASIA"));
-    ui::bindForm(contentArea(), {DSCadastro}, &m_context.services);
+    ui::bindForm(contentArea(), {m_recordSource}, &m_context.services);
 
     const std::pair<QToolButton*, void (VacancyWindow::*)()> buttons[] = {
         {m_ui->advertisementListButton, &VacancyWindow::editAdvertisementKinds},
@@ -85,7 +85,7 @@ void VacancyWindow::firstShown()
 
 void VacancyWindow::windowClosed()
 {
-    QryCadastro.close();
+    m_record.close();
     m_companies.close();
 }
 

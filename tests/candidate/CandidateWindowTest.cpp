@@ -395,10 +395,10 @@ TEST_F(CandidateWindowTest, AListButtonEditsTheListAndRefillsItsBox)
     services.onModal = [&caption](QDialog& d) {
         auto& editor = dynamic_cast<CodeListEditor&>(d);
         caption = d.windowTitle();
-        editor.ToolButton1Click();
+        editor.addRow();
         editor.table().fieldByName(QStringLiteral("SINDICADOPOR")).setValue(QStringLiteral("Zeca Novo"));
-        editor.ToolButton4Click();
-        editor.ToolButton5Click();
+        editor.saveRow();
+        editor.closeEditor();
         return int(QDialog::Accepted);
     };
     click(ctl("referrerListButton"));

@@ -68,7 +68,7 @@ TEST_F(DefinitionWindowTest, ShowsTheTypesInOrderAndOnlyTheShownGroups)
     EXPECT_EQ(w.m_typeCombo->currentText(), u("Lista"));  // the first definition's type
     EXPECT_EQ(w.m_groupCombo->count(), 2);
     EXPECT_EQ(w.m_groupCombo->itemText(0), u("Disponibilidade"));
-    EXPECT_TRUE(w.AutoCode);
+    EXPECT_TRUE(w.autoNumbering);
     EXPECT_TRUE(w.m_codeEdit->isReadOnly());
     EXPECT_FALSE(w.toolButton(u("ActLocalizar"))->isVisible());
     EXPECT_TRUE(w.navigator()->isVisible());

@@ -236,7 +236,7 @@ TEST_F(MailLinkTest, ADatabaseFailureLeavesTheMessagesForTheNextPeriod)
     EXPECT_EQ(server.messageCount(), 2);
     EXPECT_TRUE(QDir(appDir).entryList({QStringLiteral("KorvaneWeb_*")}).isEmpty());
     EXPECT_TRUE(w.memoLines().last().contains(QStringLiteral("Falha do banco de dados")));
-    dm->DtbAP001.setDatabaseName(database.path());
+    dataModule->connection.setDatabaseName(database.path());
     w.scanOnTimer();
     EXPECT_EQ(server.messageCount(), 0);
     EXPECT_EQ(names(), QStringLiteral("N1|N2|N3"));

@@ -16,7 +16,7 @@ int main(int argc, char** argv)
     testing_support::FakeServices services;
     DataModule dataModule(appDir, &services);
     i18n::LanguageManager languages(kBaseLanguage, baseConstants());
-    MailLinkWindow window(AppContext{dm, services, languages, appDir}, {});
+    MailLinkWindow window(AppContext{dataModule, services, languages, appDir}, {});
     window.startScan();
     return services.errors.isEmpty() ? 0 : 3;
 }

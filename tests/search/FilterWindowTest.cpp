@@ -336,8 +336,8 @@ TEST(FilterWindowWithoutOpeners, LeavesTheirButtonsDisabled)
     const QString appDir = dir.path() + QLatin1Char('/');
     writeProgramIni(appDir, database.path());
     FakeServices services;
-    DataModule dm(appDir, &services);
-    CandidateFilterWindow window(AppContext{dm, services, Languages(), appDir}, CandidateOpeners{});
+    DataModule dataModule(appDir, &services);
+    CandidateFilterWindow window(AppContext{dataModule, services, Languages(), appDir}, CandidateOpeners{});
     EXPECT_FALSE(window.form().viewCvButton->isEnabled());
     EXPECT_FALSE(window.form().printCvButton->isEnabled());
     EXPECT_TRUE(window.form().linkVacancyButton->isEnabled());

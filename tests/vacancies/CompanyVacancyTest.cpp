@@ -324,7 +324,7 @@ TEST_F(VacancyWindowTest, AListButtonEditsItsListAndRefillsTheBox)
     services.onModal = [&](QDialog& d) {
         auto& editor = static_cast<CodeListEditor&>(d);
         caption = editor.windowTitle();
-        editor.ToolButton1Click();
+        editor.addRow();
         editor.table().fieldByName(QStringLiteral("SSEGMENTO")).setAsString(QStringLiteral("Agronegócio"));
         services.answers = {Answer::Yes};
         d.close();

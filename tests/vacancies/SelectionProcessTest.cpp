@@ -159,7 +159,7 @@ TEST_F(SelectionProcessTest, ANewSituationFromTheListEditorIsOfferedAtOnce)
     services.onModal = [&](QDialog& w) {
         auto& editor = static_cast<CodeListEditor&>(w);
         caption = editor.windowTitle();
-        editor.ToolButton1Click();
+        editor.addRow();
         editor.table().fieldByName(QStringLiteral("SDESCRSTATUS")).setAsString(QStringLiteral("Contratado"));
         services.answers = {Answer::Yes};
         w.close();
