@@ -40,8 +40,8 @@ class Statement;
 ///
 /// A row's identity is its key: the key fields the program declares, or else the primary key of
 /// the table the dataset writes to, or of the one table its columns come from. A bookmark names
-/// a row; it survives refresh() (the re-read rows take back the bookmarks of the rows with the
-/// same key; without a key, of the rows with the same values, in order).
+/// a row; it survives refresh() (the re-read rows take back the bookmarks of the rows in memory
+/// with the same key; without a key, of the rows with the same values, in order).
 ///
 /// Fetched rows are kept packed, as the bytes the server sent (see RowStore); a value becomes a
 /// QVariant only when a control or the program reads it. Rows edited, inserted or re-read

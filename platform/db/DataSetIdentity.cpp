@@ -281,9 +281,13 @@ QHash<DataSet::Identity, QList<DataSet::Bookmark>> DataSet::identities() const
 {
     QHash<Identity, QList<Bookmark>> out;
     out.reserve(qsizetype(m_rows.size()));
-    for (int i = 0; i < recordCount(); ++i)
-        if (m_rows[size_t(i)].state != RowState::Gone)
+    // Released rows are left out: a million of them would take more memory for this than they
+    // took in the grid. They come back from the select with new bookmarks.
+    for (int i = 0; i < recordCount(); ++i) {
+        const RowState state = m_rows[size_t(i)].state;
+        if (state == RowState::Fetched || state == RowState::Held)
             out[identityOfRow(i)].append(m_rows[size_t(i)].id);  // equal rows: taken back in order
+    }
     return out;
 }
 

@@ -158,18 +158,19 @@ TEST_P(ReleasedRowsChangeTest, EveryRowReadAgainIsItsOwnRow)
         if (shown.keys.contains(it.key()))
             EXPECT_EQ(shown.keys.value(it.key()), it.value()) << "a bookmark moved to another row";
 
-    // Refreshed, the dataset shows exactly what the select gives, the rows it kept under the
-    // same bookmarks.
+    // Refreshed, the dataset shows exactly what the select gives; the rows in memory keep their
+    // bookmarks (the current one among them), and no bookmark names another row.
+    ds.setRecNo(300);
+    const auto current = ds.bookmark();
+    const int currentKey = ds.fieldByName(QStringLiteral("WBAIRRO")).asInteger();
     ds.refresh();
+    EXPECT_EQ(ds.bookmark(), current);
+    EXPECT_EQ(ds.fieldByName(QStringLiteral("WBAIRRO")).asInteger(), currentKey);
     const Shown refreshed = readEveryRow(ds);
     expectSameRows(refreshed.names, now);
     for (auto it = shown.keys.cbegin(); it != shown.keys.cend(); ++it)
         if (refreshed.keys.contains(it.key()))
             EXPECT_EQ(refreshed.keys.value(it.key()), it.value());
-    int keptBookmarks = 0;
-    for (auto it = shown.keys.cbegin(); it != shown.keys.cend(); ++it)
-        keptBookmarks += refreshed.keys.contains(it.key()) ? 1 : 0;
-    EXPECT_GE(keptBookmarks, int(now.size()) - int(c.joinedAtRefresh.size()) - int(c.keptUntilRefresh.size()) - 1);
 }
 
 namespace {
