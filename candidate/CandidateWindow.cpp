@@ -782,6 +782,6 @@ void CandidateWindow::mergeDocument()
     if (!hasCandidate())
         return;
     DocumentMergeDialog dialog(m_context, this);
-    dialog.dsqConsulta()->setDataSet(&m_record);
+    dialog.candidatesSource()->setDataSet(&m_record);
     m_context.services.runModal(dialog);
 }
