@@ -540,8 +540,8 @@ TEST_F(CandidateWindowTest, DuplicidadeSearchesWithTheTextsShownByCpfOrElseByNam
     services.onModal = [&seen](QDialog& d) {
         auto& search = dynamic_cast<DuplicateSearchWindow&>(d);
         search.result().fetchAll();
-        seen << Seen{search.edNome->text(), search.edCPF->text(), search.edDataNasc->text(), search.ckbCPF->isChecked(),
-                     search.ckbNome->isChecked(), search.result().recordCount()};
+        seen << Seen{search.nameEdit->text(), search.cpfEdit->text(), search.birthDateEdit->text(), search.cpfCheck->isChecked(),
+                     search.nameCheck->isChecked(), search.result().recordCount()};
         return int(QDialog::Rejected);
     };
     click(ctl("duplicatesButton"));
