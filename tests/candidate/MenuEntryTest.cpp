@@ -72,7 +72,7 @@ TEST_F(CandidateMenuEntry, TheFilterOpensTheCandidateWindowAndTheMergeDialogOnIt
                 QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClicks(edit, text);
             }
-            QTest::mouseClick(merge->findChild<QPushButton*>(QStringLiteral("BitBtn2")), Qt::LeftButton);  // Mesclar Dados
+            QTest::mouseClick(merge->findChild<QPushButton*>(QStringLiteral("mergeButton")), Qt::LeftButton);  // Mesclar Dados
         }
         d.hide();
         return int(QDialog::Rejected);

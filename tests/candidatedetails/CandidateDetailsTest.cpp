@@ -651,8 +651,8 @@ TEST_F(CandidateDetailsTest, SelectionProcessPageAddsEditsAndDeletesEntriesWitho
     services.onModal = [this](QDialog& dlg) {
         auto& d = dynamic_cast<SelectionProcessDialog&>(dlg);
         d.show();
-        EXPECT_EQ(child<QComboBox>(&d, "RxDBLookupCombo1")->currentText(), QStringLiteral("Montador"));
-        choose(child<QComboBox>(&d, "RxDBLookupCombo2"), QStringLiteral("Entrevistado"));
+        EXPECT_EQ(child<QComboBox>(&d, "vacancyCombo")->currentText(), QStringLiteral("Montador"));
+        choose(child<QComboBox>(&d, "statusCombo"), QStringLiteral("Entrevistado"));
         clickTool(d, "actConfirmar");
         return 0;
     };
@@ -668,8 +668,8 @@ TEST_F(CandidateDetailsTest, SelectionProcessPageAddsEditsAndDeletesEntriesWitho
     services.onModal = [this](QDialog& dlg) {
         auto& d = dynamic_cast<SelectionProcessDialog&>(dlg);
         d.show();
-        choose(child<QComboBox>(&d, "RxDBLookupCombo1"), QStringLiteral("Montador"));
-        choose(child<QComboBox>(&d, "RxDBLookupCombo2"), QStringLiteral("Entrevistado"));
+        choose(child<QComboBox>(&d, "vacancyCombo"), QStringLiteral("Montador"));
+        choose(child<QComboBox>(&d, "statusCombo"), QStringLiteral("Entrevistado"));
         clickTool(d, "actConfirmar");
         return 0;
     };
