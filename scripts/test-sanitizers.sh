@@ -45,8 +45,9 @@ longest=0
 skipped=()
 for program in "${PROGRAMS[@]}"; do
     started=$(date +%s)
-    # The first program builds the libraries too: reckon with ten minutes until one has run.
-    expected=$(( longest > 0 ? longest : 600 ))
+    # A program may have to build most of the libraries first: never reckon with less than ten
+    # minutes.
+    expected=$(( longest > 600 ? longest : 600 ))
     if [ -n "${SANITIZER_DEADLINE:-}" ] && [ $(( started + expected )) -gt "$SANITIZER_DEADLINE" ]; then
         skipped+=("$program")
         continue
