@@ -34,6 +34,40 @@ int alternativeLiteralEnd(const QString& sql, int i)
     return n;
 }
 
+
+/// The end of the quoted literal, quoted name or comment that starts at `i` (one past it), or
+/// -1 when none starts there: what neither parameters nor clauses are looked for in.
+int endOfQuotedOrComment(const QString& sql, int i)
+{
+    const int n = int(sql.size());
+    if (const int end = alternativeLiteralEnd(sql, i); end >= 0)
+        return end;
+    const QChar c = sql[i];
+    if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+        int j = i + 1;
+        while (j < n) {
+            if (sql[j] == c) {
+                if (j + 1 < n && sql[j + 1] == c) { // doubled quote inside the literal
+                    j += 2;
+                    continue;
+                }
+                break;
+            }
+            ++j;
+        }
+        return std::min(j + 1, n);
+    }
+    if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
+        const int j = int(sql.indexOf(QLatin1Char('\n'), i));
+        return j < 0 ? n : j;
+    }
+    if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
+        const int j = int(sql.indexOf(QLatin1String("*/"), i + 2));
+        return j < 0 ? n : j + 2;
+    }
+    return -1;
+}
+
 } // namespace
 
 ParsedSql parseNamedParams(const QString& sql)
@@ -48,27 +82,8 @@ ParsedSql parseNamedParams(const QString& sql)
     };
     while (i < n) {
         const QChar c = sql[i];
-        if (const int end = alternativeLiteralEnd(sql, i); end >= 0) {
+        if (const int end = endOfQuotedOrComment(sql, i); end >= 0) {
             copyUntil(end);
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            int j = i + 1;
-            while (j < n) {
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) { // doubled quote inside the literal
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            copyUntil(std::min(j + 1, n));
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            const int j = sql.indexOf(QLatin1Char('\n'), i);
-            copyUntil(j < 0 ? n : j);
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
-            const int j = sql.indexOf(QLatin1String("*/"), i + 2);
-            copyUntil(j < 0 ? n : j + 2);
         } else if (c == QLatin1Char(':') && i + 1 < n && isNameStart(sql[i + 1])) {
             int j = i + 1;
             while (j < n && isNameChar(sql[j]))
@@ -109,27 +124,8 @@ QString withoutTrailingOrderBy(const QString& sql)
     };
     for (int i = 0; i < n;) {
         const QChar c = sql[i];
-        if (const int end = alternativeLiteralEnd(sql, i); end >= 0) {
+        if (const int end = endOfQuotedOrComment(sql, i); end >= 0) {
             i = end;
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            int j = i + 1;
-            while (j < n) {
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) { // doubled quote inside the literal
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            i = j + 1;
-        } else if (c == QLatin1Char('-') && i + 1 < n && sql[i + 1] == QLatin1Char('-')) {
-            const int j = sql.indexOf(QLatin1Char('\n'), i);
-            i = j < 0 ? n : j;
-        } else if (c == QLatin1Char('/') && i + 1 < n && sql[i + 1] == QLatin1Char('*')) {
-            const int j = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = j < 0 ? n : j + 2;
         } else if (c == QLatin1Char('(')) {
             ++depth;
             ++i;
