@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QTest>
 
 #include <memory>
 
@@ -123,7 +124,12 @@ TEST_F(IniNames, TheProgramWritesTheSameSectionsAndKeys)
         MailLinkWindow link(context(), {QStringLiteral("korvane")});
         link.findChild<QLineEdit*>(QStringLiteral("passwordEdit"))->setText(QStringLiteral("secret"));
         link.saveSettings();
-        link.findChild<QCheckBox*>(QStringLiteral("writeLogBox"))->click();
+        link.show();
+        auto* writeLog = link.findChild<QCheckBox*>(QStringLiteral("writeLogBox"));
+        ASSERT_TRUE(writeLog->isVisible());
+        const bool wasChecked = writeLog->isChecked();
+        QTest::mouseClick(writeLog, Qt::LeftButton, {}, QPoint(8, writeLog->height() / 2));
+        ASSERT_NE(writeLog->isChecked(), wasChecked);
         link.close();
     }
     testing_support::writeFile(appDir + QStringLiteral("KorvaneConvBD.INI"), "[Database]\nArqConv1=conv1.sql\n");
