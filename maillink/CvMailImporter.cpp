@@ -226,6 +226,12 @@ CvMessage::~CvMessage() = default;
 
 void CvMessage::logError(const QString& text)
 {
+    logNote(text);
+    m_refusals.append({m_currentLine, Log.Linhas.last()});
+}
+
+void CvMessage::logNote(const QString& text)
+{
     Log.Linhas << m_clock().toString(QStringLiteral("dd/MM hh:mm")) + text;
 }
 
@@ -274,6 +280,8 @@ bool CvMessage::isCvText(const QStringList& lines)
 bool CvMessage::AtualizaBD()
 {
     m_databaseFailed = false;
+    m_refusals.clear();
+    m_currentLine.clear();
     const QStringList lines = textLines(Linhas);
     m_linesLeft.clear();
     int dataLines = 0;
@@ -316,6 +324,7 @@ void CvMessage::walk(const QStringList& lines)
     m_courseKeys.clear();
     for (const QString& line : lines) {
         const QString code = GetToken(line, 1);
+        m_currentLine = line;
         if (!headerTable(code).isEmpty()) {
             handleHeader(code, line);
         } else if (isDataCode(code)) {

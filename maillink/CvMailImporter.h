@@ -8,6 +8,7 @@
 // failure to the message's log; it never shows anything.
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -114,8 +115,16 @@ public:
     /// The last AtualizaBD stopped because the database itself failed (connection lost,
     /// read-only, disk full, lock conflict): the CV must be imported again later, not kept.
     bool databaseFailed() const { return m_databaseFailed; }
-    /// Adds a line to the log: the time, then the text.
-    void logNote(const QString& text) { logError(text); }
+    /// Adds a line to the log: the time, then the text. A note is no failure.
+    void logNote(const QString& text);
+
+    /// A failure of the last AtualizaBD and the line it happened on (empty outside a line).
+    struct Refusal {
+        QString line;
+        QString reason;  // as logged: the time, then the error text
+    };
+    /// Every failure of the last AtualizaBD: the CV was stored whole only when there is none.
+    const QList<Refusal>& refusals() const { return m_refusals; }
 
     void VerificaCamposExistem(const QString& table, HeaderColumns& columns);
     /// True when `table` has a row whose column1 is value1 (and column2 is value2 when given).
@@ -168,6 +177,8 @@ private:
     std::map<QString, QString> m_candidateKeys;
     std::map<QString, QString> m_courseKeys;
     bool m_databaseFailed = false;
+    QString m_currentLine;  // the line being walked, for the refusals
+    QList<Refusal> m_refusals;
 };
 
 /// The messages of one scan; owns them. Its import session lasts as long as the list.

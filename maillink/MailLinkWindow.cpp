@@ -3,6 +3,7 @@
 #include "core/DataModule.h"
 #include "platform/db/DbError.h"
 #include "platform/ini/IniFile.h"
+#include "platform/secrets/SecretStore.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/Services.h"
 
@@ -17,9 +18,10 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 
+#include <QDesktopServices>
+#include <QUrl>
+
 #include <cstdlib>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -47,41 +49,44 @@ mail::Pop3Client::Tls tlsFromSetting(const QString& s)
         return mail::Pop3Client::Tls::Implicit;
     if (s.compare(QLatin1String("stls"), Qt::CaseInsensitive) == 0)
         return mail::Pop3Client::Tls::StartTls;
-    return mail::Pop3Client::Tls::None;
+    return mail::Pop3Client::Tls::WhenOffered;
 }
 
-/// The message identifier as a file name: nothing that leaves the program's folder or that a
-/// file system refuses.
-QString safeFileName(const QString& id)
+/// Why a TLS connection was refused, in the operator's words; empty when it was not.
+QString tlsProblemText(mail::Pop3Client::TlsProblem problem)
 {
-    QString name;
-    for (QChar c : id)
-        name += (c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c)) ? QLatin1Char('_') : c;
-    while (name.contains(QLatin1String("..")))
-        name.replace(QLatin1String(".."), QLatin1String("_"));
-    // Cut by bytes, not characters: file systems limit a name to 255 bytes, and the prefix and
-    // a suffix come on top.
-    while (name.toUtf8().size() > 180)
-        name.chop(1);
-    return name.isEmpty() ? QStringLiteral("sem-identificador") : name;
+    using P = mail::Pop3Client::TlsProblem;
+    switch (problem) {
+    case P::None:
+        return {};
+    case P::NotOffered:
+        return QStringLiteral("O servidor não oferece conexão segura (STLS), e a configuração a exige.");
+    case P::HostNameMismatch:
+        return QStringLiteral("Certificado recusado: ele não é do servidor configurado (o nome do servidor não confere).");
+    case P::Expired:
+        return QStringLiteral("Certificado recusado: ele está vencido (ou ainda não é válido).");
+    case P::UnknownAuthority:
+        return QStringLiteral("Certificado recusado: ele não foi emitido por uma autoridade conhecida.");
+    case P::OtherCertificate:
+        return QStringLiteral("Certificado recusado pela verificação.");
+    case P::Handshake:
+        return QStringLiteral("A conexão segura (TLS) com o servidor falhou.");
+    }
+    return {};
 }
 
-/// Makes a folder's new entries durable.
-void syncFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
+/// A line of the link's own events, as the memo and the log show it.
+QString eventLine(const QString& when, const QString& text) { return QStringLiteral("Erro: ") + when + QStringLiteral(": ") + text; }
 
 } // namespace
 
 MailLinkWindow::MailLinkWindow(AppContext context, const QStringList& arguments, QWidget* parent)
-    : QDialog(parent), m_context(context), m_ui(std::make_unique<Ui::MailLinkWindow>())
+    : QDialog(parent), m_context(context), m_ui(std::make_unique<Ui::MailLinkWindow>()), m_kept(m_context.appDir)
 {
     m_ui->setupUi(this);
+    m_unattended = arguments.value(1).toUpper() == QLatin1String("-AUTO");
+    // An unattended link runs for weeks: the memo keeps the latest lines only.
+    m_ui->logMemo->setMaximumBlockCount(5000);
     for (int width : {200, 50, 200}) {
         auto* panel = new QLabel(this);
         panel->setMinimumWidth(width);
@@ -97,7 +102,7 @@ MailLinkWindow::MailLinkWindow(AppContext context, const QStringList& arguments,
         QCoreApplication::processEvents();
     });
     m_timer.setSingleShot(false);
-    connect(&m_timer, &QTimer::timeout, this, [this] { ui::guarded(m_context.services, [this] { scanOnTimer(); }); });
+    connect(&m_timer, &QTimer::timeout, this, [this] { runGuarded(&MailLinkWindow::scanOnTimer); });
     m_clock.setInterval(1000);
     connect(&m_clock, &QTimer::timeout, this, [this] { m_ui->clockLabel->setText(now("hh:mm:ss")); });
     m_clock.start();
@@ -108,6 +113,7 @@ MailLinkWindow::MailLinkWindow(AppContext context, const QStringList& arguments,
     connect(m_ui->stopButton, &QPushButton::clicked, this, guard(&MailLinkWindow::stopScan));
     connect(m_ui->saveButton, &QPushButton::clicked, this, guard(&MailLinkWindow::saveSettings));
     connect(m_ui->writeLogBox, &QCheckBox::clicked, this, guard(&MailLinkWindow::applyWriteLogChoice));
+    connect(m_ui->openKeptButton, &QPushButton::clicked, this, guard(&MailLinkWindow::openKeptFolder));
 
     m_tray = new QSystemTrayIcon(QApplication::windowIcon(), this);
     m_tray->setObjectName(QStringLiteral("txtiKRV"));
@@ -131,9 +137,23 @@ MailLinkWindow::MailLinkWindow(AppContext context, const QStringList& arguments,
 
     // FormCreate
     m_messages = std::make_unique<CvMessageList>(m_context.dataModule, [this] { return m_context.services.now(); });
-    ui::guarded(m_context.services, [this] { loadSettings(); });
-    if (!arguments.value(1).isEmpty() && arguments.value(1).toUpper() == QLatin1String("-AUTO"))
-        ui::guarded(m_context.services, [this] { startScan(); });
+    runGuarded(&MailLinkWindow::loadSettings);
+    showKeptCount();
+    if (m_unattended)
+        runGuarded(&MailLinkWindow::startScan);
+}
+
+void MailLinkWindow::runGuarded(void (MailLinkWindow::*handler)())
+{
+    if (!m_unattended) {
+        ui::guarded(m_context.services, [this, handler] { (this->*handler)(); });
+        return;
+    }
+    try {
+        (this->*handler)();
+    } catch (const std::exception& e) {
+        reportProblem(QString(), QString::fromUtf8(e.what()));
+    }
 }
 
 MailLinkWindow::~MailLinkWindow()
@@ -156,9 +176,15 @@ void MailLinkWindow::loadSettings()
     m_ui->portEdit->setText(QString::number(m_client.port()));
     m_client.setUserName(ini.readString(kPop3, QStringLiteral("ServerUser"), QStringLiteral("seu_login")));
     m_ui->accountEdit->setText(m_client.userName());
-    // The password is a setting of its own; it is never shown.
-    m_client.setPassword(ini.readString(kPop3, QStringLiteral("ServerPassword"), kDefaultPassword));
+    // The password is never shown; it lives in the desktop's secret store when there is one.
+    m_client.setPassword(loadPassword(ini));
     m_client.setTls(tlsFromSetting(ini.readString(kPop3, QStringLiteral("Tls"), QStringLiteral("none"))));
+    // A new configuration logs in over TLS only; one made before the setting existed keeps
+    // taking STLS whenever the server offers it.
+    const bool newConfiguration = !ini.valueExists(kPop3, QStringLiteral("ServerName"));
+    m_client.setRequireTls(ini.readString(kPop3, QStringLiteral("RequireTls"), newConfiguration ? QStringLiteral("1") : QStringLiteral("0")) ==
+                           QLatin1String("1"));
+    m_ui->requireTlsBox->setChecked(m_client.requireTls());
     m_client.setCaFile(ini.readString(kPop3, QStringLiteral("CaFile"), QString()));
     m_ui->tlsCombo->setCurrentIndex(int(m_client.tls()));
     const QString period = ini.readString(kTimer, QStringLiteral("Varredura"), QStringLiteral("1"));
@@ -221,17 +247,67 @@ void MailLinkWindow::saveSettings()
     ini.writeString(kPop3, QStringLiteral("ServerUser"), m_ui->accountEdit->text());
     m_client.setUserName(m_ui->accountEdit->text());
     if (!m_ui->passwordEdit->text().isEmpty()) {
-        // Written only when the operator typed a new one, and readable by the owner alone.
-        ini.writeString(kPop3, QStringLiteral("ServerPassword"), m_ui->passwordEdit->text());
-        QFile::setPermissions(iniPath(), QFile::ReadOwner | QFile::WriteOwner);
+        // Written only when the operator typed a new one: to the secret store, or else to the
+        // file, readable by the owner alone.
+        storePassword(ini, m_ui->passwordEdit->text());
         m_client.setPassword(m_ui->passwordEdit->text());
         m_ui->passwordEdit->clear();
     }
     static const char* const tlsNames[] = {"none", "pop3s", "stls"};
     ini.writeString(kPop3, QStringLiteral("Tls"), QString::fromLatin1(tlsNames[std::clamp(m_ui->tlsCombo->currentIndex(), 0, 2)]));
     m_client.setTls(mail::Pop3Client::Tls(std::clamp(m_ui->tlsCombo->currentIndex(), 0, 2)));
+    ini.writeString(kPop3, QStringLiteral("RequireTls"), m_ui->requireTlsBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    m_client.setRequireTls(m_ui->requireTlsBox->isChecked());
     ini.writeString(kTimer, QStringLiteral("Varredura"), m_ui->scanPeriodEdit->text());
     m_timer.setInterval(toWholeNumber(m_ui->scanPeriodEdit->text()) * kMinute);
+}
+
+QString MailLinkWindow::secretKey() const
+{
+    // One mailbox per program folder: the folder names the secret.
+    return QStringLiteral("KRVLink ") + QFileInfo(iniPath()).absoluteFilePath();
+}
+
+QString MailLinkWindow::loadPassword(ini::IniFile& ini)
+{
+    const secrets::SecretStore store(QStringLiteral("Korvane"));
+    QString password;
+    const auto status = store.read(secretKey(), &password);
+    m_passwordInStore = status == secrets::SecretStore::Status::Ok || status == secrets::SecretStore::Status::NotFound;
+    const bool inFile = ini.valueExists(kPop3, QStringLiteral("ServerPassword"));
+    if (status == secrets::SecretStore::Status::NotFound && inFile) {
+        // A password written to the file before there was a store moves into the store.
+        password = ini.readString(kPop3, QStringLiteral("ServerPassword"), QString());
+        m_passwordInStore = store.write(secretKey(), password) == secrets::SecretStore::Status::Ok;
+    }
+    if (m_passwordInStore && inFile)
+        ini.deleteKey(kPop3, QStringLiteral("ServerPassword"));
+    if (status != secrets::SecretStore::Status::Ok && !inFile)
+        password = kDefaultPassword;
+    else if (!m_passwordInStore)
+        password = ini.readString(kPop3, QStringLiteral("ServerPassword"), kDefaultPassword);
+    showPasswordPlace();
+    return password;
+}
+
+void MailLinkWindow::storePassword(ini::IniFile& ini, const QString& password)
+{
+    const secrets::SecretStore store(QStringLiteral("Korvane"));
+    m_passwordInStore = store.write(secretKey(), password) == secrets::SecretStore::Status::Ok;
+    if (m_passwordInStore) {
+        ini.deleteKey(kPop3, QStringLiteral("ServerPassword"));
+    } else {
+        ini.writeString(kPop3, QStringLiteral("ServerPassword"), password);
+        QFile::setPermissions(iniPath(), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    showPasswordPlace();
+}
+
+void MailLinkWindow::showPasswordPlace()
+{
+    m_ui->passwordStoreLabel->setText(
+        m_passwordInStore ? QStringLiteral("A senha fica no cofre de senhas da sessão, nunca em arquivo.")
+                          : QStringLiteral("Sem cofre de senhas nesta sessão: a senha fica no KRVLink.ini, legível só por você."));
 }
 
 void MailLinkWindow::applyWriteLogChoice()
@@ -293,69 +369,12 @@ bool MailLinkWindow::connectServer()
     addMemoLine(now("dd/MM hh:mm:ss"));
     addMemoLine(QStringLiteral("Não foi possível estabelecer conexão com o servidor. Verifique se sua conexão externa está "
                                "funcionando ou se a configuração está correta ou se o servidor esta online."));
+    const QString tls = tlsProblemText(m_client.tlsProblem());
+    if (!tls.isEmpty()) {
+        addMemoLine(tls);
+        setStatus(0, tls);
+    }
     return false;
-}
-
-QString MailLinkWindow::keptAttachmentPath(const QString& messageId) const
-{
-    return m_context.appDir + QStringLiteral("KorvaneWeb_") + safeFileName(messageId);
-}
-
-QString MailLinkWindow::keepAttachment(const QString& messageId, const QByteArray& content) const
-{
-    // Messages without identifier, identifiers that differ only after the cut and resent
-    // messages share a name: a kept copy never replaces another, it takes the next free suffix.
-    const QString base = keptAttachmentPath(messageId);
-    for (int n = 1; n <= 10000; ++n) {
-        const QString path = n == 1 ? base : base + QStringLiteral("_%1").arg(n);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
-                continue;  // taken
-            return {};
-        }
-        // On disk before the message leaves the server: a crash right after the deletion must
-        // not take the only copy with it.
-        const bool written = file.write(content) == content.size() && file.flush() && ::fsync(file.handle()) == 0;
-        file.close();
-        if (!written || file.error() != QFileDevice::NoError) {
-            QFile::remove(path);
-            return {};
-        }
-        syncFolder(QFileInfo(path).absolutePath());
-        return path;
-    }
-    return {};
-}
-
-void MailLinkWindow::importAttachments(CvMessage& email, bool& keepOnServer, bool& databaseFailed)
-{
-    // Every attachment that is a CV data text is imported, in order, each in its own
-    // transaction; the others (a photo, a document) are named in the log and left alone.
-    for (const mail::MimeMessage::Part& part : m_message.parts()) {
-        if (!part.attachment)
-            continue;
-        const QStringList lines = part.lines();
-        if (!CvMessage::isCvText(lines)) {
-            email.logNote(QStringLiteral(": Anexo ignorado, não é um texto de CV: ") + part.fileName + QStringLiteral(" (") +
-                          part.contentType + QLatin1Char(')'));
-            continue;
-        }
-        email.Linhas = lines;
-        if (email.AtualizaBD())
-            continue;
-        if (email.databaseFailed()) {
-            databaseFailed = true;  // the message stays whole on the server for the next period
-            return;
-        }
-        if (keepAttachment(email.IdMensagem, part.content).isEmpty()) {
-            m_context.services.showError(
-                QStringLiteral("ocorreu erro ao receber email e ao tentar gravar em disco o cv.\rA aplicação será "
-                               "finalizada, tente reiniciar-la, caso o erro persistir contate o suporte."));
-            m_closeAfterScan = true;
-            keepOnServer = true;
-        }
-    }
 }
 
 void MailLinkWindow::reachedDeletion()
@@ -367,27 +386,21 @@ void MailLinkWindow::reachedDeletion()
 void MailLinkWindow::scanMailbox()
 {
     m_messages->Limpa();
+    m_problemInScan = false;
     const int n = m_client.messageCount();
     m_ui->lastScanLabel->setText(now("dd/MM hh:mm:ss"));
     m_ui->updatedCountLabel->setText(QString::number(std::max(n, 0)));
     m_client.list();
+    const QHash<int, QByteArray> uniqueIds = m_client.uniqueIds();
     for (int i = n; i >= 1; --i) {
         setStatus(0, QStringLiteral("Atualizando %1 / %2").arg(i).arg(n));
         QCoreApplication::processEvents();
-        m_message.clear();
-        QByteArray raw;
-        if (!m_client.retrieve(i, raw) || !m_message.parse(raw)) {
-            m_context.services.showError(QStringLiteral("Ocorreu erro ao tentar ler a mensagem!"));
-            emit scanFinished();
-            return;
-        }
-        addMemoLine(m_message.messageId());
-        CvMessage* email = m_messages->Novo();
-        email->IdMensagem = m_message.messageId();
-        bool keepOnServer = false;
-        bool databaseFailed = false;
-        importAttachments(*email, keepOnServer, databaseFailed);
-        if (databaseFailed) {
+        // Without UIDL a message is known by its number, as long as the mailbox does not change.
+        const QByteArray uniqueId = uniqueIds.value(i, "#" + QByteArray::number(i));
+        const Handled handled = handleMessage(i, n, uniqueId);
+        if (handled == Handled::SessionLost)
+            break;  // the messages not handled stay on the server for the next period
+        if (handled == Handled::DatabaseFailed) {
             // Nothing of this message was stored and the next ones would fail alike: the scan
             // stops here, every message not handled stays, and the next period tries again.
             m_databaseBroken = true;
@@ -396,12 +409,10 @@ void MailLinkWindow::scanMailbox()
                                        "ficam no servidor para a próxima varredura."));
             break;
         }
-        if (keepOnServer)
-            continue;  // its kept copy could not be written
-        reachedDeletion();
-        m_client.remove(i);  // a refused deletion is not reported
     }
-    setStatus(0, QString());
+    if (!m_problemInScan)
+        setStatus(0, QString());  // a problem stays on show until the next scan
+    showKeptCount();
     if (m_ui->showLogBox->isChecked())
         for (int k = 0; k < m_messages->Quantidade(); ++k)
             for (const QString& line : std::as_const(m_messages->Item(k)->Log.Linhas))
@@ -412,10 +423,112 @@ void MailLinkWindow::scanMailbox()
     emit scanFinished();
 }
 
+bool MailLinkWindow::retrieveMessage(int number, QByteArray& raw, bool& parsed)
+{
+    // A message is read twice before it is given up: once more when its transfer failed while
+    // the session still answers, and once more when what arrived is not a message.
+    parsed = false;
+    bool retrieved = false;
+    for (int attempt = 1; attempt <= 2 && !parsed; ++attempt) {
+        m_message.clear();
+        retrieved = m_client.retrieve(number, raw);
+        if (!retrieved) {
+            if (!m_client.noop())
+                return false;  // the session is gone
+            continue;
+        }
+        parsed = m_message.parse(raw);
+    }
+    return retrieved;  // read whole; when it is no message, its raw text is looked at
+}
+
+MailLinkWindow::Handled MailLinkWindow::handleMessage(int number, int total, const QByteArray& uniqueId)
+{
+    MessageFacts facts{number, total, {}, {}, {}};
+    if (m_readFailures.value(uniqueId) >= 2)
+        return Handled::LeftOnServer;  // set aside when it failed the second time: never retried
+    QByteArray raw;
+    bool parsed = false;
+    if (!retrieveMessage(number, raw, parsed)) {
+        const int failures = ++m_readFailures[uniqueId];
+        const QString detail = describeMessage(facts) + QStringLiteral(": ") + m_client.errorText() +
+                               (failures >= 2 ? QStringLiteral(" (segunda falha: a mensagem fica no servidor e as próximas "
+                                                               "varreduras passam por ela)")
+                                              : QString());
+        reportProblem(QStringLiteral("Ocorreu erro ao tentar ler a mensagem!"), detail);
+        return m_client.noop() ? Handled::LeftOnServer : Handled::SessionLost;
+    }
+    m_readFailures.remove(uniqueId);
+    if (parsed) {
+        facts.messageId = m_message.messageId();
+        facts.sender = m_message.sender();
+        facts.subject = m_message.subject();
+    }
+    addMemoLine(facts.messageId);
+    CvMessage* email = m_messages->Novo();
+    email->IdMensagem = facts.messageId;
+    const MessageImport outcome = importMessage(parsed ? &m_message : nullptr, raw, *email);
+    if (outcome.result == MessageImport::Result::DatabaseFailed)
+        return Handled::DatabaseFailed;
+    if (outcome.result == MessageImport::Result::Kept) {
+        const QString note = keptNote(outcome, facts, email->Log.Linhas, m_context.services.now());
+        const QString notePath = m_kept.keep(facts.messageId, raw, outcome.cvTexts, note);
+        if (notePath.isEmpty()) {
+            reportProblem(QStringLiteral("ocorreu erro ao receber email e ao tentar gravar em disco o cv.\rA aplicação será "
+                                         "finalizada, tente reiniciar-la, caso o erro persistir contate o suporte."),
+                          describeMessage(facts) + QStringLiteral(": a cópia não pôde ser gravada em ") + m_kept.folder() +
+                              QStringLiteral("; a mensagem fica no servidor."));
+            if (!m_unattended)
+                m_closeAfterScan = true;
+            return Handled::LeftOnServer;
+        }
+        const QString line = QStringLiteral("Mensagem guardada (") + outcome.reason + QStringLiteral("): ") + describeMessage(facts) +
+                             QStringLiteral(" -> ") + QFileInfo(notePath).fileName();
+        email->logNote(QStringLiteral(": ") + line);
+        addMemoLine(line);
+        showKeptCount();
+    }
+    reachedDeletion();
+    m_client.remove(number);  // a refused deletion is not reported
+    return Handled::Deleted;
+}
+
+void MailLinkWindow::reportProblem(const QString& boxText, const QString& detail)
+{
+    const QString line = eventLine(now("dd/MM hh:mm:ss"), detail);
+    addMemoLine(line);
+    setStatus(0, detail);
+    m_problemInScan = true;
+    if (m_ui->writeLogBox->isChecked()) {
+        ImportLog log;
+        log.Linhas << line;
+        log.GravaArquivo();
+    }
+    // One box per kind of problem, naming the first message it happened to.
+    if (m_unattended || boxText.isEmpty())
+        return;
+    for (const QString& pending : std::as_const(m_pendingBoxes))
+        if (pending.startsWith(boxText))
+            return;
+    m_pendingBoxes << boxText + QStringLiteral("\n\n") + detail;
+}
+
+void MailLinkWindow::showKeptCount()
+{
+    const int count = m_kept.count();
+    m_ui->keptCountLabel->setText(QString::number(count));
+    m_ui->openKeptButton->setEnabled(count > 0);
+}
+
+void MailLinkWindow::openKeptFolder() { QDesktopServices::openUrl(QUrl::fromLocalFile(m_kept.folder())); }
+
 void MailLinkWindow::endRun()
 {
     // What was asked while the run was busy happens now that it is over.
     m_scanning = false;
+    const QStringList boxes = std::exchange(m_pendingBoxes, {});
+    for (const QString& text : boxes)
+        m_context.services.showError(text);
     if (m_deactivateAfterScan)
         stopScan();
     if (m_closeAfterScan) {

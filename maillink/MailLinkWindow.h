@@ -2,16 +2,22 @@
 
 #include "core/AppContext.h"
 #include "maillink/CvMailImporter.h"
+#include "maillink/KeptMessages.h"
+#include "maillink/MessageImport.h"
 #include "platform/mail/MimeMessage.h"
 #include "platform/mail/Pop3Client.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QStringList>
 #include <QTimer>
 
 #include <memory>
 
 class QLabel;
+namespace ini {
+class IniFile;
+}
 class QMenu;
 class QSystemTrayIcon;
 namespace Ui {
@@ -20,6 +26,10 @@ class MailLinkWindow;
 
 /// The mail link: polls the POP3 mailbox every few minutes and imports the CVs that arrive from
 /// the agency's web form. The link works while the window is open.
+///
+/// A message leaves the server only when every line of its CVs was stored, or once it was kept
+/// on disk with a note of why (see KeptMessages). Started for the link alone ("-AUTO"), the
+/// window never waits for a click: problems go to the status bar, the memo and the log.
 class MailLinkWindow final : public QDialog {
     Q_OBJECT
 public:
@@ -49,12 +59,13 @@ public:
     QSystemTrayIcon* trayIcon() const { return m_tray; }
     /// True while an activation or a timer period connects, scans and disconnects.
     bool scanning() const { return m_scanning; }
-    /// Where the attachment of a message whose import failed is kept (the first choice; a name
+    /// Where the CV texts of a message not fully imported are kept (the first choice; a name
     /// already taken gets a suffix).
-    QString keptAttachmentPath(const QString& messageId) const;
-    /// Writes a kept copy under a name of its own, durably (on disk before the message is
-    /// deleted); the file's path, or empty when it could not be written.
-    QString keepAttachment(const QString& messageId, const QByteArray& content) const;
+    QString keptAttachmentPath(const QString& messageId) const { return m_kept.basePath(messageId); }
+    const KeptMessages& keptMessages() const { return m_kept; }
+    void openKeptFolder();
+    /// Started for the link alone: nothing may wait for a click.
+    bool unattended() const { return m_unattended; }
 
 signals:
     /// Status panel 0 changed (the progress of a scan).
@@ -69,12 +80,23 @@ protected:
 
 private:
     void loadSettings();
+    QString secretKey() const;
+    QString loadPassword(ini::IniFile& ini);
+    void storePassword(ini::IniFile& ini, const QString& password);
+    void showPasswordPlace();
     void stopAndRelease();
     void setStatus(int panel, const QString& text);
     void addMemoLine(const QString& line);
     void disconnectClient();
     void endRun();
-    void importAttachments(CvMessage& email, bool& keepOnServer, bool& databaseFailed);
+    enum class Handled { Deleted, LeftOnServer, SessionLost, DatabaseFailed };
+    Handled handleMessage(int number, int total, const QByteArray& uniqueId);
+    bool retrieveMessage(int number, QByteArray& raw, bool& parsed);
+    /// Tells the operator of a problem without holding the scan: the status bar, the memo and
+    /// the log now; a box after the scan when someone is there to read it.
+    void reportProblem(const QString& boxText, const QString& detail);
+    void showKeptCount();
+    void runGuarded(void (MailLinkWindow::*handler)());
     void reachedDeletion();
     bool databaseAlive();
     QString now(const char* format) const;
@@ -94,6 +116,12 @@ private:
     bool m_deactivateAfterScan = false;
     bool m_closeAfterScan = false;
     bool m_databaseBroken = false;  // the last import found the database failing: reconnect first
+    bool m_unattended = false;      // started with -AUTO
+    KeptMessages m_kept;
+    QHash<QByteArray, int> m_readFailures;  // by the message's unique id: failed retrievals
+    QStringList m_pendingBoxes;             // shown once the scan is over
+    bool m_problemInScan = false;
+    bool m_passwordInStore = false;  // the desktop's secret store holds the mailbox password
     int m_exitBeforeDeletion = 0;   // test switch: end the process before the n-th deletion
     int m_deletionsReached = 0;
 };

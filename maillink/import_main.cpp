@@ -1,9 +1,12 @@
-// korvane-import-cv: imports CV data texts (such as the attachments the mail link keeps when an
-// import fails) into the configured database, with the same code as the mail link.
+// korvane-import-cv: imports CV data texts, and the messages the mail link keeps when it could not
+// import them whole, into the configured database, with the same code as the mail link.
 
 #include "core/DataModule.h"
 #include "core/ProgramFiles.h"
 #include "maillink/CvMailImporter.h"
+#include "maillink/KeptMessages.h"
+#include "maillink/MessageImport.h"
+#include "platform/mail/MimeMessage.h"
 #include "platform/services/MessageService.h"
 #include "platform/text/TextDecoding.h"
 
@@ -34,7 +37,11 @@ int main(int argc, char** argv)
                                 QStringLiteral("database name (default: [DataBase] PathDataBase of AP001.INI)"),
                                 QStringLiteral("name"));
     parser.addOption(database);
-    parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("CV data texts"), QStringLiteral("FILE..."));
+    parser.addPositionalArgument(QStringLiteral("files"),
+                                 QStringLiteral("CV data texts, or messages (.eml) as the mail link keeps them. A kept "
+                                                "message (KorvaneWeb_*) imported whole is moved to the folder "
+                                                "'reimportados' beside it."),
+                                 QStringLiteral("FILE..."));
     parser.process(app);
     const QStringList files = parser.positionalArguments();
     if (files.isEmpty())
@@ -57,13 +64,32 @@ int main(int argc, char** argv)
         }
         CvMessage message(dataModule, {}, &session);
         message.IdMensagem = QFileInfo(path).fileName();
-        message.Linhas = text::splitLines(text::decodeUtf8OrLatin1(f.readAll()));
-        const bool ok = message.AtualizaBD();  // commits the CV, or stores none of it
+        const QByteArray content = f.readAll();
+        bool walked = false;
+        bool whole = false;
+        if (path.endsWith(QLatin1String(".eml"), Qt::CaseInsensitive)) {
+            // A whole message: its CV texts are found where the mail link finds them.
+            mail::MimeMessage mime;
+            const bool parsed = mime.parse(content);
+            const MessageImport outcome = importMessage(parsed ? &mime : nullptr, content, message);
+            whole = outcome.result == MessageImport::Result::Stored;
+            walked = whole || (outcome.result == MessageImport::Result::Kept && outcome.reason == kept_reason::refusedLines);
+        } else {
+            message.Linhas = text::splitLines(text::decodeUtf8OrLatin1(content));
+            walked = message.AtualizaBD();  // commits the CV, or stores none of it
+            whole = walked && message.refusals().isEmpty();
+        }
         for (const QString& line : std::as_const(message.Log.Linhas))
             std::printf("%s\n", qPrintable(line));
-        std::printf("%s\n", ok ? "imported" : "FAILED");
-        if (!ok)
+        std::printf("%s\n", whole ? "imported" : walked ? "imported, with refused lines" : "FAILED");
+        if (!walked)
             ++failed;
+        if (whole && QFileInfo(path).fileName().startsWith(QLatin1String("KorvaneWeb_"))) {
+            if (KeptMessages::setAsideImported(path))
+                std::printf("kept message moved to %s\n", qPrintable(QFileInfo(path).absolutePath() + QStringLiteral("/reimportados")));
+            else
+                std::printf("the kept message's files could not be moved to 'reimportados'\n");
+        }
         if (message.databaseFailed()) {
             // The database itself failed: the files after this one would fail alike.
             std::printf("stopped: the database failed; the files from this one on were not imported\n");

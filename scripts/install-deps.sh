@@ -13,6 +13,7 @@ BUILD_PACKAGES=(
     build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
     firebird-dev libcurl4-openssl-dev libgmime-3.0-dev
+    qtkeychain-qt6-dev
 )
 RUN_PACKAGES=(
     libfbclient2 firebird3.0-server-core
@@ -22,6 +23,7 @@ TEST_PACKAGES=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     firebird3.0-utils poppler-utils xvfb xauth openssl iproute2
     libreoffice-writer-nogui
+    gnome-keyring dbus-daemon dbus-bin
 )
 # Servers the tests start privately (see tests/support); their system services stay off.
 SERVER_PACKAGES=(

@@ -127,6 +127,12 @@ KORVANE_FORWARD(gmimeLibrary, GMimeParser*, g_mime_parser_new_with_stream, (GMim
 KORVANE_FORWARD(gmimeLibrary, GMimeMessage*, g_mime_parser_construct_message, (GMimeParser * parser, GMimeParserOptions* options),
                 (parser, options))
 KORVANE_FORWARD(gmimeLibrary, const char*, g_mime_message_get_subject, (GMimeMessage * message), (message))
+KORVANE_FORWARD(gmimeLibrary, InternetAddressList*, g_mime_message_get_from, (GMimeMessage * message), (message))
+KORVANE_FORWARD(gmimeLibrary, char*, internet_address_list_to_string,
+                (InternetAddressList * list, GMimeFormatOptions* options, gboolean encode), (list, options, encode))
+KORVANE_FORWARD(gmimeLibrary, GMimeObject*, g_mime_message_get_mime_part, (GMimeMessage * message), (message))
+KORVANE_FORWARD(gmimeLibrary, GType, g_mime_multipart_get_type, (void), ())
+KORVANE_FORWARD(gmimeLibrary, int, g_mime_multipart_get_count, (GMimeMultipart * multipart), (multipart))
 KORVANE_FORWARD(gmimeLibrary, void, g_mime_message_foreach, (GMimeMessage * message, GMimeObjectForeachFunc callback, gpointer data),
                 (message, callback, data))
 KORVANE_FORWARD(gmimeLibrary, void, g_object_unref, (gpointer object), (object))

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <cctype>
+
 // GLib names a member "signals", which Qt defines as a keyword.
 #undef signals
 #include <gmime/gmime.h>
@@ -60,7 +62,83 @@ void visit(GMimeObject*, GMimeObject* object, gpointer data)
     collector->parts->append(p);
 }
 
+/// A message whose lines end in CR alone (its first line tells; a server may still end the whole
+/// with CR LF), with the line ends mail uses.
+QByteArray withMailLineEnds(const QByteArray& raw)
+{
+    const qsizetype firstEnd = raw.indexOf('\r');
+    const qsizetype firstFeed = raw.indexOf('\n');
+    const bool crAlone = firstEnd >= 0 && (firstFeed < 0 || firstFeed > firstEnd + 1);
+    if (!crAlone)
+        return raw;
+    QByteArray out;
+    out.reserve(raw.size() + raw.count('\r'));
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        out += raw[i];
+        if (raw[i] == '\r' && (i + 1 == raw.size() || raw[i + 1] != '\n'))
+            out += '\n';
+    }
+    return out;
+}
+
+bool isHeaderLine(const QByteArray& line)
+{
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0)
+        return false;
+    for (qsizetype i = 0; i < colon; ++i) {
+        const char c = line[i];
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-'))
+            return false;
+    }
+    return true;
+}
+
+/// The boundary a multipart body really uses: the first "--token" line followed by a header
+/// line. Empty when there is none.
+QByteArray boundaryInUse(const QByteArray& body)
+{
+    const QList<QByteArray> lines = body.split('\n');
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        const QByteArray line = lines[i].trimmed();
+        if (line.size() < 3 || line.size() > 72 || !line.startsWith("--") || line.contains(' '))
+            continue;
+        if (isHeaderLine(lines[i + 1].trimmed()))
+            return line.mid(2);
+    }
+    return {};
+}
+
+/// The raw message with its Content-Type header (and that header's folded lines) replaced.
+QByteArray withContentType(const QByteArray& raw, const QByteArray& contentType)
+{
+    const qsizetype bodyAt = MimeMessage::bodyStart(raw);
+    const QList<QByteArray> lines = raw.left(bodyAt).split('\n');
+    QByteArray headers;
+    bool skipping = false;
+    for (const QByteArray& line : lines) {
+        if (skipping && (line.startsWith(' ') || line.startsWith('\t')))
+            continue;
+        skipping = line.toLower().startsWith("content-type:");
+        if (skipping || line.trimmed().isEmpty())
+            continue;
+        headers += line + '\n';
+    }
+    return headers + "Content-Type: " + contentType + "\r\n\r\n" + raw.mid(bodyAt);
+}
+
 } // namespace
+
+qsizetype MimeMessage::bodyStart(const QByteArray& raw)
+{
+    qsizetype best = -1;
+    for (const char* separator : {"\r\n\r\n", "\n\n"}) {
+        const qsizetype at = raw.indexOf(separator);
+        if (at >= 0 && (best < 0 || at + qsizetype(qstrlen(separator)) < best))
+            best = at + qsizetype(qstrlen(separator));
+    }
+    return best < 0 ? raw.size() : best;
+}
 
 QString MimeMessage::Part::text() const
 {
@@ -76,10 +154,30 @@ void MimeMessage::clear()
 {
     m_messageId.clear();
     m_subject.clear();
+    m_sender.clear();
     m_parts.clear();
+    m_body.clear();
 }
 
-bool MimeMessage::parse(const QByteArray& raw)
+bool MimeMessage::parse(const QByteArray& received)
+{
+    const QByteArray raw = withMailLineEnds(received);
+    bool emptyMultipart = false;
+    if (!parseAsIs(raw, &emptyMultipart))
+        return false;
+    if (emptyMultipart) {
+        // A multipart message without boundary, or with one its body does not use: GMime finds
+        // no part. Split it at the boundary the body uses, as a reader's eye would.
+        const QByteArray boundary = boundaryInUse(m_body);
+        bool stillEmpty = false;
+        if (!boundary.isEmpty())
+            parseAsIs(withContentType(raw, "multipart/mixed; boundary=\"" + boundary + '"'), &stillEmpty);
+    }
+    m_body = raw.mid(bodyStart(raw));
+    return true;
+}
+
+bool MimeMessage::parseAsIs(const QByteArray& raw, bool* emptyMultipart)
 {
     clear();
     initialiseGMime();
@@ -93,6 +191,14 @@ bool MimeMessage::parse(const QByteArray& raw)
     const char* id = g_mime_object_get_header(GMIME_OBJECT(message), "Message-ID");
     m_messageId = fromUtf8(id).trimmed();
     m_subject = fromUtf8(g_mime_message_get_subject(message));
+    if (InternetAddressList* from = g_mime_message_get_from(message)) {
+        char* text = internet_address_list_to_string(from, nullptr, FALSE);
+        m_sender = fromUtf8(text);
+        g_free(text);
+    }
+    m_body = raw.mid(bodyStart(raw));
+    GMimeObject* top = g_mime_message_get_mime_part(message);
+    *emptyMultipart = top && GMIME_IS_MULTIPART(top) && g_mime_multipart_get_count(GMIME_MULTIPART(top)) == 0;
     Collector collector{&m_parts};
     g_mime_message_foreach(message, &visit, &collector);
     g_object_unref(message);

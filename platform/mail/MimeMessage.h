@@ -24,19 +24,33 @@ public:
         QStringList lines() const;
     };
 
-    /// Parses a message as RETR gives it (CRLF line ends); false when it is not a message.
+    /// Parses a message as RETR gives it; false when it is not a message at all. Read the way a
+    /// person would still read it: lines ended by CR alone are lines, and a multipart message
+    /// whose boundary is missing or wrong is split at the boundary its body actually uses.
     bool parse(const QByteArray& raw);
     void clear();
 
     /// The Message-ID header as it stands (usually between angle brackets).
     const QString& messageId() const { return m_messageId; }
     const QString& subject() const { return m_subject; }
+    /// The From header, decoded.
+    const QString& sender() const { return m_sender; }
     const QList<Part>& parts() const { return m_parts; }
+    /// Everything after the header block, as received (encodings not undone).
+    const QByteArray& body() const { return m_body; }
+
+    /// Where the body of a raw message starts: after the first empty line (the whole message
+    /// is headers when there is none).
+    static qsizetype bodyStart(const QByteArray& raw);
 
 private:
+    bool parseAsIs(const QByteArray& raw, bool* emptyMultipart);
+
     QString m_messageId;
     QString m_subject;
+    QString m_sender;
     QList<Part> m_parts;
+    QByteArray m_body;
 };
 
 } // namespace mail

@@ -40,8 +40,13 @@ bool Pop3Client::connectToServer()
     m_curl = c;
     const QByteArray scheme = m_tls == Tls::Implicit ? "pop3s" : "pop3";
     m_sessionUrl = scheme + "://" + m_host.toUtf8() + ':' + QByteArray::number(m_port);
-    if (m_tls == Tls::StartTls)
-        curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    // STLS whenever the server offers it; required when asked (and always for an explicit STLS).
+    const bool required = m_tls == Tls::StartTls || m_requireTls;
+    if (m_tls != Tls::Implicit)
+        curl_easy_setopt(c, CURLOPT_USE_SSL, long(required ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    m_tlsProblem = TlsProblem::None;
+    m_errorBuffer[0] = '\0';
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, m_errorBuffer);
     const QByteArray caFile = QFile::encodeName(m_caFile);
     if (!caFile.isEmpty())
         curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
@@ -114,10 +119,43 @@ bool Pop3Client::perform(const QByteArray& path, const QByteArray& command, bool
     m_body = nullptr;
     if (rc != CURLE_OK) {
         m_error = QString::fromUtf8(curl_easy_strerror(rc));
+        if (m_errorBuffer[0])
+            m_error += QStringLiteral(": ") + QString::fromUtf8(m_errorBuffer);
+        if (!m_sessionOpen)
+            m_tlsProblem = tlsProblemOf(rc);
         emit status(m_error);
         return false;
     }
     return true;
+}
+
+Pop3Client::TlsProblem Pop3Client::tlsProblemOf(int curlCode) const
+{
+    // The certificate check's own result (OpenSSL's verification codes) tells expiry from an
+    // unknown authority; libcurl checks the host name itself and says so in its error text.
+    const QByteArray detail = QByteArray(m_errorBuffer).toLower();
+    switch (curlCode) {
+    case CURLE_USE_SSL_FAILED:
+        return TlsProblem::NotOffered;
+    case CURLE_PEER_FAILED_VERIFICATION: {
+        long result = 0;
+        curl_easy_getinfo(handle(m_curl), CURLINFO_SSL_VERIFYRESULT, &result);
+        if (detail.contains("subject name") || detail.contains("host name") || detail.contains("hostname") || result == 62)
+            return TlsProblem::HostNameMismatch;
+        if (result == 10 || result == 9 || detail.contains("expired") || detail.contains("not yet valid"))
+            return TlsProblem::Expired;
+        if (result == 18 || result == 19 || result == 20 || result == 21 || result == 2 || detail.contains("issuer") ||
+            detail.contains("self-signed") || detail.contains("self signed"))
+            return TlsProblem::UnknownAuthority;
+        return TlsProblem::OtherCertificate;
+    }
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+        return TlsProblem::Handshake;
+    default:
+        return TlsProblem::None;
+    }
 }
 
 int Pop3Client::messageCount()
@@ -147,6 +185,24 @@ QByteArray Pop3Client::list()
     }
     return out;
 }
+
+QHash<int, QByteArray> Pop3Client::uniqueIds()
+{
+    QByteArray out;
+    QHash<int, QByteArray> ids;
+    if (!perform("/", "UIDL", false, &out))
+        return ids;
+    for (const QByteArray& line : out.split('\n')) {
+        const QList<QByteArray> words = line.trimmed().split(' ');
+        bool ok = false;
+        const int number = words.value(0).toInt(&ok);
+        if (ok && words.size() >= 2)
+            ids.insert(number, words[1]);
+    }
+    return ids;
+}
+
+bool Pop3Client::noop() { return perform("/", "NOOP", true, nullptr); }
 
 bool Pop3Client::retrieve(int number, QByteArray& message)
 {

@@ -9,8 +9,8 @@
 
 namespace mail {
 
-/// A POP3 mailbox session on libcurl: connect and log in with USER and PASS, STAT, LIST,
-/// RETR n, DELE n, QUIT. Deletions apply only when the session ends with QUIT (disconnect());
+/// A POP3 mailbox session on libcurl: connect and log in with USER and PASS, STAT, LIST, UIDL,
+/// RETR n, DELE n, NOOP, QUIT. Deletions apply only when the session ends with QUIT (disconnect());
 /// a session that dies without it deletes nothing.
 ///
 /// While it waits on the network the client keeps calling `pump` (the window passes one that
@@ -18,7 +18,13 @@ namespace mail {
 class Pop3Client final : public QObject {
     Q_OBJECT
 public:
-    enum class Tls { None, Implicit /* POP3S, port 995 */, StartTls /* STLS */ };
+    enum class Tls {
+        WhenOffered,  // STLS when the server offers it, else in the clear (unless TLS is required)
+        Implicit,     // POP3S, port 995
+        StartTls      // STLS, always
+    };
+    /// Why a TLS connection was refused, when it was.
+    enum class TlsProblem { None, NotOffered, HostNameMismatch, Expired, UnknownAuthority, OtherCertificate, Handshake };
 
     explicit Pop3Client(QObject* parent = nullptr);
     ~Pop3Client() override;
@@ -32,6 +38,10 @@ public:
     void setPassword(const QString& password) { m_password = password; }
     void setTls(Tls tls) { m_tls = tls; }
     Tls tls() const { return m_tls; }
+    /// Never log in over a connection in the clear: with `WhenOffered`, a server that does not
+    /// offer STLS is refused.
+    void setRequireTls(bool require) { m_requireTls = require; }
+    bool requireTls() const { return m_requireTls; }
     /// Certificates that vouch for the server (a PEM file); empty: the system's. The server's
     /// certificate and name are always verified when TLS is on.
     void setCaFile(const QString& path) { m_caFile = path; }
@@ -49,6 +59,10 @@ public:
     int messageCount();
     /// The listing (LIST); empty on failure.
     QByteArray list();
+    /// Each message's unique identifier (UIDL), by number; empty when the server gives none.
+    QHash<int, QByteArray> uniqueIds();
+    /// Whether the session still answers (NOOP).
+    bool noop();
     bool retrieve(int number, QByteArray& message);
     bool remove(int number);
     /// Ends the session with QUIT: the server applies the deletions now.
@@ -58,6 +72,8 @@ public:
 
     bool busy() const { return m_busy; }
     QString errorText() const { return m_error; }
+    /// Why the last connection failed on TLS (None when it did not).
+    TlsProblem tlsProblem() const { return m_tlsProblem; }
 
 signals:
     /// What the client is doing, for a status line.
@@ -65,6 +81,7 @@ signals:
 
 private:
     bool perform(const QByteArray& path, const QByteArray& command, bool noBody, QByteArray* body);
+    TlsProblem tlsProblemOf(int curlCode) const;
     void writeLog(const char* direction, const char* data, size_t size);
     static size_t onBody(char* data, size_t size, size_t count, void* self);
     static size_t onHeader(char* data, size_t size, size_t count, void* self);
@@ -76,7 +93,10 @@ private:
     int m_port = 110;
     QString m_user;
     QString m_password;
-    Tls m_tls = Tls::None;
+    Tls m_tls = Tls::WhenOffered;
+    bool m_requireTls = false;
+    TlsProblem m_tlsProblem = TlsProblem::None;
+    char m_errorBuffer[256] = {};  // CURL_ERROR_SIZE: libcurl's detailed text of the last failure
     int m_timeout = 30;
     std::function<void()> m_pump;
     QString m_logPath;

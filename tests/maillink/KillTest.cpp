@@ -47,6 +47,7 @@ TEST(MailLinkKillTest, StoppedBetweenCommitAndDeletionLosesAndDoublesNothing)
 
     QProcess second;
     second.setWorkingDirectory(dir.path());
+    second.setProcessChannelMode(QProcess::MergedChannels);  // a sanitizer's report, on failure
     second.start(QStringLiteral(KORVANE_SCAN_HELPER), {appDir});
     ASSERT_TRUE(second.waitForFinished(120000));
     EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();

@@ -1,14 +1,9 @@
-#include "core/DataModule.h"
-#include "core/Localization.h"
-#include "maillink/MailLinkWindow.h"
-#include "platform/i18n/LanguageManager.h"
+#include "tests/maillink/MailLinkFixture.h"
+
 #include "platform/ini/IniFile.h"
-#include "schema/PrepareDatabase.h"
-#include "tests/support/DovecotServer.h"
-#include "tests/support/FakeServices.h"
-#include "tests/support/TestDatabase.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QCoreApplication>
 #include <QSystemTrayIcon>
 #include <QDir>
@@ -25,81 +20,6 @@
 #include <gtest/gtest.h>
 
 using namespace testing_support;
-
-namespace {
-
-QByteArray cvText(int i, const QString& name)
-{
-    return (QStringLiteral("A0#SCPF#SNOME#DTDATANASC\nA1#%1#%2#10/05/1980\n").arg(schema::cpfFromNineDigits(QStringLiteral("%1").arg(200000000 + i)), name)).toUtf8();
-}
-
-struct Attachment {
-    QByteArray headers;  // Content-Type and Content-Disposition lines, each ended by CR LF
-    QByteArray content;
-};
-
-/// A message with these parts after a text part, base64-encoded; no Message-ID when `id` is empty.
-QByteArray messageWith(const QString& id, const QList<Attachment>& parts)
-{
-    QByteArray m = "From: site@agencia.com.br\r\nTo: seu_login@agencia.com.br\r\nSubject: Curriculo\r\n";
-    if (!id.isEmpty())
-        m += "Message-ID: " + id.toUtf8() + "\r\n";
-    m += "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"XYZ\"\r\n\r\n"
-         "--XYZ\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nCurriculo em anexo.\r\n";
-    for (const Attachment& a : parts)
-        m += "--XYZ\r\n" + a.headers + "Content-Transfer-Encoding: base64\r\n\r\n" + a.content.toBase64() + "\r\n";
-    return m + "--XYZ--\r\n";
-}
-
-Attachment cvAttachment(const QByteArray& cv) { return {"Content-Type: text/plain; charset=utf-8\r\nContent-Disposition: attachment; filename=\"cv.txt\"\r\n", cv}; }
-
-} // namespace
-
-/// The mail link window against a real Dovecot POP3 server on loopback.
-class MailLinkTest : public ::testing::Test {
-protected:
-    MailLinkTest()
-    {
-        writeProgramIni(appDir, database.path());
-        previousFolder = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-        dataModule = std::make_unique<DataModule>(appDir, &services);
-        if (!server.start())
-            ADD_FAILURE() << server.error().toStdString();
-        configure(server.port());
-    }
-    ~MailLinkTest() override
-    {
-        window.reset();
-        dataModule.reset();
-        QDir::setCurrent(previousFolder);
-    }
-    void configure(int port, const QString& extra = {})
-    {
-        writeFile(appDir + QStringLiteral("KRVLink.ini"),
-                  (QStringLiteral("[Pop3]\nServerName=127.0.0.1\nServerPort=%1\nServerUser=seu_login\n%2[Timer]\nVarredura=5\n")
-                       .arg(port).arg(extra)).toUtf8());
-    }
-    MailLinkWindow& open(const QStringList& arguments = {QStringLiteral("korvane")})
-    {
-        window = std::make_unique<MailLinkWindow>(AppContext{*dataModule, services, languages, appDir}, arguments, &mainWindow);
-        return *window;
-    }
-    QString label(const char* name) { return window->findChild<QLabel*>(QString::fromLatin1(name))->text(); }
-    int candidates() { return database.scalar(QStringLiteral("select count(*) from TCANDIDATO")).toInt(); }
-    QString names() { return database.scalar(QStringLiteral("select list(SNOME, '|') from (select SNOME from TCANDIDATO order by SNOME)")).toString(); }
-
-    TestDatabase database;
-    QTemporaryDir dir;
-    QString appDir = dir.path() + QLatin1Char('/');
-    QString previousFolder;
-    FakeServices services;
-    i18n::LanguageManager languages{kBaseLanguage, baseConstants()};
-    std::unique_ptr<DataModule> dataModule;
-    DovecotServer server;
-    QMainWindow mainWindow;
-    std::unique_ptr<MailLinkWindow> window;
-};
 
 TEST_F(MailLinkTest, AnEmptyMailboxIsScannedAndTheLinkStaysActive)
 {
@@ -147,6 +67,7 @@ TEST_F(MailLinkTest, MessagesWithoutAttachmentOrInLatin1)
     open().startScan();
     EXPECT_EQ(names(), QStringLiteral("João Conceição|Márcia Gonçalves"));
     EXPECT_EQ(server.messageCount(), 0);
+    EXPECT_EQ(label("keptCountLabel"), QStringLiteral("1"));  // the one without a CV, kept with its note
 }
 
 TEST_F(MailLinkTest, ConversationLogHoldsTheDialogueButNeverThePassword)
@@ -195,7 +116,8 @@ TEST_F(MailLinkTest, KeptCopiesNeverOverwriteEachOther)
     open().startScan();
     QSet<QByteArray> kept;
     for (const QFileInfo& f : QDir(appDir).entryInfoList({QStringLiteral("KorvaneWeb_*")}, QDir::Files))
-        kept << readFile(f.filePath());
+        if (f.suffix() != QLatin1String("eml") && f.suffix() != QLatin1String("txt"))  // the CV texts alone
+            kept << readFile(f.filePath());
     EXPECT_EQ(kept, sent);
     EXPECT_EQ(server.messageCount(), 0);
 }
@@ -344,6 +266,8 @@ TEST_F(MailLinkTest, AConnectionDroppedDuringARetrievalEndsTheScanAndDeletesNoth
                     s->write("+OK 2 400\r\n");
                 else if (line == "LIST")
                     s->write("+OK\r\n1 200\r\n2 200\r\n.\r\n");
+                else if (line == "UIDL")
+                    s->write("+OK\r\n1 a\r\n2 b\r\n.\r\n");
                 else if (line.startsWith("RETR")) {
                     s->write("+OK\r\nFrom: x@y\r\nSubject: meio\r\n");
                     s->flush();
@@ -356,7 +280,9 @@ TEST_F(MailLinkTest, AConnectionDroppedDuringARetrievalEndsTheScanAndDeletesNoth
     configure(fake.serverPort());
     MailLinkWindow& w = open();
     w.startScan();
-    EXPECT_EQ(services.errors, QStringList{QStringLiteral("Ocorreu erro ao tentar ler a mensagem!")});
+    ASSERT_EQ(services.errors.size(), 1);  // after the scan, naming the message
+    EXPECT_TRUE(services.errors[0].startsWith(QStringLiteral("Ocorreu erro ao tentar ler a mensagem!\n\nmensagem 2 de 2")))
+        << services.errors[0].toStdString();
     EXPECT_TRUE(commands.contains(QStringLiteral("RETR 2"))) << commands.join(QLatin1Char(',')).toStdString();
     EXPECT_FALSE(commands.join(QLatin1Char(',')).contains(QStringLiteral("DELE")));
     EXPECT_EQ(candidates(), 0);
@@ -462,10 +388,36 @@ bool makeCertificate(const QString& folder)
                               QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost")}) == 0;
 }
 
+/// A self-signed certificate with these names, valid for two days or expired in 2020.
+bool makeCertificate(const QString& folder, const QString& names, bool expired)
+{
+    const QString key = folder + QStringLiteral("/key.pem");
+    const QString request = folder + QStringLiteral("/req.pem");
+    writeFile(folder + QStringLiteral("/index.txt"), {});
+    writeFile(folder + QStringLiteral("/serial"), "01\n");
+    writeFile(folder + QStringLiteral("/ca.cnf"), "[ca]\ndefault_ca = d\n[d]\ndatabase = index.txt\nserial = serial\nnew_certs_dir = .\n"
+                                                 "default_md = sha256\npolicy = p\ncopy_extensions = copy\n[p]\ncommonName = supplied\n");
+    QProcess openssl;
+    openssl.setWorkingDirectory(folder);
+    openssl.start(QStringLiteral("openssl"), {QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
+                                             QStringLiteral("-keyout"), key, QStringLiteral("-out"), request, QStringLiteral("-subj"),
+                                             QStringLiteral("/CN=korvane-test"), QStringLiteral("-addext"),
+                                             QStringLiteral("subjectAltName=") + names});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+        return false;
+    const QString start = expired ? QStringLiteral("20200101000000Z") : QDateTime::currentDateTimeUtc().addDays(-1).toString(QStringLiteral("yyyyMMddhhmmss'Z'"));
+    const QString end = expired ? QStringLiteral("20200102000000Z") : QDateTime::currentDateTimeUtc().addDays(2).toString(QStringLiteral("yyyyMMddhhmmss'Z'"));
+    openssl.start(QStringLiteral("openssl"), {QStringLiteral("ca"), QStringLiteral("-batch"), QStringLiteral("-config"), QStringLiteral("ca.cnf"),
+                                             QStringLiteral("-selfsign"), QStringLiteral("-keyfile"), key, QStringLiteral("-in"), request,
+                                             QStringLiteral("-out"), folder + QStringLiteral("/cert.pem"), QStringLiteral("-startdate"), start,
+                                             QStringLiteral("-enddate"), end});
+    return openssl.waitForFinished(30000) && openssl.exitCode() == 0;
+}
+
 } // namespace
 
-// TLS, off by default: POP3S on its own port and STLS on the plain one, the server's certificate
-// verified against the configured CA file.
+// TLS: POP3S on its own port and STLS on the plain one, the server's certificate verified
+// against the configured CA file.
 TEST_F(MailLinkTest, TlsSettingsReachAServerThatRequiresIt)
 {
     QTemporaryDir certs;
@@ -500,4 +452,68 @@ TEST_F(MailLinkTest, TlsSettingsReachAServerThatRequiresIt)
     untrusted.startScan();
     EXPECT_FALSE(untrusted.timer().isActive());
     EXPECT_EQ(tlsServer.messageCount(), 1);
+}
+
+// A server that offers STLS gets it without being asked; a link that requires TLS never logs in
+// over a connection in the clear; a refused certificate names its reason to the operator.
+TEST_F(MailLinkTest, StlsWhenOfferedAndRefusedCertificatesNameTheirReason)
+{
+    struct Case {
+        const char* names;
+        bool expired;
+        bool trusted;
+        QString expected;  // in the memo; empty: the scan works over STLS
+    };
+    const QList<Case> cases{
+        {"IP:127.0.0.1", false, true, QString()},
+        {"IP:127.0.0.1", false, false, QStringLiteral("não foi emitido por uma autoridade conhecida")},
+        {"DNS:outro.exemplo", false, true, QStringLiteral("o nome do servidor não confere")},
+        {"IP:127.0.0.1", true, true, QStringLiteral("está vencido")},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names + std::string(c.expired ? " expired" : "") + (c.trusted ? "" : " untrusted"));
+        QTemporaryDir certs;
+        ASSERT_TRUE(makeCertificate(certs.path(), QString::fromLatin1(c.names), c.expired));
+        DovecotServer tlsServer;
+        tlsServer.enableTls(certs.path() + QStringLiteral("/cert.pem"), certs.path() + QStringLiteral("/key.pem"));
+        ASSERT_TRUE(tlsServer.start()) << tlsServer.error().toStdString();
+        tlsServer.deliver(cvMessage(QStringLiteral("<%1@web>").arg(i), cvText(600 + i, QStringLiteral("Seguro %1").arg(i))));
+        ++i;
+        configure(tlsServer.port(), c.trusted ? QStringLiteral("CaFile=") + certs.path() + QStringLiteral("/cert.pem\n") : QString());
+        QFile::remove(dir.path() + QStringLiteral("/KRVLink.txt"));
+        MailLinkWindow& w = open();
+        EXPECT_FALSE(w.client().requireTls());  // a configuration from before the setting: TLS when offered
+        w.show();
+        auto* box = w.findChild<QCheckBox*>(QStringLiteral("writeLogBox"));
+        if (!box->isChecked())
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        w.startScan();
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(tlsServer.messageCount(), 0);
+            EXPECT_TRUE(readFile(dir.path() + QStringLiteral("/KRVLink.txt")).contains("Sent: STLS"));
+        } else {
+            EXPECT_EQ(tlsServer.messageCount(), 1);
+            EXPECT_TRUE(w.memoLines().join(QLatin1Char('\n')).contains(c.expected)) << w.memoLines().join(QLatin1Char('\n')).toStdString();
+        }
+    }
+
+    // The plain server offers no STLS: with TLS required, the password is never sent.
+    server.deliver(cvMessage(QStringLiteral("<claro@web>"), cvText(650, QStringLiteral("Em Claro"))));
+    configure(server.port(), QStringLiteral("RequireTls=1\n"));
+    QFile::remove(dir.path() + QStringLiteral("/KRVLink.txt"));
+    MailLinkWindow& required = open();
+    EXPECT_TRUE(required.findChild<QCheckBox*>(QStringLiteral("requireTlsBox"))->isChecked());
+    required.show();
+    auto* box = required.findChild<QCheckBox*>(QStringLiteral("writeLogBox"));
+    if (!box->isChecked())
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    required.startScan();
+    EXPECT_EQ(server.messageCount(), 1);
+    EXPECT_TRUE(required.memoLines().join(QLatin1Char('\n')).contains(QStringLiteral("não oferece conexão segura")));
+    EXPECT_FALSE(readFile(dir.path() + QStringLiteral("/KRVLink.txt")).contains("PASS"));
+
+    // A new configuration requires TLS.
+    QFile::remove(appDir + QStringLiteral("KRVLink.ini"));
+    EXPECT_TRUE(open().client().requireTls());
 }

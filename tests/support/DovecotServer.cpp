@@ -72,11 +72,11 @@ void DovecotServer::enableTls(const QString& certificate, const QString& key)
     m_key = key;
 }
 
-bool DovecotServer::start()
+bool DovecotServer::start(int port)
 {
     const QString dir = m_dir.path();
-    m_port = freePort();
-    m_tlsPort = m_certificate.isEmpty() ? 0 : freePort();
+    m_port = port > 0 ? port : freePort();
+    m_tlsPort = m_certificate.isEmpty() ? 0 : (port > 0 && m_tlsPort > 0 ? m_tlsPort : freePort());
     for (const char* sub : {"run", "state", "mail/seu_login/Maildir/new", "mail/seu_login/Maildir/cur", "mail/seu_login/Maildir/tmp"})
         QDir().mkpath(dir + QLatin1Char('/') + QString::fromLatin1(sub));
     const bool root = geteuid() == 0;

@@ -17,7 +17,8 @@ public:
     /// Serves TLS as well: STLS on the plain port and POP3S on tlsPort(), with this certificate.
     void enableTls(const QString& certificate, const QString& key);
     int tlsPort() const { return m_tlsPort; }
-    bool start();
+    /// Starts the server on a free port, or on `port` (a restart where clients expect it).
+    bool start(int port = 0);
     void stop();
     int port() const { return m_port; }
     QString error() const { return m_error; }

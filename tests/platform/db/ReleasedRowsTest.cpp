@@ -155,8 +155,9 @@ TEST_P(ReleasedRowsChangeTest, EveryRowReadAgainIsItsOwnRow)
             expected.insert(it.key(), it.value());
     expectSameRows(shown.names, expected);
     for (auto it = before.cbegin(); it != before.cend(); ++it)
-        if (shown.keys.contains(it.key()))
+        if (shown.keys.contains(it.key())) {
             EXPECT_EQ(shown.keys.value(it.key()), it.value()) << "a bookmark moved to another row";
+        }
 
     // Refreshed, the dataset shows exactly what the select gives; the rows in memory keep their
     // bookmarks (the current one among them), and no bookmark names another row.
@@ -169,8 +170,9 @@ TEST_P(ReleasedRowsChangeTest, EveryRowReadAgainIsItsOwnRow)
     const Shown refreshed = readEveryRow(ds);
     expectSameRows(refreshed.names, now);
     for (auto it = shown.keys.cbegin(); it != shown.keys.cend(); ++it)
-        if (refreshed.keys.contains(it.key()))
+        if (refreshed.keys.contains(it.key())) {
             EXPECT_EQ(refreshed.keys.value(it.key()), it.value());
+        }
 }
 
 namespace {

@@ -212,7 +212,8 @@ TEST_F(DetailTableTest, ValuesKeepTheirTypesThroughWriteAndRead)
         const QVariant got = table.fieldByName(QString::fromUtf8(c.column)).value();
         EXPECT_EQ(got.isNull(), c.read.isNull()) << c.column << " " << id;
         EXPECT_EQ(got.typeId(), c.read.isNull() ? got.typeId() : c.read.typeId()) << c.column << " " << id;
-        if (!c.read.isNull())
+        if (!c.read.isNull()) {
             EXPECT_EQ(got, c.read) << c.column << " " << id;
+        }
     }
 }
