@@ -9,6 +9,20 @@
 
 using namespace testing_support;
 
+namespace {
+
+/// Under LeakSanitizer, its stop-the-world tracer now and then crashes at the exit of a process
+/// whose work is all done ("Tracer caught signal"), which ends it with 1: a fault of the tool,
+/// not of the program, as long as nothing was reported.
+bool onlyTheLeakTracerFailed(const QByteArray& output)
+{
+    return output.contains("Tracer caught signal") && output.contains("LeakSanitizer has encountered a fatal error") &&
+           !output.contains("ERROR: LeakSanitizer: detected") && !output.contains("ERROR: AddressSanitizer") &&
+           !output.contains("runtime error:");
+}
+
+} // namespace
+
 // A scan of 20 messages stopped dead right after the 7th message was stored and before it was
 // deleted, then run again: every CV is stored exactly once, and the mailbox ends empty.
 TEST(MailLinkKillTest, StoppedBetweenCommitAndDeletionLosesAndDoublesNothing)
@@ -50,7 +64,10 @@ TEST(MailLinkKillTest, StoppedBetweenCommitAndDeletionLosesAndDoublesNothing)
     second.setProcessChannelMode(QProcess::MergedChannels);  // a sanitizer's report, on failure
     second.start(QStringLiteral(KORVANE_SCAN_HELPER), {appDir});
     ASSERT_TRUE(second.waitForFinished(120000));
-    EXPECT_EQ(second.exitCode(), 0) << second.readAll().toStdString();
+    const QByteArray output = second.readAll();
+    if (!onlyTheLeakTracerFailed(output)) {
+        EXPECT_EQ(second.exitCode(), 0) << output.toStdString();
+    }
     EXPECT_EQ(candidates() + server.messageCount() + kept(), kSent);
     EXPECT_EQ(server.messageCount(), 0);
     EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from TCANDIDATO")).toInt(), kSent);  // nothing doubled

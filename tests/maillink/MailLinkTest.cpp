@@ -247,9 +247,13 @@ TEST_F(MailLinkTest, ADatabaseThatCannotBeOpenedIsReported)
     EXPECT_FALSE(w.timer().isActive());
 }
 
+// A message whose transfer always breaks the connection ends the scan and is deleted by nobody;
+// after its second failure the scans pass it by, and the message behind it is imported.
 TEST_F(MailLinkTest, AConnectionDroppedDuringARetrievalEndsTheScanAndDeletesNothing)
 {
-    // A small server that answers the login and the listing, then hangs up in the middle of RETR.
+    // A small server that answers the login and the listing, serves message 1, and hangs up in
+    // the middle of message 2.
+    const QByteArray first = messageWith(QStringLiteral("<um@web>"), {cvAttachment(cvText(700, QStringLiteral("Depois do Defeito")))});
     QTcpServer fake;
     ASSERT_TRUE(fake.listen(QHostAddress::LocalHost, 0));
     QStringList commands;
@@ -265,9 +269,11 @@ TEST_F(MailLinkTest, AConnectionDroppedDuringARetrievalEndsTheScanAndDeletesNoth
                 else if (line == "STAT")
                     s->write("+OK 2 400\r\n");
                 else if (line == "LIST")
-                    s->write("+OK\r\n1 200\r\n2 200\r\n.\r\n");
+                    s->write("+OK\r\n1 " + QByteArray::number(first.size()) + "\r\n2 200\r\n.\r\n");
                 else if (line == "UIDL")
                     s->write("+OK\r\n1 a\r\n2 b\r\n.\r\n");
+                else if (line == "RETR 1")
+                    s->write("+OK\r\n" + first + ".\r\n");
                 else if (line.startsWith("RETR")) {
                     s->write("+OK\r\nFrom: x@y\r\nSubject: meio\r\n");
                     s->flush();
@@ -286,6 +292,16 @@ TEST_F(MailLinkTest, AConnectionDroppedDuringARetrievalEndsTheScanAndDeletesNoth
     EXPECT_TRUE(commands.contains(QStringLiteral("RETR 2"))) << commands.join(QLatin1Char(',')).toStdString();
     EXPECT_FALSE(commands.join(QLatin1Char(',')).contains(QStringLiteral("DELE")));
     EXPECT_EQ(candidates(), 0);
+
+    w.scanOnTimer();  // the second failure
+    EXPECT_EQ(candidates(), 0);
+    EXPECT_TRUE(w.memoLines().join(QLatin1Char('\n')).contains(QStringLiteral("segunda falha")));
+    commands.clear();
+    w.scanOnTimer();  // passed by: message 1 is imported
+    EXPECT_EQ(names(), QStringLiteral("Depois do Defeito"));
+    EXPECT_FALSE(commands.contains(QStringLiteral("RETR 2"))) << commands.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(commands.contains(QStringLiteral("DELE 1")));
+    EXPECT_FALSE(commands.contains(QStringLiteral("DELE 2")));
 }
 
 TEST_F(MailLinkTest, SettingsFromKRVLinkIni)
