@@ -200,6 +200,7 @@ void MailLinkWindow::startScan()
     if (m_scanning)
         return;  // one run at a time: a press while connecting or scanning is dropped
     m_scanning = true;
+    auto ending = endRunWhateverHappens();
     setStatus(1, QStringLiteral("Inativo"));
     if (connectDatabase() && connectServer()) {
         scanMailbox();
@@ -207,7 +208,6 @@ void MailLinkWindow::startScan()
         m_timer.start();
         setStatus(1, QStringLiteral("Ativo"));
     }
-    endRun();
 }
 
 void MailLinkWindow::scanOnTimer()
@@ -215,12 +215,12 @@ void MailLinkWindow::scanOnTimer()
     if (m_scanning)
         return;  // the previous period is still running: this one is dropped
     m_scanning = true;
+    auto ending = endRunWhateverHappens();
     setStatus(1, QStringLiteral("Ativo"));
     if (connectDatabase() && connectServer()) {
         scanMailbox();
         disconnectClient();
     }
-    endRun();
 }
 
 void MailLinkWindow::stopScan()
@@ -521,6 +521,16 @@ void MailLinkWindow::showKeptCount()
 }
 
 void MailLinkWindow::openKeptFolder() { QDesktopServices::openUrl(QUrl::fromLocalFile(m_kept.folder())); }
+
+QScopeGuard<std::function<void()>> MailLinkWindow::endRunWhateverHappens()
+{
+    // A run that fails on something unforeseen still ends: the session is closed (its deletions
+    // are all of messages stored or kept) and the next period may start.
+    return qScopeGuard(std::function<void()>([this] {
+        disconnectClient();
+        endRun();
+    }));
+}
 
 void MailLinkWindow::endRun()
 {

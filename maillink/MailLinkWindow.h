@@ -9,9 +9,11 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -89,6 +91,7 @@ private:
     void addMemoLine(const QString& line);
     void disconnectClient();
     void endRun();
+    QScopeGuard<std::function<void()>> endRunWhateverHappens();
     enum class Handled { Deleted, LeftOnServer, SessionLost, DatabaseFailed };
     Handled handleMessage(int number, int total, const QByteArray& uniqueId);
     bool retrieveMessage(int number, QByteArray& raw, bool& parsed);

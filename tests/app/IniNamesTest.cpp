@@ -63,6 +63,7 @@ const IniName kWritten[] = {
     {"KRVLink.ini", "Pop3", "ServerUser"},
     {"KRVLink.ini", "Pop3", "ServerPassword"},
     {"KRVLink.ini", "Pop3", "Tls"},
+    {"KRVLink.ini", "Pop3", "RequireTls"},
     {"KRVLink.ini", "Timer", "Varredura"},
     {"KRVLink.ini", "Log", "GravarArquivo"},
     // The list of database update scripts: a script's entry is emptied once it ran.
