@@ -204,14 +204,11 @@ const QString kDynamicNumber = QStringLiteral(
     "CASE WHEN TRIM(TCandidatoInfDin.sValorCampo) SIMILAR TO '[-]?[0-9]+([.][0-9]+)?' "
     "THEN CAST(TRIM(TCandidatoInfDin.sValorCampo) AS DOUBLE PRECISION) END");
 
-/// " Like '%value%'", wildcards in the value matching only themselves.
+/// " Like '%value%'": '%' and '_' typed in the value stay wildcards, as operators use them
+/// ("m_ria", "ana%silva"); the value is a quoted literal, so nothing in it is read as SQL.
 QString likeTest(const QString& value)
 {
-    QString test = QStringLiteral(" Like ") +
-                   quoteLiteral(QLatin1Char('%') + sqltext::escapeLikeValue(value) + QLatin1Char('%'));
-    if (sqltext::needsLikeEscape(value))
-        test += sqltext::likeEscapeClause();
-    return test;
+    return QStringLiteral(" Like ") + quoteLiteral(QLatin1Char('%') + value + QLatin1Char('%'));
 }
 
 bool caseInsensitiveLess(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; }

@@ -279,8 +279,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "TCANDIDATO Where UPPER(TCANDIDATO.SNOME)='D''AVILA' AND TCANDIDATO.BTRABALHANDO= 'O''' "
                 " AND TCANDIDATO.SCORPELE= 'it''s' ",
                 " E Nome = D'AVILA E Recolocado = O' E Cor = 0"},
-        SqlCase{"WildcardsMatchThemselves", {{1, "E", "Como", "50%_A\\"}},
-                "TCANDIDATO Where UPPER(TCANDIDATO.SNOME) Like '%50\\%\\_A\\\\%' ESCAPE '\\'",
+        SqlCase{"WildcardsStayWildcards", {{1, "E", "Como", "50%_A\\"}},
+                "TCANDIDATO Where UPPER(TCANDIDATO.SNOME) Like '%50%_A\\%'",
                 " E Nome Como 50%_A\\"}),
     [](const auto& info) { return std::string(info.param.name); });
 

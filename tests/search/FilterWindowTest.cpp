@@ -192,6 +192,18 @@ TEST_F(FilterWindow, ConditionsBuildTheStatementThatExecutarRuns)
     EXPECT_EQ(f->statementMemo->height(), 0);
 }
 
+// '%' and '_' typed into a "Como" value are wildcards, as operators use them.
+TEST_F(FilterWindow, PercentAndUnderscoreTypedInComoAreWildcards)
+{
+    addCondition(u("E"), u("Dados Pessoais.Nome"), u("Como"), u("m_ria"));
+    click(f->runButton);
+    EXPECT_EQ(resultKeys(), (std::vector<int>{1, 3}));
+    addCondition(u("E"), u("Dados Pessoais.Nome"), u("Como"), u("ana%ria"));
+    click(f->runButton);
+    EXPECT_EQ(resultKeys(), (std::vector<int>{3}));
+    EXPECT_TRUE(services.errors.isEmpty());
+}
+
 TEST_F(FilterWindow, DynamicNumberAndListConditions)
 {
     addCondition(u("E"), u("Perfil.Anos de Experiencia"), u(">"), u("6"));
