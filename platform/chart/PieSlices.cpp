@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <numeric>
 
 namespace chart {
 
@@ -16,28 +15,13 @@ constexpr std::array<std::uint32_t, 26> kPalette{
     0x4E79A7, 0xF28E2B, 0xE15759, 0x76B7B2, 0x59A14F, 0xEDC948, 0xB07AA1, 0xFF9DA7, 0x9C755F, 0xBAB0AC, 0x2F4B7C, 0xA05195, 0x17BECF,
     0xB6992D, 0x8CD17D, 0xD37295, 0xA0CBE8, 0x79706E, 0xFFBE7D, 0x9D2C2C, 0x665191, 0x1B7A3A, 0xD4A6C8, 0x5C3B1E, 0xC8D84C, 0x0B5E73};
 
-/// Rounds the shares so that they add up to exactly 100 at the given decimals: every share is
-/// cut down to whole units, and the units still missing go to the largest cut-off remainders.
+/// Rounds each share on its own: equal slices show equal figures, and the figures shown may add
+/// up to a little more or less than 100.
 void roundPercents(std::vector<PieSlice>& slices, int decimals)
 {
     const double unitsPerPercent = std::pow(10.0, decimals);
-    const long long target = std::llround(100 * unitsPerPercent);
-    std::vector<long long> units(slices.size());
-    std::vector<double> remainders(slices.size());
-    long long given = 0;
-    for (size_t i = 0; i < slices.size(); ++i) {
-        const double exact = slices[i].percent * unitsPerPercent;
-        units[i] = static_cast<long long>(std::floor(exact + 1e-9));
-        remainders[i] = exact - double(units[i]);
-        given += units[i];
-    }
-    std::vector<size_t> order(slices.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return remainders[a] > remainders[b]; });
-    for (size_t k = 0; given < target && k < order.size(); ++k, ++given)
-        ++units[order[k]];
-    for (size_t i = 0; i < slices.size(); ++i)
-        slices[i].roundedPercent = double(units[i]) / unitsPerPercent;
+    for (PieSlice& slice : slices)
+        slice.roundedPercent = double(std::llround(slice.percent * unitsPerPercent)) / unitsPerPercent;
 }
 
 } // namespace

@@ -30,8 +30,8 @@ struct PieSlice {
     double value = 0;
     /// The exact share of the total, in percent.
     double percent = 0;
-    /// The share rounded to the given decimals so that the rounded shares of all slices add up
-    /// to exactly 100 (largest remainders get the spare units).
+    /// The share rounded to the given decimals, each slice on its own (so equal slices show
+    /// equal figures; the rounded shares need not add up to exactly 100).
     double roundedPercent = 0;
     bool isOther = false;
 

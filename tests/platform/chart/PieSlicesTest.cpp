@@ -26,7 +26,7 @@ void PrintTo(const PieCase& c, std::ostream* os) { *os << c.name; }
 
 class PieSlicesTest : public ::testing::TestWithParam<PieCase> {};
 
-TEST_P(PieSlicesTest, SlicesAreSortedGatheredAndAddUpToOneHundred)
+TEST_P(PieSlicesTest, SlicesAreSortedGatheredAndEachRoundedOnItsOwn)
 {
     const PieCase& c = GetParam();
     const std::vector<chart::PieSlice> slices = chart::computePie(c.rows, chart::PieOptions{c.threshold, "Outras Funções", c.decimals});
@@ -36,11 +36,6 @@ TEST_P(PieSlicesTest, SlicesAreSortedGatheredAndAddUpToOneHundred)
         EXPECT_DOUBLE_EQ(slices[i].value, c.slices[i].value) << i;
         EXPECT_DOUBLE_EQ(slices[i].roundedPercent, c.slices[i].roundedPercent) << i;
         EXPECT_EQ(slices[i].isOther, c.slices[i].label == "Outras Funções") << i;
-    }
-    if (!slices.empty()) {
-        const double rounded = std::accumulate(slices.begin(), slices.end(), 0.0,
-                                               [](double sum, const chart::PieSlice& s) { return sum + s.roundedPercent; });
-        EXPECT_NEAR(rounded, 100, 1e-9);
     }
 }
 
@@ -70,11 +65,17 @@ INSTANTIATE_TEST_SUITE_P(
                 50,
                 1,
                 {{"Outras Funções", 3, 100}}},
-        PieCase{"thirds round to one hundred, equal values keep their order",
+        PieCase{"equal thirds show equal figures, equal values keep their order",
                 {{"A", 1}, {"B", 1}, {"C", 1}},
                 0,
                 1,
-                {{"A", 1, 33.4}, {"B", 1, 33.3}, {"C", 1, 33.3}}}),
+                {{"A", 1, 33.3}, {"B", 1, 33.3}, {"C", 1, 33.3}}},
+        PieCase{"eleven slices of 5 in 99 all show 5.1",
+                {{"A", 5}, {"B", 5}, {"C", 5}, {"D", 5}, {"E", 5}, {"F", 5}, {"G", 5}, {"H", 5}, {"I", 5}, {"J", 5}, {"K", 5}, {"L", 44}},
+                0,
+                1,
+                {{"L", 44, 44.4}, {"A", 5, 5.1}, {"B", 5, 5.1}, {"C", 5, 5.1}, {"D", 5, 5.1}, {"E", 5, 5.1}, {"F", 5, 5.1},
+                 {"G", 5, 5.1}, {"H", 5, 5.1}, {"I", 5, 5.1}, {"J", 5, 5.1}, {"K", 5, 5.1}}}),
     [](const ::testing::TestParamInfo<PieCase>& info) {
         std::string n = info.param.name;
         for (char& ch : n)
