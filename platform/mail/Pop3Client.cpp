@@ -62,7 +62,6 @@ bool Pop3Client::connectToServer()
     curl_easy_setopt(c, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &Pop3Client::onDebug);
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, this);
-    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Pop3Client::onProgress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, this);
@@ -107,6 +106,8 @@ bool Pop3Client::perform(const QByteArray& path, const QByteArray& command, bool
         return false;
     }
     CURL* c = handle(m_curl);
+    // libcurl describes every step of a transfer only for the conversation log: off, it is spared.
+    curl_easy_setopt(c, CURLOPT_VERBOSE, m_logPath.isEmpty() ? 0L : 1L);
     const QByteArray url = m_sessionUrl + path;
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, command.isEmpty() ? nullptr : command.constData());
