@@ -7,6 +7,7 @@
 #include "tests/maintenance/MaintenanceFixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
@@ -484,4 +485,33 @@ TEST_F(MaintenanceWindowTest, ANewRecordIsShownOnceAndItsEditsAreKept)
     EXPECT_EQ(committed(QStringLiteral("select SDESCRFUNCAO || ' / ' || MRESPONSAB from TFUNCAO where WFUNCAO = %1").arg(added))
                   .toString(),
               QStringLiteral("Garcom de salao / Servir as mesas"));
+}
+
+// Alt and a caption's underlined letter press its button, even from inside a field, and type
+// nothing into the field.
+TEST_F(MaintenanceWindowTest, AltAndTheUnderlinedLetterPressTheButton)
+{
+    show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    // A button pressed by its letter shows itself pressed for a moment before it acts.
+    auto pressAlt = [&](Qt::Key letter, db::DataSet::State expected) {
+        QTest::keyClick(QApplication::focusWidget(), letter, Qt::AltModifier);
+        return QTest::qWaitFor([&] { return ds().state() == expected; }, 2000);
+    };
+    const int before = committed(QStringLiteral("select count(*) from TFUNCAO")).toInt();
+    window->descriptionEdit->setFocus();
+    ASSERT_TRUE(pressAlt(Qt::Key_A, db::DataSet::State::Insert));  // Adicionar
+    typeDescription(QStringLiteral("Copeiro"));
+    window->descriptionEdit->setFocus();
+    EXPECT_TRUE(pressAlt(Qt::Key_C, db::DataSet::State::Browse));  // Cancelar
+    EXPECT_EQ(committed(QStringLiteral("select count(*) from TFUNCAO")).toInt(), before);
+
+    window->descriptionEdit->setFocus();
+    ASSERT_TRUE(pressAlt(Qt::Key_A, db::DataSet::State::Insert));
+    typeDescription(QStringLiteral("Copeiro"));
+    window->descriptionEdit->setFocus();
+    EXPECT_TRUE(pressAlt(Qt::Key_F, db::DataSet::State::Browse));  // Confirmar
+    EXPECT_EQ(committed(QStringLiteral("select count(*) from TFUNCAO where SDESCRFUNCAO = 'Copeiro'")).toInt(), 1);
+    EXPECT_EQ(committed(QStringLiteral("select count(*) from TFUNCAO")).toInt(), before + 1);
 }
