@@ -14,6 +14,9 @@
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QTimer>
+#include <QScrollBar>
+#include <QGraphicsView>
 #include <QPrinter>
 #include <QTextLayout>
 #include <QToolBar>
@@ -640,6 +643,52 @@ bool Report::writePdf(const QString& path)
     return painter.end();
 }
 
+namespace {
+
+/// Keeps a preview at the top of its first page while its window settles (shown, maximised,
+/// the page fitted to the new width: each step would otherwise keep the view's centre, and the
+/// title ends above the window), until the operator scrolls it himself.
+class StartAtTheTop final : public QObject {
+public:
+    explicit StartAtTheTop(QGraphicsView* view) : QObject(view), m_view(view)
+    {
+        view->installEventFilter(this);
+        view->viewport()->installEventFilter(this);
+        connect(view->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_scrolled = true; });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+            m_scrolled = true;
+            break;
+        case QEvent::Resize:
+        case QEvent::Show:
+            if (!m_scrolled)
+                QTimer::singleShot(0, this, [this] {
+                    if (m_scrolled)
+                        return;
+                    m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->minimum());
+                    m_view->horizontalScrollBar()->setValue(m_view->horizontalScrollBar()->minimum());
+                });
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QGraphicsView* m_view;
+    bool m_scrolled = false;
+};
+
+} // namespace
+
 void Report::preview(QWidget* parent, ui::Services& services)
 {
     const PageModel model = render();
@@ -657,6 +706,8 @@ void Report::preview(QWidget* parent, ui::Services& services)
     // A whole page in a small dialog is unreadable: open maximised, the page as wide as the window.
     if (auto* fitWidth = dialog.findChild<QAction*>(QStringLiteral("fitWidthAction")))
         fitWidth->trigger();
+    if (auto* view = dialog.findChild<QGraphicsView*>())
+        new StartAtTheTop(view);
     dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     if (auto* bar = dialog.findChild<QToolBar*>()) {
         QAction* save = bar->addAction(QStringLiteral("Salvar como PDF"));

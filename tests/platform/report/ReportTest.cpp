@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QTest>
+#include <QScrollBar>
+#include <QGraphicsView>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -261,6 +264,15 @@ TEST_F(ReportTest, ThePreviewOpensMaximisedWithThePageFittedToItsWidth)
             EXPECT_EQ(preview->zoomMode(), QPrintPreviewWidget::FitToWidth);
         }
         EXPECT_TRUE(dialog.windowState() & Qt::WindowMaximized);
+        // Shown, it starts at the top of the first page: the report's title in sight.
+        dialog.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        QTest::qWait(100);
+        auto* view = preview ? preview->findChild<QGraphicsView*>() : nullptr;
+        EXPECT_NE(view, nullptr);
+        if (view) {
+            EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->minimum());
+        }
         looked = true;
         return int(QDialog::Rejected);
     };
