@@ -38,12 +38,24 @@ public:
 
     bool isKeyViolation() const;
 
+    /// For an invalid value: the text that was given and what the field expects ("integer",
+    /// "floating point", "date"), so a window can word it with its own label.
+    void setInvalidValue(const QString& given, const QString& expected)
+    {
+        m_given = given;
+        m_expected = expected;
+    }
+    const QString& givenText() const { return m_given; }
+    const QString& expectedKind() const { return m_expected; }
+
 private:
     QString m_message;
     long m_gdsCode;
     QString m_sqlState;
     Kind m_kind = Kind::General;
     QString m_fieldName;
+    QString m_given;
+    QString m_expected;
 };
 
 /// The data layer's texts that reach operators, translatable under the context "db".

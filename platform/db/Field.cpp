@@ -13,8 +13,10 @@ namespace {
 
 [[noreturn]] void notValid(const QVariant& v, const QString& what, const QString& field)
 {
-    throw DbError(DbError::Kind::InvalidValue,
-                  dbText("'%1' is not a valid %2 value for field '%3'").arg(v.toString(), what, field), field);
+    DbError error(DbError::Kind::InvalidValue,
+                  dbText("'%1' is not a valid %2 value for field '%3'").arg(v.toString(), dbText(qPrintable(what)), field), field);
+    error.setInvalidValue(v.toString(), what);
+    throw error;
 }
 
 bool isTextual(FieldType t) { return t == FieldType::String || t == FieldType::Memo || t == FieldType::Unknown; }

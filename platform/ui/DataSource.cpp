@@ -145,6 +145,14 @@ QString DataSource::operatorMessage(const std::exception& e) const
     const auto* error = dynamic_cast<const db::DbError*>(&e);
     if (!error)
         return QString::fromUtf8(e.what());
+    if (error->kind() == db::DbError::Kind::InvalidValue && !error->expectedKind().isEmpty()) {
+        // Worded with the control's label and what the field takes, as the operator knows them.
+        const QString expected = error->expectedKind() == QLatin1String("integer")  ? QCoreApplication::translate("ui", "um número inteiro")
+                                 : error->expectedKind() == QLatin1String("date") ? QCoreApplication::translate("ui", "uma data")
+                                                                                   : QCoreApplication::translate("ui", "um número");
+        return QCoreApplication::translate("ui", "\"%1\" não é válido para o campo \"%3\": informe %2.")
+            .arg(error->givenText(), expected, captionOf(error->fieldName()));
+    }
     if (error->kind() != db::DbError::Kind::RequiredField)
         return error->message();
     if (QWidget* control = controlOf(error->fieldName()); control && control->isVisible() && control->isEnabled())

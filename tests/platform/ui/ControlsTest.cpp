@@ -340,6 +340,36 @@ TEST_F(ControlsTest, TheDateEditsTextsFollowTheLanguage)
     }
 }
 
+// Letters typed into a number field: the message names the field by its label and says what it
+// takes, in the interface's language, with nothing of the machine's words in it.
+TEST_F(ControlsTest, ANumberFieldRefusesLettersInTheOperatorsWords)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KORVANE_SOURCE_DIR "/lang/Korvane_English.lng"), dir.filePath(QStringLiteral("Korvane_English.lng"))));
+    i18n::LanguageManager languages(kBaseLanguage, baseConstants());
+    languages.registerFolder(dir.path());
+    i18n::ApplicationTranslations translations(languages, basePlatformTexts());
+    auto* edit = bound<ui::DBEdit>("WFORMARECEB");
+    auto* label = new QLabel(QStringLiteral("Forma de recebimento:"), &window);
+    label->setBuddy(edit);
+    edit->move(0, 40);
+    showWindow();
+    const struct {
+        int language;
+        const char* message;
+    } cases[] = {{1046, "\"abc\" não é válido para o campo \"Forma de recebimento\": informe um número inteiro."},
+                 {1033, "\"abc\" is not valid for the field \"Forma de recebimento\": enter a whole number."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        languages.setCurrentLanguage(c.language);
+        errors.clear();
+        typeInto(edit, QStringLiteral("abc"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(errors, QStringList{QString::fromUtf8(c.message)});
+        ds.cancel();
+    }
+}
+
 TEST_F(ControlsTest, TabInAMemoMovesToTheNextControlAndCtrlTabTypesATab)
 {
     auto* memo = bound<ui::DBMemo>("SINFCOMPL");
