@@ -43,6 +43,10 @@ int toWholeNumber(const QString& text)
     return v;
 }
 
+/// The timer's interval for a period in minutes. A period below one minute would poll the
+/// server without pause (a typed 0 made the link scan several times a second): one minute.
+int scanInterval(int minutes) { return std::max(minutes, 1) * kMinute; }
+
 mail::Pop3Client::Tls tlsFromSetting(const QString& s)
 {
     if (s.compare(QLatin1String("pop3s"), Qt::CaseInsensitive) == 0)
@@ -108,7 +112,7 @@ MailLinkWindow::MailLinkWindow(AppContext context, const QStringList& arguments,
     m_clock.start();
     m_ui->clockLabel->setText(now("hh:mm:ss"));
 
-    auto guard = [this](auto handler) { return [this, handler] { ui::guarded(m_context.services, [this, handler] { (this->*handler)(); }); }; };
+    auto guard = [this](void (MailLinkWindow::*handler)()) { return [this, handler] { runGuarded(handler); }; };
     connect(m_ui->startButton, &QPushButton::clicked, this, guard(&MailLinkWindow::startScan));
     connect(m_ui->stopButton, &QPushButton::clicked, this, guard(&MailLinkWindow::stopScan));
     connect(m_ui->saveButton, &QPushButton::clicked, this, guard(&MailLinkWindow::saveSettings));
@@ -189,7 +193,7 @@ void MailLinkWindow::loadSettings()
     m_ui->tlsCombo->setCurrentIndex(int(m_client.tls()));
     const QString period = ini.readString(kTimer, QStringLiteral("Varredura"), QStringLiteral("1"));
     m_ui->scanPeriodEdit->setText(period);
-    m_timer.setInterval(toWholeNumber(period) * kMinute);
+    m_timer.setInterval(scanInterval(toWholeNumber(period)));
     // Unattended runs (-AUTO) keep the operator's last choice of writing the logs to files.
     m_ui->writeLogBox->setChecked(ini.readString(kLog, kWriteLog, QStringLiteral("0")) == QLatin1String("1"));
     applyWriteLogChoice();
@@ -202,9 +206,14 @@ void MailLinkWindow::startScan()
     m_scanning = true;
     auto ending = endRunWhateverHappens();
     setStatus(1, QStringLiteral("Inativo"));
-    if (connectDatabase() && connectServer()) {
+    const bool connected = connectDatabase() && connectServer();
+    if (connected) {
         scanMailbox();
         disconnectClient();
+    }
+    // Started for the link alone, nobody is there to press Ativar again: a first activation
+    // that cannot connect leaves the link active, and the next period tries again.
+    if (connected || m_unattended) {
         m_timer.start();
         setStatus(1, QStringLiteral("Ativo"));
     }
@@ -259,7 +268,7 @@ void MailLinkWindow::saveSettings()
     ini.writeString(kPop3, QStringLiteral("RequireTls"), m_ui->requireTlsBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     m_client.setRequireTls(m_ui->requireTlsBox->isChecked());
     ini.writeString(kTimer, QStringLiteral("Varredura"), m_ui->scanPeriodEdit->text());
-    m_timer.setInterval(toWholeNumber(m_ui->scanPeriodEdit->text()) * kMinute);
+    m_timer.setInterval(scanInterval(toWholeNumber(m_ui->scanPeriodEdit->text())));
 }
 
 QString MailLinkWindow::secretKey() const
@@ -369,10 +378,12 @@ bool MailLinkWindow::connectServer()
     addMemoLine(now("dd/MM hh:mm:ss"));
     addMemoLine(QStringLiteral("Não foi possível estabelecer conexão com o servidor. Verifique se sua conexão externa está "
                                "funcionando ou se a configuração está correta ou se o servidor esta online."));
-    const QString tls = tlsProblemText(m_client.tlsProblem());
-    if (!tls.isEmpty()) {
-        addMemoLine(tls);
-        setStatus(0, tls);
+    QString reason = tlsProblemText(m_client.tlsProblem());
+    if (reason.isEmpty() && m_client.loginRefused())
+        reason = QStringLiteral("O servidor recusou o login: confira a conta e a senha em \"Configurar\".");
+    if (!reason.isEmpty()) {
+        addMemoLine(reason);
+        setStatus(0, reason);
     }
     return false;
 }
@@ -518,9 +529,15 @@ void MailLinkWindow::showKeptCount()
     const int count = m_kept.count();
     m_ui->keptCountLabel->setText(QString::number(count));
     m_ui->openKeptButton->setEnabled(count > 0);
+    m_ui->openKeptButton->setToolTip(QStringLiteral("Abre a pasta das mensagens guardadas (") + m_kept.folder() +
+                                     QStringLiteral("); cada uma traz um arquivo .txt com o motivo"));
 }
 
-void MailLinkWindow::openKeptFolder() { QDesktopServices::openUrl(QUrl::fromLocalFile(m_kept.folder())); }
+void MailLinkWindow::openKeptFolder()
+{
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(m_kept.folder())))
+        addMemoLine(QStringLiteral("Não foi possível abrir a pasta das mensagens guardadas; ela é ") + m_kept.folder());
+}
 
 QScopeGuard<std::function<void()>> MailLinkWindow::endRunWhateverHappens()
 {
@@ -557,6 +574,7 @@ void MailLinkWindow::disconnectClient()
 void MailLinkWindow::setStatus(int panel, const QString& text)
 {
     m_panels[panel]->setText(text);
+    m_panels[panel]->setToolTip(text);  // a long reason does not fit the panel
     if (panel == 0)
         emit progressShown(text);
 }

@@ -79,7 +79,7 @@ MessageImport importMessage(const mail::MimeMessage* message, const QByteArray& 
     if (!anyCv) {
         outcome.result = MessageImport::Result::Kept;
         outcome.reason = !message ? kept_reason::unreadable : hasContent(*message) ? kept_reason::notCv : kept_reason::empty;
-        email.logNote(QStringLiteral(": Mensagem guardada: ") + outcome.reason);
+        email.logNote(QStringLiteral(": Nenhum CV a importar: ") + outcome.reason);
     }
     return outcome;
 }
@@ -99,8 +99,8 @@ QString keptNote(const MessageImport& outcome, const MessageFacts& facts, const 
     note << QStringLiteral("Mensagem guardada pelo KRVLink em ") + when.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))
          << QStringLiteral("Motivo: ") + outcome.reason
          << QStringLiteral("Mensagem: %1 de %2 no servidor").arg(facts.number).arg(facts.total)
-         << QStringLiteral("Message-ID: ") + facts.messageId
-         << QStringLiteral("De: ") + facts.sender
+         << QStringLiteral("Message-ID: ") + (facts.messageId.isEmpty() ? QStringLiteral("(nenhum)") : facts.messageId)
+         << QStringLiteral("De: ") + (facts.sender.isEmpty() ? QStringLiteral("(desconhecido)") : facts.sender)
          << QStringLiteral("Assunto: ") + facts.subject;
     if (!outcome.refusals.isEmpty()) {
         note << QString() << QStringLiteral("Linhas recusadas:");
@@ -109,6 +109,10 @@ QString keptNote(const MessageImport& outcome, const MessageFacts& facts, const 
             note << QStringLiteral("    ") + refusal.reason;
         }
     }
+    if (!outcome.cvTexts.isEmpty())
+        note << QString()
+             << QStringLiteral("Depois de corrigir a causa (por exemplo, a data no texto do CV, no arquivo de mesmo nome sem "
+                               "extensão), importe-o com: korvane-import-cv <arquivo>");
     if (!log.isEmpty()) {
         note << QString() << QStringLiteral("Registro da importação:");
         for (const QString& line : log)

@@ -1,5 +1,6 @@
 #include "platform/mail/Pop3Client.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 
@@ -16,6 +17,9 @@ struct CurlGlobal {
 };
 
 CURL* handle(void* p) { return static_cast<CURL*>(p); }
+
+/// The client's status texts, in the interface's language (context "mail").
+QString mailText(const char* text) { return QCoreApplication::translate("mail", text); }
 
 } // namespace
 
@@ -35,7 +39,7 @@ bool Pop3Client::connectToServer()
     if (m_curl)
         return true;
     m_error.clear();
-    emit status(QStringLiteral("Connecting to %1.").arg(m_host));
+    emit status(mailText("Connecting to %1.").arg(m_host));
     CURL* c = curl_easy_init();
     m_curl = c;
     const QByteArray scheme = m_tls == Tls::Implicit ? "pop3s" : "pop3";
@@ -45,6 +49,7 @@ bool Pop3Client::connectToServer()
     if (m_tls != Tls::Implicit)
         curl_easy_setopt(c, CURLOPT_USE_SSL, long(required ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     m_tlsProblem = TlsProblem::None;
+    m_loginRefused = false;
     m_errorBuffer[0] = '\0';
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, m_errorBuffer);
     const QByteArray caFile = QFile::encodeName(m_caFile);
@@ -74,16 +79,20 @@ bool Pop3Client::connectToServer()
     curl_easy_setopt(c, CURLOPT_OPENSOCKETDATA, this);
     // Log in with USER and PASS as plain commands: with a user name set, libcurl would prefer
     // SASL when the server offers it.
-    const bool ok = perform("/", "USER " + m_user.toUtf8(), true, nullptr) &&
-                    perform("/", "PASS " + m_password.toUtf8(), true, nullptr);
+    const bool userAccepted = perform("/", "USER " + m_user.toUtf8(), true, nullptr);
+    const bool ok = userAccepted && perform("/", "PASS " + m_password.toUtf8(), true, nullptr);
     if (!ok) {
+        // The server answered: once USER was taken, a failed PASS is a refused login; a USER
+        // refused outright is one too.
+        m_loginRefused = m_tlsProblem == TlsProblem::None &&
+                         (userAccepted || m_lastCode == CURLE_WEIRD_SERVER_REPLY || m_lastCode == CURLE_LOGIN_DENIED);
         const QString error = m_error;
         abandon();
         m_error = error;
         return false;
     }
     m_sessionOpen = true;
-    emit status(QStringLiteral("Connected."));
+    emit status(mailText("Connected."));
     return true;
 }
 
@@ -122,6 +131,7 @@ bool Pop3Client::perform(const QByteArray& path, const QByteArray& command, bool
         m_error = QString::fromUtf8(curl_easy_strerror(rc));
         if (m_errorBuffer[0])
             m_error += QStringLiteral(": ") + QString::fromUtf8(m_errorBuffer);
+        m_lastCode = int(rc);
         if (!m_sessionOpen)
             m_tlsProblem = tlsProblemOf(rc);
         emit status(m_error);
@@ -208,7 +218,7 @@ bool Pop3Client::noop() { return perform("/", "NOOP", true, nullptr); }
 bool Pop3Client::retrieve(int number, QByteArray& message)
 {
     message.clear();
-    emit status(QStringLiteral("Retrieving message %1.").arg(number));
+    emit status(mailText("Retrieving message %1.").arg(number));
     if (!perform("/" + QByteArray::number(number), QByteArray(), false, &message))
         return false;
     // A connection that dies in the middle of a message ends the transfer without an error:
@@ -231,11 +241,11 @@ void Pop3Client::disconnect()
 {
     if (!m_curl)
         return;
-    emit status(QStringLiteral("Disconnecting."));
+    emit status(mailText("Disconnecting."));
     curl_easy_cleanup(handle(m_curl));  // sends QUIT: the server applies the deletions
     m_curl = nullptr;
     m_sessionOpen = false;
-    emit status(QStringLiteral("Disconnected."));
+    emit status(mailText("Disconnected."));
 }
 
 void Pop3Client::abandon()
@@ -249,7 +259,7 @@ void Pop3Client::abandon()
     curl_easy_cleanup(handle(m_curl));
     m_curl = nullptr;
     m_sessionOpen = false;
-    emit status(QStringLiteral("Disconnected."));
+    emit status(mailText("Disconnected."));
 }
 
 size_t Pop3Client::onBody(char* data, size_t size, size_t count, void* self)

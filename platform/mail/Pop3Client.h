@@ -74,6 +74,8 @@ public:
     QString errorText() const { return m_error; }
     /// Why the last connection failed on TLS (None when it did not).
     TlsProblem tlsProblem() const { return m_tlsProblem; }
+    /// The last connection failed because the server refused the user name or password.
+    bool loginRefused() const { return m_loginRefused; }
 
 signals:
     /// What the client is doing, for a status line.
@@ -96,6 +98,8 @@ private:
     Tls m_tls = Tls::WhenOffered;
     bool m_requireTls = false;
     TlsProblem m_tlsProblem = TlsProblem::None;
+    bool m_loginRefused = false;
+    int m_lastCode = 0;  // libcurl's code of the last failed exchange
     char m_errorBuffer[256] = {};  // CURL_ERROR_SIZE: libcurl's detailed text of the last failure
     int m_timeout = 30;
     std::function<void()> m_pump;

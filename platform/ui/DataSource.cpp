@@ -1,5 +1,7 @@
 #include "platform/ui/DataSource.h"
 
+#include "platform/db/ErrorWording.h"
+
 #include "platform/db/DataSet.h"
 #include "platform/db/DbError.h"
 #include "platform/ui/FieldLink.h"
@@ -152,6 +154,10 @@ QString DataSource::operatorMessage(const std::exception& e) const
                                                                                    : QCoreApplication::translate("ui", "um número");
         return QCoreApplication::translate("ui", "\"%1\" não é válido para o campo \"%3\": informe %2.")
             .arg(error->givenText(), expected, captionOf(error->fieldName()));
+    }
+    if (error->kind() == db::DbError::Kind::Server) {
+        const QString wording = db::operatorWording(*error);
+        return wording.isEmpty() ? error->message() : wording;
     }
     if (error->kind() != db::DbError::Kind::RequiredField)
         return error->message();

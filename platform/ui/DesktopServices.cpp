@@ -29,6 +29,17 @@ void DesktopServices::showError(const QString& text)
     QMessageBox::critical(parentWindow(), m_title, text);
 }
 
+void DesktopServices::showError(const QString& text, const QString& details)
+{
+    if (details.isEmpty()) {
+        showError(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, m_title, text, QMessageBox::Ok, parentWindow());
+    box.setDetailedText(details);
+    box.exec();
+}
+
 void DesktopServices::showWarning(const QString& text)
 {
     QMessageBox::warning(parentWindow(), m_title, text);

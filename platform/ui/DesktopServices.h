@@ -17,6 +17,7 @@ public:
 
     void showMessage(const QString& text) override;
     void showError(const QString& text) override;
+    void showError(const QString& text, const QString& details) override;
     void showWarning(const QString& text) override;
     Answer ask(const QString& text, Buttons buttons) override;
     int runModal(QDialog& window) override;

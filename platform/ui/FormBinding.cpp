@@ -4,6 +4,7 @@
 #include "platform/ui/DBNavigator.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/FieldLink.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/ui/PathControls.h"
 #include "platform/ui/Services.h"
 
@@ -72,7 +73,7 @@ int bindForm(QWidget* form, const QList<DataSource*>& sources, Services* service
     if (services) {
         for (DataSource* s : sources) {
             if (s && !s->hasErrorHandler())
-                s->setErrorHandler([s, services](const std::exception& e) { services->showError(s->operatorMessage(e)); });
+                s->setErrorHandler([s, services](const std::exception& e) { services->showError(s->operatorMessage(e), errorDetails(e)); });
         }
     }
     return bound;

@@ -1,6 +1,7 @@
 #include "platform/ui/GuardedApplication.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/ErrorWording.h"
 #include "platform/i18n/ApplicationTranslations.h"
 #include "platform/ui/Services.h"
 
@@ -14,9 +15,17 @@ QString unexpectedErrorText() { return QCoreApplication::translate(i18n::kPlatfo
 
 QString errorText(const std::exception& e)
 {
-    if (const auto* dbError = dynamic_cast<const db::DbError*>(&e))
-        return dbError->message();
+    if (const auto* dbError = dynamic_cast<const db::DbError*>(&e)) {
+        const QString wording = db::operatorWording(*dbError);
+        return wording.isEmpty() ? dbError->message() : wording;
+    }
     return QString::fromUtf8(e.what());
+}
+
+QString errorDetails(const std::exception& e)
+{
+    const auto* dbError = dynamic_cast<const db::DbError*>(&e);
+    return dbError && !db::operatorWording(*dbError).isEmpty() ? dbError->message() : QString();
 }
 
 bool guarded(Services& services, const std::function<void()>& handler)
@@ -30,7 +39,7 @@ bool guarded(Services& services, const std::function<void()>& handler, const std
         handler();
         return true;
     } catch (const std::exception& e) {
-        services.showError(describe(e));
+        services.showError(describe(e), errorDetails(e));
     } catch (...) {
         services.showError(unexpectedErrorText());
     }
@@ -45,7 +54,7 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event)
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
         if (m_services)
-            m_services->showError(errorText(e));
+            m_services->showError(errorText(e), errorDetails(e));
         else
             std::fprintf(stderr, "%s\n", qPrintable(errorText(e)));
     } catch (...) {

@@ -16,8 +16,12 @@ bool guarded(Services& services, const std::function<void()>& handler);
 /// The same, with the window's own wording of an error (a required field named by its label).
 bool guarded(Services& services, const std::function<void()>& handler, const std::function<QString(const std::exception&)>& describe);
 
-/// The text the general error box shows for an exception.
+/// The text the general error box shows for an exception: a database server's common errors
+/// in the operator's words.
 QString errorText(const std::exception& e);
+/// What stands behind errorText() when that is a wording of the server's error: the server's
+/// own text, for the box's details; empty otherwise.
+QString errorDetails(const std::exception& e);
 
 /// The application object: every event handler (actions, buttons, timers, menus) runs inside
 /// the general error guard, so no exception ever reaches Qt's event loop.

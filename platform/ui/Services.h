@@ -23,6 +23,13 @@ public:
     void showMessage(const QString& text) override = 0;
     /// An error box with an OK button.
     virtual void showError(const QString& text) = 0;
+    /// The same, with the technical text behind it (the database server's own words) under
+    /// "Details", for support; no details: the plain box.
+    virtual void showError(const QString& text, const QString& details)
+    {
+        (void)details;
+        showError(text);
+    }
     virtual void showWarning(const QString& text) = 0;
     /// A confirmation question.
     virtual Answer ask(const QString& text, Buttons buttons) = 0;

@@ -317,14 +317,22 @@ TEST_P(FileSections, EveryConstantIsANameOfTheProgramAndReadsInEnglish)
 }
 
 // The data controls' own texts are asked for by their Portuguese text: the calendar title a date
-// edit shows, its "not a date" message, the message of a required field.
+// edit shows, its "not a date" message, the messages of a required field and of a value that is
+// not what its field takes.
 TEST_P(FileSections, TheDataControlsTextsAreTranslated)
 {
     install(QString::fromUtf8(GetParam()));
     i18n::ApplicationTranslations translations(languages, basePlatformTexts());
     const QStringList keys = sections[QStringLiteral("ui")];
-    EXPECT_EQ(keys, (QStringList{QStringLiteral("Selecione uma Data"), QString::fromUtf8("'%1' não é uma data válida"),
-                                 QStringLiteral("O campo \"%1\" precisa ser preenchido.")}));
+    // A file of an earlier release has the first three; the shipped one has them all.
+    const QStringList all{QStringLiteral("Selecione uma Data"), QString::fromUtf8("'%1' não é uma data válida"),
+                          QStringLiteral("O campo \"%1\" precisa ser preenchido."),
+                          QString::fromUtf8("\"%1\" não é válido para o campo \"%3\": informe %2."),
+                          QString::fromUtf8("um número inteiro"), QString::fromUtf8("um número"), QStringLiteral("uma data")};
+    EXPECT_TRUE(keys == all || keys == all.mid(0, 3)) << keys.join(QLatin1Char('|')).toStdString();
+    if (!QString::fromUtf8(GetParam()).contains(QLatin1String("1.0"))) {
+        EXPECT_EQ(keys, all);
+    }
     for (const QString& key : keys)
         EXPECT_EQ(QCoreApplication::translate("ui", key.toUtf8().constData()), file->text(QStringLiteral("ui"), key).value_or(QString()))
             << key.toStdString();

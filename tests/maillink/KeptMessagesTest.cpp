@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -85,9 +86,13 @@ TEST_F(MailLinkTest, AGarbageMessageDoesNotStopTheScan)
 // the message on the server and the window open.
 TEST_F(MailLinkTest, AnUnattendedRunNeverWaitsForAClick)
 {
+    // Its very first activation cannot connect: the link stays active for the next period.
+    server.stop();
     MailLinkWindow& w = open({QStringLiteral("korvane"), QStringLiteral("-AUTO")});
     w.show();
-    ASSERT_TRUE(w.timer().isActive());
+    EXPECT_TRUE(w.timer().isActive());
+    EXPECT_EQ(w.statusPanel(1), QStringLiteral("Ativo"));
+    ASSERT_TRUE(server.start(server.port())) << server.error().toStdString();
     server.stop();
     w.scanOnTimer();
     EXPECT_TRUE(w.memoLines().join(QLatin1Char('\n')).contains(QStringLiteral("Não foi possível estabelecer conexão com o servidor")));
@@ -108,4 +113,24 @@ TEST_F(MailLinkTest, AnUnattendedRunNeverWaitsForAClick)
     EXPECT_TRUE(w.timer().isActive());
     EXPECT_EQ(server.messageCount(), 1);
     EXPECT_TRUE(w.statusPanel(0).contains(QStringLiteral("<sem-pasta@web>"))) << w.statusPanel(0).toStdString();
+}
+
+// Pictures of both pages after a scan that kept a message, to look at (KORVANE_SHOTS=folder).
+TEST_F(MailLinkTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("KORVANE_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "KORVANE_SHOTS not set";
+    QDir().mkpath(folder);
+    server.deliver(plainMessage(QStringLiteral("<carta@web>")));
+    MailLinkWindow& w = open();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.startScan();
+    QTest::qWait(100);
+    w.grab().save(folder + QStringLiteral("/maillink_principal.png"));
+    auto* pages = w.findChild<QTabWidget*>(QStringLiteral("pages"));
+    pages->setCurrentIndex(1);
+    QTest::qWait(100);
+    w.grab().save(folder + QStringLiteral("/maillink_configurar.png"));
 }

@@ -234,7 +234,8 @@ TEST_F(MailLinkTest, ServerDownOrWrongPasswordLeaveTheLinkInactive)
     configure(server.port(), QStringLiteral("ServerPassword=errada\n"));
     MailLinkWindow& wrong = open();
     wrong.startScan();
-    EXPECT_EQ(wrong.memoLines().size(), 2);
+    ASSERT_EQ(wrong.memoLines().size(), 3);
+    EXPECT_EQ(wrong.memoLines()[2], QStringLiteral("O servidor recusou o login: confira a conta e a senha em \"Configurar\"."));
     EXPECT_FALSE(wrong.timer().isActive());
 }
 
@@ -314,7 +315,9 @@ TEST_F(MailLinkTest, SettingsFromKRVLinkIni)
     EXPECT_EQ(defaults.findChild<QLineEdit*>(QStringLiteral("scanPeriodEdit"))->text(), QStringLiteral("1"));
 
     defaults.findChild<QLineEdit*>(QStringLiteral("portEdit"))->setText(QStringLiteral("abc"));
+    defaults.findChild<QLineEdit*>(QStringLiteral("scanPeriodEdit"))->setText(QStringLiteral("0"));
     defaults.saveSettings();
+    EXPECT_EQ(defaults.timer().interval(), 60000);  // never a scan without pause
     ini::IniFile ini(appDir + QStringLiteral("KRVLink.ini"));
     EXPECT_EQ(ini.readString(QStringLiteral("Pop3"), QStringLiteral("ServerPort"), QString()), QStringLiteral("abc"));
     EXPECT_EQ(defaults.client().port(), 110);

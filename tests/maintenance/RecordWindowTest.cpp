@@ -67,8 +67,11 @@ TEST_F(MaintenanceWindowTest, WithNumberingOffTheOperatorTypesTheCodeAndDuplicat
     QTest::keyClicks(w.codeEdit, QStringLiteral("3"));  // in use
     typeDescription(QStringLiteral("Repetida"));
     trigger("actConfirmar");
+    // In the operator's words, the server's own text under the box's details.
     ASSERT_EQ(services.errors.size(), 1);
-    EXPECT_TRUE(services.errors[0].contains(QStringLiteral("PK_TFUNCAO")));
+    EXPECT_EQ(services.errors[0], QStringLiteral("A record with this value already exists, and it must be unique. Change the value and save again."));
+    ASSERT_EQ(services.errorDetails.size(), 1);
+    EXPECT_TRUE(services.errorDetails[0].contains(QStringLiteral("PK_TFUNCAO")));
     EXPECT_EQ(ds().state(), db::DataSet::State::Insert);
 }
 

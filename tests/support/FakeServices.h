@@ -16,6 +16,11 @@ class FakeServices final : public ui::Services {
 public:
     void showMessage(const QString& text) override { messages << text; }
     void showError(const QString& text) override { errors << text; }
+    void showError(const QString& text, const QString& details) override
+    {
+        errors << text;
+        errorDetails << details;
+    }
     void showWarning(const QString& text) override { warnings << text; }
     ui::Answer ask(const QString& text, ui::Buttons buttons) override;
     int runModal(QDialog& window) override;
@@ -30,6 +35,7 @@ public:
     QDateTime now() override { return clock; }
 
     QStringList messages, errors, warnings, questions, modalWindows, opened;
+    QStringList errorDetails;  // of the errors shown with details (the server's text), in order
     std::deque<ui::Answer> answers;
     std::deque<QString> paths;
     /// Runs while a question is on screen, before its answer is taken (what the operator does

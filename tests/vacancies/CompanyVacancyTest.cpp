@@ -101,7 +101,7 @@ TEST_F(CompanyWindowTest, WithNumberingOffTheCodeIsTypedAndADuplicateIsRefused)
     type("EdtDescricao", QStringLiteral("Repetida"));
     click("actConfirmar");
     ASSERT_EQ(services.errors.size(), 1);
-    EXPECT_TRUE(services.errors[0].contains(QStringLiteral("PK_TEMPRESA"))) << services.errors[0].toStdString();
+    EXPECT_TRUE(services.errorDetails.value(0).contains(QStringLiteral("PK_TEMPRESA"))) << services.errors[0].toStdString();
     EXPECT_EQ(ds().state(), db::DataSet::State::Insert);
     type("EdtCodigo", QStringLiteral("70"));
     click("actConfirmar");
@@ -158,7 +158,7 @@ TEST_F(CompanyWindowTest, DeletingACompanyWithVacanciesIsRefusedByTheDatabase)
     click("actApagar");
     EXPECT_EQ(services.questions, QStringList{QStringLiteral("Confirma a exclusão deste registro?")});
     ASSERT_EQ(services.errors.size(), 1);
-    EXPECT_TRUE(services.errors[0].contains(QStringLiteral("FK_TVAGA_EMPRESA"))) << services.errors[0].toStdString();
+    EXPECT_TRUE(services.errorDetails.value(0).contains(QStringLiteral("FK_TVAGA_EMPRESA"))) << services.errors[0].toStdString();
     EXPECT_EQ(committedInt("select count(*) from TEMPRESA"), 3);
     window->locateKey(3);
     services.answers = {Answer::Yes};
@@ -345,7 +345,7 @@ TEST_F(VacancyWindowTest, DeletingAVacancyWithSelectionEntriesIsRefused)
     services.answers = {Answer::Yes};
     click("actApagar");
     ASSERT_EQ(services.errors.size(), 1);
-    EXPECT_TRUE(services.errors[0].contains(QStringLiteral("FK_TVAGACANDIDATO_VAGA"))) << services.errors[0].toStdString();
+    EXPECT_TRUE(services.errorDetails.value(0).contains(QStringLiteral("FK_TVAGACANDIDATO_VAGA"))) << services.errors[0].toStdString();
     EXPECT_EQ(committedInt("select count(*) from TVAGACANDIDATO where DWVAGA = 1"), 1);
     EXPECT_EQ(committedInt("select count(*) from TVAGA where DWVAGA = 1"), 1);
     window->locateKey(3);

@@ -87,7 +87,7 @@ TEST_F(SelectionProcessTest, ASecondEntryForTheSamePairIsRefusedAndStaysPending)
     choose(status(), QStringLiteral("Aprovado"));
     click("actConfirmar");
     ASSERT_EQ(services.errors.size(), 1);
-    EXPECT_TRUE(services.errors[0].contains(QStringLiteral("PK_TVAGACANDIDATO"))) << services.errors[0].toStdString();
+    EXPECT_TRUE(services.errorDetails.value(0).contains(QStringLiteral("PK_TVAGACANDIDATO"))) << services.errors[0].toStdString();
     EXPECT_EQ(ds().state(), db::DataSet::State::Insert);
     EXPECT_EQ(entries("DWCANDIDATO = 10"), 2);
 }

@@ -139,6 +139,27 @@ TEST_F(PlacementTest, PositionAndTextsComeBackAtTheNextOpening)
     EXPECT_EQ(second.model->text(), QStringLiteral("/modelos/carta.rtf"));
 }
 
+// Opened and closed again and again without being moved, a window stays where it was: its
+// place is kept as it is given back, whatever frame the desktop puts around it.
+TEST_F(PlacementTest, ReopeningNeverMovesTheWindow)
+{
+    for (const auto keep : {ui::FormPlacement::Keep::Position, ui::FormPlacement::Keep::PositionAndSize}) {
+        QFile::remove(iniPath());
+        QList<QPoint> places;
+        for (int opening = 0; opening < 4; ++opening) {
+            Window w(iniPath(), keep);
+            if (opening == 0)
+                w.widget.move(160, 151);
+            w.widget.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.widget));
+            QTest::qWait(50);
+            places << w.widget.pos();
+            w.widget.close();
+        }
+        EXPECT_EQ(places, QList<QPoint>(4, places.first()));
+    }
+}
+
 TEST_F(PlacementTest, SwitchedOffForOneOpeningItNeitherRestoresNorKeeps)
 {
     {
