@@ -15,12 +15,22 @@
 #include "ui_CandidateFilterWindow.h"
 
 #include <QCollator>
+#include <QLocale>
 #include <QStyle>
 #include <QValidator>
 
 #include <algorithm>
 
 namespace {
+
+/// The order a person expects in a list of Portuguese names, whatever the machine's locale: "Área"
+/// among the A's, case ignored (the C locale would put accented letters after Z).
+QCollator textOrder()
+{
+    QCollator collator{QLocale(QLocale::Portuguese, QLocale::Brazil)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    return collator;
+}
 
 /// The candidate columns the operator may show: caption constant, column, checked at start.
 struct ShownColumn {
@@ -172,8 +182,7 @@ void CandidateFilterWindow::LoadFieldCombo()
         const FilterableField* d = m_catalogue->Item(i);
         entries.emplace_back(d->Group + QLatin1Char('.') + d->Name, d->Id);
     }
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    QCollator collator = textOrder();
     std::stable_sort(entries.begin(), entries.end(),
                      [&collator](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
     const QSignalBlocker block(m_ui->fieldCombo);
@@ -218,8 +227,7 @@ void CandidateFilterWindow::showValueEditorOfField()
         std::vector<std::pair<QString, int>> values;
         for (int i = 0; i < field->Values.Count(); ++i)
             values.emplace_back(field->Values.at(i)->Text, field->Values.at(i)->Code);
-        QCollator collator;
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        QCollator collator = textOrder();
         std::stable_sort(values.begin(), values.end(),
                          [&collator](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
         for (const auto& [text, code] : values)

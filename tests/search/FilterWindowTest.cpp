@@ -204,6 +204,19 @@ TEST_F(FilterWindow, PercentAndUnderscoreTypedInComoAreWildcards)
     EXPECT_TRUE(services.errors.isEmpty());
 }
 
+// The field list in the order a person reads it: "Área Pretendida" among the A's.
+TEST_F(FilterWindow, TheFieldListIsInAlphabeticalOrderWithAccents)
+{
+    QStringList fields;
+    for (int i = 0; i < f->fieldCombo->count(); ++i)
+        fields << f->fieldCombo->itemText(i);
+    const qsizetype area = fields.indexOf(u("Perfil.Área Pretendida"));
+    const qsizetype competences = fields.indexOf(u("Perfil.Competências"));
+    ASSERT_GE(area, 0) << fields.join(u("|")).toStdString();
+    ASSERT_GE(competences, 0);
+    EXPECT_LT(area, competences) << fields.join(u("|")).toStdString();
+}
+
 TEST_F(FilterWindow, DynamicNumberAndListConditions)
 {
     addCondition(u("E"), u("Perfil.Anos de Experiencia"), u(">"), u("6"));
