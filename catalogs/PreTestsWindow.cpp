@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QHBoxLayout>
+#include <QStyle>
 #include <QToolButton>
 
 namespace {
@@ -33,9 +34,11 @@ PreTestsWindow::PreTestsWindow(AppContext context, QWidget* parent) : CatalogWin
     act->setObjectName(QStringLiteral("ActLocalizarArq"));
     act->setToolTip(QStringLiteral("Localizar arquivo"));
     connect(act, &QAction::triggered, this, [this] { guarded([this] { chooseDocumentFile(); }); });
+    act->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     auto* button = new QToolButton(row);
     button->setObjectName(QStringLiteral("btnArquivo"));
     button->setDefaultAction(act);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);  // an icon and "...": never a blank square
     layout->addWidget(button);
     addRow(QStringLiteral("Arquivo"), row);
 }
@@ -44,7 +47,8 @@ void PreTestsWindow::chooseDocumentFile()
 {
     const QString file = m_context.services.chooseOpenFile(
         this, QStringLiteral("Localizar Arquivo"), QString(),
-        QStringLiteral("Documentos do Word (*.doc);;Arquivos Texto (*.txt);;Todos os Arquivos (*)"));
+        QStringLiteral("Documentos (*.doc *.docx *.odt *.rtf *.pdf *.txt);;Documentos do Word (*.doc *.docx);;"
+                       "Arquivos Texto (*.txt);;Todos os Arquivos (*)"));
     if (file.isEmpty())
         return;
     m_record.edit();  // an empty table starts a new record instead

@@ -55,8 +55,13 @@ RecordWindow::RecordWindow(AppContext context, QWidget* parent)
         // Through the virtual handler: a derived window's override runs from buttons and shortcuts alike.
         connect(a, &QAction::triggered, this, [this, h = row.handler] { guarded([this, h] { (this->*h)(); }); });
         // A tool button shows its action's icon text, which drops the '&' of the caption and with
-        // it the Alt+letter the caption promises: keep the caption's accelerator on the button.
+        // it the Alt+letter the caption promises: keep the caption's accelerator on the button,
+        // in whatever language the caption comes.
         a->setIconText(a->text());
+        connect(a, &QAction::changed, this, [a] {
+            if (a->iconText() != a->text())
+                a->setIconText(a->text());
+        });
         row.button->setDefaultAction(a);
         m_actions << a;
         m_buttons.insert(a->objectName(), row.button);

@@ -206,7 +206,11 @@ TEST_F(MaintenanceWindowTest, ChoosingAPreTestFileEditsTheRecordUntilConfirmOrCa
     w->show();
     const QString before = w->dataSet().fieldByName(QStringLiteral("SPATHARQUIVO")).asString();
     services.paths = {QStringLiteral("/docs/teste-portugues.doc")};
-    w->findChild<QAction*>(QStringLiteral("ActLocalizarArq"))->trigger();
+    // The "..." button shows what it is (not a blank square) and is pressed with the mouse.
+    auto* button = w->findChild<QToolButton*>(QStringLiteral("btnArquivo"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->toolButtonStyle() != Qt::ToolButtonIconOnly || !button->icon().isNull());
+    QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(w->dataSet().state(), db::DataSet::State::Edit);
     EXPECT_EQ(w->fileEdit->text(), QStringLiteral("/docs/teste-portugues.doc"));
     w->action(QStringLiteral("actCancelar"))->trigger();
@@ -221,6 +225,7 @@ TEST_F(MaintenanceWindowTest, TheWindowFollowsTheLanguage)
     languages.setCurrentLanguage(1033);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Job Functions"));
     EXPECT_EQ(w.action(QStringLiteral("actAdicionar"))->text(), QStringLiteral("&Add"));
+    EXPECT_EQ(w.toolButton(QStringLiteral("actAdicionar"))->text(), QStringLiteral("&Add"));  // the button follows, Alt+A with it
     EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lbMemRequisitos"))->text(), QStringLiteral("Requirements"));
     languages.setCurrentLanguage(1046);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Cadastro de Funções"));
