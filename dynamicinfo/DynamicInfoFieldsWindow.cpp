@@ -92,6 +92,9 @@ void DynamicInfoFieldsWindow::firstShown()
     LoadList(QStringLiteral("TGRUPOINFDIN"), QStringLiteral("SNOMEGRUPO"));
     LoadList(QStringLiteral("CONSTANTES"), QStringLiteral("STIPOINFDIN"));
     m_record.open();
+    // A field without a group is never shown on any candidate: saving one is refused with the
+    // required-field message, naming "Grupo".
+    m_record.fieldByName(QStringLiteral("BYGRUPOINFDIN")).setRequired(true);
     // The operator starts in the first field he can type into.
     (autoNumbering ? m_nameEdit : m_codeEdit)->setFocus();
 }

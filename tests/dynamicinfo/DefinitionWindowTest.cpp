@@ -96,6 +96,23 @@ TEST_F(DefinitionWindowTest, AddNumbersTheFieldAndConfirmarStoresTheChosenTypeAn
     EXPECT_EQ(committed(u("select WPROX_TCONFIGINFDIN from TCONTREG")).toInt(), 5);
 }
 
+// A new field without a group would never be shown: Confirmar says so and keeps the record.
+TEST_F(DefinitionWindowTest, AFieldWithoutAGroupIsNotSaved)
+{
+    DynamicInfoFieldsWindow& w = open();
+    clickButton("actAdicionar");
+    QTest::keyClicks(w.m_nameEdit, u("Sem grupo"));
+    choose(w.m_typeCombo, u("Texto"));
+    clickButton("actConfirmar");
+    EXPECT_EQ(ds().state(), db::DataSet::State::Insert);
+    EXPECT_EQ(services.errors, QStringList{u("O campo \"Grupo\" precisa ser preenchido.")});
+    EXPECT_EQ(committed(u("select count(*) from TCONFIGINFDIN where SNOMECAMPO = 'Sem grupo'")).toInt(), 0);
+    choose(w.m_groupCombo, u("Outras Informações"));
+    clickButton("actConfirmar");
+    EXPECT_EQ(ds().state(), db::DataSet::State::Browse);
+    EXPECT_EQ(committed(u("select count(*) from TCONFIGINFDIN where SNOMECAMPO = 'Sem grupo'")).toInt(), 1);
+}
+
 TEST_F(DefinitionWindowTest, ChangingOnlyTheTypeIsSaved)
 {
     DynamicInfoFieldsWindow& w = open();
@@ -117,6 +134,7 @@ TEST_F(DefinitionWindowTest, ANewFieldStartsWithTheTypeLastShownAndWithoutAnyTyp
     EXPECT_EQ(w.m_typeCombo->currentIndex(), -1);  // nothing shown yet: no type
     clickButton("actAdicionar");
     QTest::keyClicks(w.m_nameEdit, u("Sem tipo"));
+    choose(w.m_groupCombo, u("Outras Informações"));  // a field needs a group to be shown
     clickButton("actConfirmar");
     EXPECT_TRUE(stored("BYTIPOCAMPO", 5).isNull());
     EXPECT_EQ(stored("SNOMECAMPO", 5).toString(), u("Sem tipo"));
@@ -126,6 +144,7 @@ TEST_F(DefinitionWindowTest, ANewFieldStartsWithTheTypeLastShownAndWithoutAnyTyp
     clickButton("actAdicionar");
     EXPECT_EQ(w.m_typeCombo->currentText(), u("Número"));  // kept for the new row
     QTest::keyClicks(w.m_nameEdit, u("Outro"));
+    choose(w.m_groupCombo, u("Outras Informações"));
     clickButton("actConfirmar");
     EXPECT_EQ(stored("BYTIPOCAMPO", 6).toInt(), 2);
 }
