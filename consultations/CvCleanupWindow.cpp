@@ -132,9 +132,9 @@ void CvCleanupWindow::deleteListedCandidates()
     } catch (const std::exception& e) {
         if (transaction.isActive())
             transaction.rollback();
-        m_result.close();
+        discardResult();
         m_context.services.showError(QString::fromUtf8(e.what()));
         return;
     }
-    m_result.close();
+    discardResult();  // the listing and its "n / N" go together
 }

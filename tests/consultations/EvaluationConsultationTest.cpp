@@ -198,10 +198,12 @@ TEST_F(CvCleanUp, DeletesTheListedCandidatesWithTheirRowsAndKeepsPendingWork)
     pick(f->typeCombo, 1);
     run();
     services.answers.push_back(ui::Answer::Yes);
+    ASSERT_FALSE(window->statusText().isEmpty());
     click(f->deleteButton);
     EXPECT_EQ(services.questions, QStringList{ConstantText(u("MSGCONFEXCV"))});
     EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(u("; ")).toStdString();
     EXPECT_FALSE(window->result().isActive());
+    EXPECT_TRUE(window->statusText().isEmpty()) << window->statusText().toStdString();  // no "1 / 1" of a listing gone
     EXPECT_EQ(count("select count(*) from TCANDIDATO where DWCANDIDATO in (2, 3)"), 0);
     for (const char* table : {"TCANDIDATOFUNCAO", "TCANDIDATOEMPREGO", "TCANDIDATOCURSO", "TCANDIDATOAVALIACAO"})
         EXPECT_EQ(count(qPrintable(u("select count(*) from %1 where DWCANDIDATO in (2, 3)").arg(QString::fromLatin1(table)))), 0) << table;
