@@ -14,6 +14,8 @@
 
 #include "ui_CandidateFilterWindow.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QPlainTextEdit>
 #include <QCollator>
 #include <QLocale>
 #include <QStyle>
@@ -22,6 +24,38 @@
 #include <algorithm>
 
 namespace {
+
+/// Keeps a help text box as tall as its text, in any language and at any width: every line
+/// shows. Refitted when the text changes and when the box is resized (wrapping changes).
+class FitHeightToText final : public QObject {
+public:
+    explicit FitHeightToText(QPlainTextEdit* memo) : QObject(memo), m_memo(memo)
+    {
+        memo->installEventFilter(this);
+        connect(memo, &QPlainTextEdit::textChanged, this, [this] { fit(); });
+        fit();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            QMetaObject::invokeMethod(this, [this] { fit(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        const int lines = std::max(1, int(m_memo->document()->documentLayout()->documentSize().height()));
+        const int margins = int(2 * m_memo->document()->documentMargin()) + 2 * m_memo->frameWidth();
+        // Half a line to spare: the box rounds its visible lines down.
+        const int height = lines * m_memo->fontMetrics().lineSpacing() + margins + m_memo->fontMetrics().lineSpacing() / 2;
+        if (m_memo->height() != height)
+            m_memo->setFixedHeight(height);
+    }
+    QPlainTextEdit* m_memo;
+};
 
 /// The order a person expects in a list of Portuguese names, whatever the machine's locale: "Área"
 /// among the A's, case ignored (the C locale would put accented letters after Z).
@@ -71,6 +105,8 @@ CandidateFilterWindow::CandidateFilterWindow(AppContext context, CandidateOpener
       m_resultSource(new ui::DataSource(&m_result, this))
 {
     m_ui->setupUi(this);
+    for (QPlainTextEdit* help : {m_ui->fieldsHelpMemo, m_ui->conditionsHelpMemo, m_ui->resultHelpMemo})
+        new FitHeightToText(help);
     m_result.setObjectName(QStringLiteral("qResultado"));
     m_resultSource->setObjectName(QStringLiteral("dsqResultado"));
     m_result.setConnection(&m_context.dataModule.connection);

@@ -14,7 +14,9 @@
 #include <QClipboard>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -202,6 +204,18 @@ TEST_F(FilterWindow, PercentAndUnderscoreTypedInComoAreWildcards)
     click(f->runButton);
     EXPECT_EQ(resultKeys(), (std::vector<int>{3}));
     EXPECT_TRUE(services.errors.isEmpty());
+}
+
+// The help texts above each page show every one of their lines.
+TEST_F(FilterWindow, EveryLineOfTheHelpTextsShows)
+{
+    for (QPlainTextEdit* help : {f->fieldsHelpMemo, f->conditionsHelpMemo, f->resultHelpMemo}) {
+        SCOPED_TRACE(help->objectName().toStdString());
+        f->pages->setCurrentWidget(help->parentWidget());
+        QApplication::processEvents();
+        QApplication::processEvents();  // refitted after the page's layout
+        EXPECT_EQ(help->verticalScrollBar()->maximum(), 0) << "lines hidden below the box";
+    }
 }
 
 // The field list in the order a person reads it: "Área Pretendida" among the A's.
