@@ -116,6 +116,11 @@ QHash<QString, QString> basePlatformTexts()
     };
     static const Row rows[] = {
         {"Platform", "Unexpected error.", "Erro inesperado."},
+        {"Platform", "it is a folder, not a file", "é uma pasta, não um arquivo"},
+        {"Platform", "its folder does not exist", "a pasta dele não existe"},
+        {"Platform", "the file does not exist", "o arquivo não existe"},
+        {"Platform", "no permission to use it", "sem permissão para usá-lo"},
+        {"Platform", "the disk is full", "o disco está cheio"},
         {"Platform", "The file is not a document that can be opened: %1", "O arquivo não é um documento que possa ser aberto: %1"},
         {"db", "Field '%1' must have a value", "O campo '%1' deve ser preenchido."},
         {"db", "Field '%1' cannot be modified", "O campo '%1' não pode ser alterado."},

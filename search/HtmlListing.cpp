@@ -1,5 +1,7 @@
 #include "search/HtmlListing.h"
 
+#include "platform/text/FileProblem.h"
+
 #include "platform/db/DataSet.h"
 
 #include <QDir>
@@ -20,7 +22,7 @@ public:
         m_file.close();
         return m_ok && m_file.error() == QFileDevice::NoError;
     }
-    QString errorString() const { return m_file.errorString(); }
+    QString errorString() const { return text::fileProblem(m_file); }
 
 private:
     QFile m_file;

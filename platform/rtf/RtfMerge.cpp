@@ -1,5 +1,7 @@
 #include "platform/rtf/RtfMerge.h"
 
+#include "platform/text/FileProblem.h"
+
 #include "platform/rtf/RtfText.h"
 
 #include <QDateTime>
@@ -392,7 +394,7 @@ void RtfMerge::run(const QList<db::DataSet*>& dataSets)
 {
     QFile in(m_templateFile);
     if (!in.open(QIODevice::ReadOnly))
-        throw MergeError(rtfText("The template file \"%1\" cannot be read: %2").arg(m_templateFile, in.errorString()));
+        throw MergeError(rtfText("The template file \"%1\" cannot be read: %2").arg(m_templateFile, text::fileProblem(in)));
     const QByteArray rtf = in.readAll();
     in.close();
     const QByteArray result = merge(rtf, dataSets);
@@ -401,7 +403,7 @@ void RtfMerge::run(const QList<db::DataSet*>& dataSets)
     // neither a partial document nor an empty one.
     QSaveFile out(m_resultFile);
     if (!out.open(QIODevice::WriteOnly) || out.write(result) != result.size() || !out.commit())
-        throw MergeError(rtfText("The result file \"%1\" cannot be written: %2").arg(m_resultFile, out.errorString()));
+        throw MergeError(rtfText("The result file \"%1\" cannot be written: %2").arg(m_resultFile, text::fileProblem(out)));
     if (openResult && !openResult(m_resultFile))
         throw MergeError(rtfText("The result file \"%1\" was written but could not be opened").arg(m_resultFile));
 }

@@ -308,6 +308,34 @@ TEST(RtfMerge, AFailedRunLeavesTheResultFileAsItWas)
     EXPECT_EQ(visibleText(readFile(result)), QStringLiteral("Ana\n"));
 }
 
+// A file that cannot be used is reported in the operator's words, not the system's.
+TEST(RtfMerge, AFileThatCannotBeUsedSaysWhy)
+{
+    QTemporaryDir dir;
+    Data data;
+    RtfMerge merge;
+    const struct {
+        QString templateFile;
+        QString resultFile;
+        const char* why;
+    } cases[] = {
+        {dir.path(), dir.filePath(QStringLiteral("out.rtf")), "it is a folder, not a file"},
+        {dir.filePath(QStringLiteral("missing.rtf")), dir.filePath(QStringLiteral("out.rtf")), "the file does not exist"},
+        {writeFile(dir.filePath(QStringLiteral("good.rtf")), document("\\'abA:SNOME\\'bb")), dir.path(), "it is a folder, not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        merge.setTemplateFile(c.templateFile);
+        merge.setResultFile(c.resultFile);
+        try {
+            merge.run(data.sets());
+            ADD_FAILURE() << "no error";
+        } catch (const MergeError& e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).endsWith(QString::fromLatin1(c.why))) << e.what();
+        }
+    }
+}
+
 TEST(RtfMerge, ResultInAMissingFolderFails)
 {
     QTemporaryDir dir;
