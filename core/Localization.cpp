@@ -95,6 +95,7 @@ const QHash<QString, QString>& baseConstants()
         {QStringLiteral("TXTNOMCAMPO"), QStringLiteral("Nome do Campo:")},
         {QStringLiteral("TXTNOME____"), QStringLiteral("Nome")},
         {QStringLiteral("TXTRECADO__"), QStringLiteral("Recado")},
+        {QStringLiteral("TXTFILTAPLI"), QStringLiteral("Filtros aplicados:")},
         {QStringLiteral("TXTRELCVFIL"), QStringLiteral("Relação dos currículos filtrados")},
         {QStringLiteral("TXTSEXO____"), QStringLiteral("Sexo")},
         {QStringLiteral("TXTSITUACAO"), QStringLiteral("Situacao")},

@@ -492,7 +492,7 @@ void CandidateFilterWindow::ExportHtml()
     const QString name = QStringLiteral("Filtro") + m_context.services.now().toString(QStringLiteral("ddMM_hhmmss")) +
                          QStringLiteral(".htm");
     const QString path = joinPath(m_context.appDir, name);
-    if (const auto error = writeHtmlListing(path, constant("TXTRELCVFIL"), m_conditions->Description(), m_result)) {
+    if (const auto error = writeHtmlListing(path, constant("TXTRELCVFIL"), constant("TXTFILTAPLI"), m_conditions->Description(), m_result)) {
         m_context.services.showError(*error);
         return;
     }

@@ -38,7 +38,8 @@ QString joinPath(const QString& folder, const QString& fileName)
     return folder.isEmpty() ? fileName : QDir(folder).filePath(fileName);
 }
 
-std::optional<QString> writeHtmlListing(const QString& path, const QString& title, const QString& description,
+std::optional<QString> writeHtmlListing(const QString& path, const QString& title, const QString& descriptionCaption,
+                                        const QString& description,
                                         db::DataSet& result)
 {
     const auto failure = [&path](const QString& why) {
@@ -84,7 +85,7 @@ std::optional<QString> writeHtmlListing(const QString& path, const QString& titl
     }
     f.line(QStringLiteral("</table>"));
     if (!description.isEmpty())
-        f.line(QStringLiteral("<font size=\"1\" face=\"Verdana\">Filtros aplicados: ") + esc(description) +
+        f.line(QStringLiteral("<font size=\"1\" face=\"Verdana\">") + esc(descriptionCaption) + QLatin1Char(' ') + esc(description) +
                QStringLiteral("</font>"));
     f.line(QStringLiteral("<hr></html>"));
     if (!f.finish())

@@ -543,6 +543,11 @@ TEST_F(FilterWindow, InEnglishTheCodesStayBehindTranslatedTexts)
     EXPECT_EQ(resultKeys(), (std::vector<int>{1, 4}));
     f->pages->setCurrentIndex(2);
     shoot(*window, u("filter-en-result.png"));
+    click(f->printButton);  // the HTML listing, in English too
+    ASSERT_FALSE(services.opened.isEmpty());
+    const QString html = QString::fromUtf8(readFile(services.opened.last()));
+    EXPECT_TRUE(html.contains(u("Applied filters:"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(u("Filtros aplicados")));
     f->pages->setCurrentIndex(1);
     services.messages.clear();
     pick(f->fieldCombo, u("Dados Pessoais.Nome"));
