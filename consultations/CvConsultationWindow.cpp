@@ -5,6 +5,7 @@
 #include "maintenance/VacancySearchDialog.h"
 #include "platform/i18n/LanguageManager.h"
 #include "platform/i18n/Translator.h"
+#include "platform/ui/DataSetModel.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/DateEdit.h"
@@ -86,6 +87,26 @@ QString periodCondition(const char* column, const ui::DateEdit* first, const ui:
 
 } // namespace
 
+namespace {
+
+/// The listing's columns, the function's last when the listing has it.
+QList<ui::DataSetModel::Column> listingColumns(bool withFunction)
+{
+    QList<ui::DataSetModel::Column> columns{{QStringLiteral("DWCANDIDATO"), QStringLiteral("Codigo"), 8},
+                                            {QStringLiteral("SNOME"), QStringLiteral("Nome"), 30},
+                                            {QStringLiteral("SCIDADE"), QStringLiteral("Cidade"), 18},
+                                            {QStringLiteral("SUF"), QStringLiteral("UF"), 3},
+                                            {QStringLiteral("SAREAPRETEND"), QStringLiteral("Area"), 16},
+                                            {QStringLiteral("SDDD1"), QStringLiteral("DDD"), 4},
+                                            {QStringLiteral("SFONE1"), QStringLiteral("Fone"), 10},
+                                            {QStringLiteral("SEMAIL"), QStringLiteral("Email"), 24}};
+    if (withFunction)
+        columns.append({QStringLiteral("SDESCRFUNCAO"), QStringLiteral("Funcao"), 24});
+    return columns;
+}
+
+} // namespace
+
 CvConsultationWindow::CvConsultationWindow(AppContext context, CandidateOpeners openers, QWidget* parent)
     : QDialog(parent), m_context(context), m_openers(std::move(openers)), m_ui(std::make_unique<Ui::CvConsultationWindow>()),
       m_resultSource(new ui::DataSource(&m_result, this))
@@ -136,6 +157,8 @@ CvConsultationWindow::CvConsultationWindow(AppContext context, CandidateOpeners 
     // Connected after filling, so that the filling itself closes nothing.
     for (QComboBox* box : findChildren<QComboBox*>())
         connect(box, &QComboBox::currentIndexChanged, this, [this] { discardResult(); });
+    // The empty listing shows its column titles before the first run, in the window's language.
+    m_ui->resultGrid->setColumns(listingColumns(true));
     new i18n::Translator(this, m_context.languages);
 }
 
@@ -284,17 +307,16 @@ void CvConsultationWindow::runConsultation()
 
 void CvConsultationWindow::showColumns()
 {
-    QList<ui::DataSetModel::Column> columns{{QStringLiteral("DWCANDIDATO"), QStringLiteral("Codigo"), 8},
-                                            {QStringLiteral("SNOME"), QStringLiteral("Nome"), 30},
-                                            {QStringLiteral("SCIDADE"), QStringLiteral("Cidade"), 18},
-                                            {QStringLiteral("SUF"), QStringLiteral("UF"), 3},
-                                            {QStringLiteral("SAREAPRETEND"), QStringLiteral("Area"), 16},
-                                            {QStringLiteral("SDDD1"), QStringLiteral("DDD"), 4},
-                                            {QStringLiteral("SFONE1"), QStringLiteral("Fone"), 10},
-                                            {QStringLiteral("SEMAIL"), QStringLiteral("Email"), 24}};
-    if (m_result.findField(QStringLiteral("SDESCRFUNCAO")))
-        columns.append({QStringLiteral("SDESCRFUNCAO"), QStringLiteral("Funcao"), 24});
+    const QList<ui::DataSetModel::Column> columns = listingColumns(m_result.findField(QStringLiteral("SDESCRFUNCAO")) != nullptr);
     m_ui->resultGrid->setColumns(columns);
+    // The titles in the interface's language: the grid gets its columns only now, after the
+    // window was translated.
+    if (const auto titles = m_context.languages.windowText(i18n::languageKey(this), i18n::languageKey(m_ui->resultGrid),
+                                                           QStringLiteral("titles"))) {
+        const QStringList translated = titles->split(QLatin1Char('\n'));
+        for (int i = 0; i < columns.size() && i < translated.size(); ++i)
+            m_ui->resultGrid->dataModel()->setColumnTitle(i, translated[i]);
+    }
     for (QCheckBox* box : {m_ui->showCityCheck, m_ui->showStateCheck, m_ui->showFunctionCheck, m_ui->showAreaCheck, m_ui->showPhoneCheck, m_ui->showEmailCheck})
         applyColumnCheck(box);
 }

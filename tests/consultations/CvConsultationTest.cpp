@@ -133,6 +133,22 @@ TEST_F(CvConsultation, NothingChosenListsEveryCandidateOncePerFunctionAndCountsI
     EXPECT_EQ(f->resultGrid->model()->columnCount(), 8);
 }
 
+// In English the listing's column titles are English too (the grid gets its columns only when
+// the listing runs, after the window was translated).
+TEST_F(CvConsultation, TheColumnTitlesFollowTheLanguage)
+{
+    i18n::LanguageManager inEnglish(kBaseLanguage, baseConstants());
+    inEnglish.registerFolder(QStringLiteral(KORVANE_SOURCE_DIR "/lang"));
+    inEnglish.setCurrentLanguage(1033);
+    window = std::make_unique<CvConsultationWindow>(AppContext{*dataModule, services, inEnglish, appDir}, CandidateOpeners{});
+    window->show();
+    f = &window->form();
+    run();
+    EXPECT_EQ(titlesOf(f->resultGrid),
+              (QStringList{u("Code"), u("Name"), u("City"), u("State"), u("Area"), u("Area Code"), u("Phone"), u("Email"), u("Function")}));
+    window.reset();
+}
+
 struct CriteriaCase {
     const char* name;
     std::function<void(CvConsultation&, Ui::CvConsultationWindow&)> choose;
