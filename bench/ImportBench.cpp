@@ -5,6 +5,7 @@
 // so the rate can be measured at any size. Two smaller measurements show what a counter
 // allocation and a statement prepared afresh cost.
 
+#include "bench/BenchCvTexts.h"
 #include "core/DataModule.h"
 #include "maillink/CvMailImporter.h"
 #include "platform/db/Query.h"
@@ -44,21 +45,9 @@ struct Fixture {
     std::unique_ptr<DataModule> dataModule;
 };
 
-QString cpf(int i) { return schema::cpfFromNineDigits(QStringLiteral("%1").arg(900000000 + i, 9, 10, QLatin1Char('0'))); }
+QString cpf(int i) { return bench::generatedCpf(i); }
 
-QStringList cvText(int i)
-{
-    const QString c = cpf(i);
-    QStringList lines{QStringLiteral("A0#SCPF#SNOME#DTDATANASC#SCIDADE#SUF#SEMAIL#SFONE1"),
-                      QStringLiteral("A1#%1#Candidato Número %2#10/05/1980#São Paulo#SP#c%2@exemplo.com.br#5555-1234").arg(c).arg(i),
-                      QStringLiteral("D0#SCPF#SENTIDADE#SNOMECURSO#BYGRAUINSTRUCAO#BYSITUACAO#DTINICIO#DTTERMINO")};
-    for (int k = 0; k < 3; ++k)
-        lines << QStringLiteral("D1#%1#Escola %2#Curso %3#%4#1#01/02/200%2#01/12/200%2").arg(c).arg(k).arg(i % 50 * 3 + k).arg(k + 2);
-    lines << QStringLiteral("F0#SCPF#SCARGO#SNOMEEMPRESA#DTENTRADA#DTSAIDA");
-    for (int k = 0; k < 3; ++k)
-        lines << QStringLiteral("F1#%1#Cargo %2#Empresa %2#01/03/201%2#01/03/201%3").arg(c).arg(k).arg(k + 1);
-    return lines;
-}
+QStringList cvText(int i) { return bench::generatedCvLines(i); }
 
 void BM_ImportCVs(benchmark::State& state)
 {

@@ -4,11 +4,12 @@
 // texts imported one by one, each committed, through one import session. Each side runs on a
 // fresh database; the messages are delivered with the clock stopped.
 
+#include "bench/BenchCvTexts.h"
+#include "bench/BenchProgram.h"
 #include "core/DataModule.h"
 #include "maillink/CvMailImporter.h"
 #include "maillink/MailLinkWindow.h"
 #include "schema/PrepareDatabase.h"
-#include "bench/BenchProgram.h"
 #include "tests/support/DovecotServer.h"
 
 #include <QApplication>
@@ -24,21 +25,8 @@ int messageCount()
     return n > 0 ? n : 2000;
 }
 
-QString cpf(int i) { return schema::cpfFromNineDigits(QStringLiteral("%1").arg(800000000 + i, 9, 10, QLatin1Char('0'))); }
-
-QByteArray cvText(int i)
-{
-    const QString c = cpf(i);
-    QStringList lines{QStringLiteral("A0#SCPF#SNOME#DTDATANASC#SCIDADE#SUF#SEMAIL#SFONE1"),
-                      QStringLiteral("A1#%1#Candidato Número %2#10/05/1980#São Paulo#SP#c%2@exemplo.com.br#5555-1234").arg(c).arg(i),
-                      QStringLiteral("D0#SCPF#SENTIDADE#SNOMECURSO#BYGRAUINSTRUCAO#BYSITUACAO#DTINICIO#DTTERMINO")};
-    for (int k = 0; k < 3; ++k)
-        lines << QStringLiteral("D1#%1#Escola %2#Curso %3#%4#1#01/02/200%2#01/12/200%2").arg(c).arg(k).arg(i % 50 * 3 + k).arg(k + 2);
-    lines << QStringLiteral("F0#SCPF#SCARGO#SNOMEEMPRESA#DTENTRADA#DTSAIDA");
-    for (int k = 0; k < 3; ++k)
-        lines << QStringLiteral("F1#%1#Cargo %2#Empresa %2#01/03/201%2#01/03/201%3").arg(c).arg(k).arg(k + 1);
-    return lines.join(QLatin1Char('\n')).toUtf8() + '\n';
-}
+/// The i-th CV text as the web form attaches it (its own CPFs, apart from the import bench's).
+QByteArray cvText(int i) { return bench::generatedCvLines(i, 800000000).join(QLatin1Char('\n')).toUtf8() + '\n'; }
 
 /// A fresh database in a program folder of its own.
 struct Base {
