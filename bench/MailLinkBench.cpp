@@ -12,7 +12,6 @@
 #include "schema/PrepareDatabase.h"
 #include "tests/support/DovecotServer.h"
 
-#include <QApplication>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
@@ -101,13 +100,3 @@ void BM_ImportCvTexts(benchmark::State& state)
 BENCHMARK(BM_ImportCvTexts)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
