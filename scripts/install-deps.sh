@@ -22,6 +22,7 @@ RUN_PACKAGES=(
 TEST_PACKAGES=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     firebird3.0-utils poppler-utils xvfb xauth openssl iproute2
+    openbox x11-utils
     libreoffice-writer-nogui
     gnome-keyring dbus-daemon dbus-bin
 )

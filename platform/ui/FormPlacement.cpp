@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace ui {
 
 FormPlacement::FormPlacement(QWidget* window, QString iniPath, QString section, Keep keep)
@@ -57,16 +59,46 @@ void FormPlacement::restore()
         if (w > 0 && h > 0)
             r.setSize(QSize(w, h));
     }
-    const auto screens = QGuiApplication::screens();
-    const bool visible = std::any_of(screens.begin(), screens.end(),
-                                     [&](const QScreen* s) { return s->availableGeometry().intersects(r); });
-    if (!visible)
+    // The frame around the inside, where the platform already tells it (none is known yet on X11).
+    const QRect frame = m_window->frameGeometry(), inside = m_window->geometry();
+    const QMargins margins(inside.left() - frame.left(), inside.top() - frame.top(), frame.right() - inside.right(),
+                           frame.bottom() - inside.bottom());
+    const std::optional<QRect> framed = placeOnScreen(r.marginsAdded(margins), m_keep == Keep::PositionAndSize);
+    if (!framed)
         return;
-    if (m_keep == Keep::PositionAndSize)
-        m_window->resize(r.size());
-    m_window->move(r.topLeft());
+    const std::optional<QRect> place = framed->marginsRemoved(margins);
+    // The window is already created when it is first shown: a move() now would be taken for
+    // the inside of the window, as the desktop has not yet told its frame, and every opening
+    // would climb by the height of the title bar. The place is the inside of the window both
+    // ways, as kept and as given back.
+    m_window->setGeometry(*place);
     if (m_keep == Keep::PositionAndSize && ini.readBool(m_section, QStringLiteral("Maximized"), false))
         m_window->setWindowState(m_window->windowState() | Qt::WindowMaximized);
+}
+
+std::optional<QRect> FormPlacement::placeOnScreen(QRect place, bool resizable)
+{
+    // The screen that shows most of the kept place; none: the place is forgotten.
+    const QScreen* best = nullptr;
+    qint64 bestArea = 0;
+    for (const QScreen* s : QGuiApplication::screens()) {
+        const QRect shown = s->availableGeometry().intersected(place);
+        const qint64 area = qint64(shown.width()) * shown.height();
+        if (!shown.isEmpty() && area > bestArea) {
+            best = s;
+            bestArea = area;
+        }
+    }
+    if (!best)
+        return std::nullopt;
+    // Wholly on that screen: a window larger than the screen is made to fit when its size is
+    // kept, and otherwise shown from the screen's top left corner.
+    const QRect screen = best->availableGeometry();
+    if (resizable)
+        place.setSize(place.size().boundedTo(screen.size()));
+    place.moveLeft(std::max(screen.left(), std::min(place.left(), screen.right() + 1 - place.width())));
+    place.moveTop(std::max(screen.top(), std::min(place.top(), screen.bottom() + 1 - place.height())));
+    return place;
 }
 
 void FormPlacement::save()
@@ -75,8 +107,7 @@ void FormPlacement::save()
         return;
     ini::IniFile ini(m_iniPath);
     const QRect r = m_window->normalGeometry().isValid() ? m_window->normalGeometry() : m_window->geometry();
-    // The frame's top-left corner, as move() takes it back.
-    const QPoint place = m_window->isMaximized() ? r.topLeft() : m_window->pos();
+    const QPoint place = r.topLeft();  // the inside's corner, as restore() gives it back
     ini.writeInteger(m_section, QStringLiteral("Left"), place.x());
     ini.writeInteger(m_section, QStringLiteral("Top"), place.y());
     if (m_keep == Keep::PositionAndSize) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -31,10 +33,15 @@ public:
     /// A text kept under `key` in the window's section; `write` receives the remembered text.
     void addText(const QString& key, std::function<QString()> read, std::function<void(const QString&)> write);
 
-    /// Restores what was kept; a place off every screen is ignored. Does nothing when off.
+    /// Restores what was kept; a place off every screen is ignored, one partly off a screen is
+    /// brought wholly onto it. Does nothing when off.
     void restore();
     /// Keeps the place and the texts. Does nothing when off.
     void save();
+
+    /// A kept place (the inside of the window) moved wholly onto the screen that shows most of
+    /// it, made to fit when `resizable`; nullopt when no screen shows any of it.
+    static std::optional<QRect> placeOnScreen(QRect place, bool resizable);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

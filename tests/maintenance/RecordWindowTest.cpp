@@ -6,6 +6,7 @@
 #include "platform/ui/DBNavigator.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 
+#include <QScreen>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -432,18 +433,29 @@ TEST_F(BaseWindowTest, TheBorderIsFixedUnlessTheWindowIsSizeable)
 
 TEST_F(BaseWindowTest, ThePositionIsKeptInTheFormStorageFile)
 {
+    int left = 0;
+    QRect inside;
     {
         CheckedWindow first(context());
         first.keepPlacement(true);
         first.show();
-        first.move(150, 70);
+        // A place where the whole window, frame included, is on the screen: one partly off it
+        // comes back onto it.
+        left = std::min(150, first.screen()->availableGeometry().right() + 1 - first.frameGeometry().width());
+        ASSERT_GT(left, 0);
+        first.move(left, 70);
+        inside = first.geometry();
         first.close();
     }
-    EXPECT_EQ(ini::IniFile(appDir + QStringLiteral("Korvane.ini")).readInteger(QStringLiteral("TFrmAP001_001"), QStringLiteral("Left"), 0), 150);
+    // The place kept is the window's inside, as it is given back.
+    const ini::IniFile ini(appDir + QStringLiteral("Korvane.ini"));
+    EXPECT_EQ(ini.readInteger(QStringLiteral("TFrmAP001_001"), QStringLiteral("Left"), 0), inside.x());
+    EXPECT_EQ(ini.readInteger(QStringLiteral("TFrmAP001_001"), QStringLiteral("Top"), 0), inside.y());
     CheckedWindow second(context());
     second.keepPlacement(true);
     second.show();
-    EXPECT_EQ(second.pos(), QPoint(150, 70));
+    EXPECT_EQ(second.pos(), QPoint(left, 70));
+    EXPECT_EQ(second.geometry(), inside);
 }
 
 // The function catalog read only in part: a record added there is shown once, where the navigator
