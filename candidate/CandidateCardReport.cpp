@@ -9,12 +9,11 @@ using report::Item;
 namespace {
 constexpr qreal kWidth = 190;  // A4 less the two 10 mm margins
 
-QString str(const char* s) { return QString::fromUtf8(s); }
 } // namespace
 
 CandidateCardReport::CandidateCardReport(AppContext context) : m_context(context)
 {
-    setTitle(QStringLiteral("Ficha Cadastral"));
+    setTitle(report::reportText("Ficha Cadastral"));
     setPaper(QPageSize::A4);
     setMarginsMm(10, 10, 10, 10);
     setPrintTime(m_context.services.now());
@@ -49,14 +48,14 @@ CandidateCardReport::CandidateCardReport(AppContext context) : m_context(context
     qreal y = 2;
     for (const QList<Cell>& line : lines) {
         for (const Cell& c : line)
-            detail.items << Item::label(str(c.label), QRectF(c.x, y, c.labelWidth, 5))
+            detail.items << Item::label(report::reportText(c.label), QRectF(c.x, y, c.labelWidth, 5))
                          << Item::value(QString::fromLatin1(c.column), QRectF(c.x + c.labelWidth + 1, y, c.width, 5));
         y += 7;
     }
 
     report::Band& footer = addBand(BandType::PageFooter, 8);
     footer.items << Item::line(0, 1, kWidth) << Item::systemData(report::SystemData::DateTime, QRectF(0, 2, kWidth / 2, 5))
-                 << Item::systemData(report::SystemData::PageNumber, QRectF(kWidth / 2, 2, kWidth / 2, 5), QStringLiteral("Página: "),
+                 << Item::systemData(report::SystemData::PageNumber, QRectF(kWidth / 2, 2, kWidth / 2, 5), report::reportText("Página: "),
                                      Qt::AlignRight);
 }
 

@@ -138,11 +138,13 @@ void CandidateDetailPages::buildPages()
         return ui::DetailPage::Names{QString::fromLatin1(code), QString::fromLatin1(name), QString::fromLatin1(nav), QString::fromLatin1(a),
                                      QString::fromLatin1(e), QString::fromLatin1(d), QString::fromLatin1(grid)};
     };
+    // The columns' widths add up to what the window shows at its designed size: every column,
+    // the last one too, is in sight without scrolling.
     const DetailPageDefinition definitions[] = {
         {"schoolingPage", w.m_schoolingSource,
          names("schoolingCandidateCode", "schoolingCandidateName", "schoolingNavigator",
                "addSchoolingButton", "editSchoolingButton", "deleteSchoolingButton", "schoolingGrid"),
-         {{QStringLiteral("SENTIDADE"), QStringLiteral("Entidade"), 50},
+         {{QStringLiteral("SENTIDADE"), QStringLiteral("Entidade"), 36},
           {QStringLiteral("DTINICIO"), QStringLiteral("Data Inicio"), 11},
           {QStringLiteral("DTTERMINO"), QStringLiteral("Data Fim"), 11},
           {QStringLiteral("SCARGAHORARIA"), QStringLiteral("Carga Horaria"), 13},
@@ -179,9 +181,9 @@ void CandidateDetailPages::buildPages()
          {{QStringLiteral("DTAVALIACAO"), QStringLiteral("Data Avaliacao"), 14},
           {QStringLiteral("MAVALIACAO"), QStringLiteral("Avaliacao"), 30},
           {QStringLiteral("DescrTipoAvaliac"), QStringLiteral("Tipo Avaliac"), 15},
-          {QStringLiteral("DescrResultado"), QStringLiteral("Resultado"), 15},
-          {QStringLiteral("DescrPreTeste"), QStringLiteral("PreTeste"), 50},
-          {QStringLiteral("PathArqTeste"), QStringLiteral("Arq Teste"), 40}},
+          {QStringLiteral("DescrResultado"), QStringLiteral("Resultado"), 12},
+          {QStringLiteral("DescrPreTeste"), QStringLiteral("PreTeste"), 30},
+          {QStringLiteral("PathArqTeste"), QStringLiteral("Arq Teste"), 30}},
          {"ActAddTeste", "ActEditTeste", "ActDelTeste"},
          "Teste",
          {&CandidateDetailPages::addEvaluation, &CandidateDetailPages::editEvaluation, &CandidateDetailPages::deleteEvaluation}},

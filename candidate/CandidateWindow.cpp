@@ -15,7 +15,9 @@
 #include "maintenance/CodeListEditor.h"
 #include "merge/DocumentMergeDialog.h"
 #include "platform/db/Query.h"
+#include "platform/i18n/ApplicationTranslations.h"
 #include "platform/i18n/LanguageManager.h"
+#include "platform/i18n/Translator.h"
 #include "platform/ini/IniFile.h"
 #include "platform/ui/ChoiceControls.h"
 #include "platform/ui/DataControls.h"
@@ -24,6 +26,7 @@
 #include "platform/ui/DocumentOpening.h"
 #include "platform/ui/FormBinding.h"
 #include "platform/ui/FormPlacement.h"
+#include "platform/ui/GridRows.h"
 #include "platform/ui/PathControls.h"
 #include "platform/ui/Services.h"
 
@@ -363,7 +366,7 @@ void CandidateWindow::BuildCodeLists()
         l.table->addField(QString::fromLatin1(l.textField), db::FieldType::String, l.width);
         l.table->createDataSet();
         for (int i = 0; i < l.texts.size(); ++i)
-            l.table->appendRecord({i + 1, l.texts[i]});
+            l.table->appendRecord({i + 1, i18n::codeText(l.texts[i])});
     }
 }
 
@@ -407,6 +410,10 @@ void CandidateWindow::firstShown()
                  m_ui->lbCartProf, m_ui->dbeCartProf, m_ui->dbcbRelocado, m_ui->lbCor, m_ui->sbCor, m_ui->dbcbCor,
                  m_ui->dbcbGostaCrianca, m_ui->dbcbGostaAnimal, m_ui->dbcbFumante})
             w->hide();
+        // The fields after a hidden one close up: the state after the city, the marital
+        // status, birth date and sex at the start of their line.
+        for (int row : {2, 3, 8, 9})
+            ui::closeHiddenCells(*m_ui->gridPessoais, row);
     }
 }
 
@@ -458,8 +465,10 @@ void CandidateWindow::LoadList(const QString& tableName, const QString& columnNa
     }
     // The items read before an error stay; the bound box then shows the candidate's value
     // among them without touching the record.
-    if (filled && wasCleared)
+    if (filled && wasCleared) {
         filled->setItems(filled->itemTexts() + items);
+        filled->setProperty(i18n::kItemsAreDataProperty, true);
+    }
 }
 
 // ---------------------------------------------------------------- other windows' calls

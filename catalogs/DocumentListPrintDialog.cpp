@@ -24,6 +24,7 @@ DocumentListPrintDialog::DocumentListPrintDialog(AppContext context, QWidget* pa
     label->setObjectName(QStringLiteral("Label1"));
     m_listCombo = new QComboBox(this);
     m_listCombo->setObjectName(QStringLiteral("CbListaDoc"));
+    m_listCombo->setProperty(i18n::kItemsAreDataProperty, true);  // the agency's document lists
     layout->addWidget(label);
     layout->addWidget(m_listCombo);
     layout->addStretch(1);

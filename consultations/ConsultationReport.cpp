@@ -35,7 +35,7 @@ void addPageFooter(report::Report& report)
 {
     report::Band& footer = report.addBand(BandType::PageFooter, 8);
     footer.items << Item::line(0, 1, kWidth) << Item::systemData(report::SystemData::DateTime, QRectF(0, 2, kWidth / 2, 5))
-                 << Item::systemData(report::SystemData::PageNumber, QRectF(kWidth / 2, 2, kWidth / 2, 5), QStringLiteral("Página: "),
+                 << Item::systemData(report::SystemData::PageNumber, QRectF(kWidth / 2, 2, kWidth / 2, 5), report::reportText("Página: "),
                                      Qt::AlignRight);
 }
 

@@ -27,20 +27,20 @@ CountReport::CountReport(AppContext context, const CountReportDefinition& d) : m
 
     report::Band& header = addBand(BandType::PageHeader, 20);
     header.items << Item::label(d.title, QRectF(0, 1, kWidth, 8), true, 14)
-                 << Item::computed([this](const report::Row&) { return QStringLiteral("Período: ") + m_period; },
+                 << Item::computed([this](const report::Row&) { return report::reportText("Período: ") + m_period; },
                                    QRectF(0, 11, kWidth, 6), 10)
                  << Item::line(0, 18, kWidth);
 
     report::PieChartDefinition pie;
     pie.label = d.descriptionColumn;
     pie.value = QStringLiteral("QUANT");
-    pie.options = chart::PieOptions{d.otherThresholdPercent, "Outras Funções", 1};
+    pie.options = chart::PieOptions{d.otherThresholdPercent, report::reportText("Outras Funções").toStdString(), 1};
     pie.marks = chart::PieMarks::Percent;
     pie.decimalPoint = i18n::languageLocale(m_context.languages.currentLanguage()).decimalPoint();
     report::Band& columns = addBand(BandType::ColumnHeader, 108);
-    Item quantity = Item::label(QStringLiteral("Quant."), QRectF(160, 101, 30, 5));
+    Item quantity = Item::label(report::reportText("Quant."), QRectF(160, 101, 30, 5));
     quantity.align = Qt::AlignRight | Qt::AlignTop;
-    columns.items << Item::pieChart(pie, QRectF(0, 0, kWidth, 98)) << Item::label(QStringLiteral("Código"), QRectF(0, 101, 25, 5))
+    columns.items << Item::pieChart(pie, QRectF(0, 0, kWidth, 98)) << Item::label(report::reportText("Código"), QRectF(0, 101, 25, 5))
                   << Item::label(d.descriptionTitle, QRectF(27, 101, 130, 5)) << quantity << Item::line(0, 107, kWidth);
 
     report::Band& detail = addBand(BandType::Detail, 6);
@@ -61,20 +61,20 @@ void CountReport::setQuery(const QStringList& sql, const db::Params& params)
 
 QString CountReport::periodText(const QDate& first, const QDate& last)
 {
-    return first.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") + last.toString(QStringLiteral("dd/MM/yyyy"));
+    return first.toString(QStringLiteral("dd/MM/yyyy")) + report::reportText(" a ") + last.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 CountReportDefinition CandidatesByFunctionReport::definition()
 {
-    return {QStringLiteral("Gráfico Por Funções"), QStringLiteral("WFUNCAO"), QStringLiteral("SDESCRFUNCAO"), QStringLiteral("Função"), 4};
+    return {report::reportText("Gráfico Por Funções"), QStringLiteral("WFUNCAO"), QStringLiteral("SDESCRFUNCAO"), report::reportText("Função"), 4};
 }
 
 CandidatesByFunctionReport::CandidatesByFunctionReport(AppContext context) : CountReport(context, definition()) {}
 
 CountReportDefinition CandidatesByReceiptWayReport::definition()
 {
-    return {QStringLiteral("Gráfico CV por Forma de Recebimento"), QStringLiteral("WFORMARECEB"), QStringLiteral("SDESCRFORMARECEB"),
-            QStringLiteral("Forma Recebimento"), 6};
+    return {report::reportText("Gráfico CV por Forma de Recebimento"), QStringLiteral("WFORMARECEB"), QStringLiteral("SDESCRFORMARECEB"),
+            report::reportText("Forma Recebimento"), 6};
 }
 
 CandidatesByReceiptWayReport::CandidatesByReceiptWayReport(AppContext context) : CountReport(context, definition()) {}

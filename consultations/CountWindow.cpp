@@ -35,7 +35,7 @@ CountWindow::CountWindow(AppContext context, CountWindowDefinition definition, Q
 
     chart::PieOptions options;
     options.otherThresholdPercent = m_definition.otherThresholdPercent;
-    options.otherLabel = "Outras Funções";
+    options.otherLabel = report::reportText("Outras Funções").toStdString();
     options.decimals = 1;
     m_ui->pieChart->setOptions(options);
     m_ui->pieChart->setMarks(chart::PieMarks::Percent);

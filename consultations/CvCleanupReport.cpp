@@ -19,14 +19,14 @@ QRectF cell(int c, qreal top) { return QRectF(kLeft[c], top, kSpan[c], 5); }
 
 void addCriterion(report::Band& band, const char* caption, const QString& value, qreal x, qreal y)
 {
-    band.items << Item::label(QString::fromUtf8(caption), QRectF(x, y, 46, 5)) << Item::label(value, QRectF(x + 47, y, 46, 5), false);
+    band.items << Item::label(report::reportText(caption), QRectF(x, y, 46, 5)) << Item::label(value, QRectF(x + 47, y, 46, 5), false);
 }
 
 } // namespace
 
 CvCleanupReport::CvCleanupReport(db::DataSet* cdsConsulta, const Criteria& criteria, const QDateTime& printTime)
 {
-    consultation::prepare(*this, QString::fromUtf8("Relatório Limpeza de Curriculos"), cdsConsulta, printTime);
+    consultation::prepare(*this, report::reportText("Relatório Limpeza de Curriculos"), cdsConsulta, printTime);
     report::Band& header = addBand(BandType::PageHeader, 23);
     header.items << Item::label(title(), QRectF(0, 1, kWidth, 8), true, 14);
     addCriterion(header, "Período.:", criteria.periodo, 0, 11);
@@ -38,7 +38,7 @@ CvCleanupReport::CvCleanupReport(db::DataSet* cdsConsulta, const Criteria& crite
     report::Band& columns = addBand(BandType::ColumnHeader, 8);
     const char* titles[] = {"Código", "Nome", "Dt.Avaliação", "Pré-Teste", "Tipo Avaliação", "Res.Avaliação", "Função"};
     for (int c = 0; c < 7; ++c)
-        columns.items << Item::label(QString::fromUtf8(titles[c]), cell(c, 1));
+        columns.items << Item::label(report::reportText(titles[c]), cell(c, 1));
     columns.items << Item::line(0, 7, kWidth);
 
     report::Band& detail = addBand(BandType::Detail, 6);
@@ -49,6 +49,6 @@ CvCleanupReport::CvCleanupReport(db::DataSet* cdsConsulta, const Criteria& crite
 
     addBand(BandType::Summary, 9).items << Item::line(0, 1, kWidth)
                                         << Item::counter(CountScope::wholeReport(), QRectF(0, 2, kWidth, 5),
-                                                         QStringLiteral("Total de Registro Impressos.: "));
+                                                         report::reportText("Total de Registro Impressos.: "));
     consultation::addPageFooter(*this);
 }

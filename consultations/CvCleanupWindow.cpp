@@ -71,7 +71,7 @@ void CvCleanupWindow::printResult()
     if (!m_result.isActive())
         return;
     CvCleanupReport::Criteria criteria;
-    criteria.periodo = m_ui->firstDateEdit->text() + QStringLiteral(" a ") + m_ui->lastDateEdit->text();
+    criteria.periodo = m_ui->firstDateEdit->text() + report::reportText(" a ") + m_ui->lastDateEdit->text();
     criteria.avaliacao = m_ui->typeCombo->currentText();
     criteria.resultado = m_ui->resultCombo->currentText();
     criteria.ordenado = m_ui->sortCombo->currentText();

@@ -15,7 +15,7 @@ using consultation::kWidth;
 /// A caption and the label after it, on one line of the header.
 void addCriterion(report::Band& band, const char* caption, const QString& value, qreal x, qreal y)
 {
-    band.items << Item::label(QString::fromUtf8(caption), QRectF(x, y, 30, 5))
+    band.items << Item::label(report::reportText(caption), QRectF(x, y, 30, 5))
                << Item::label(value, QRectF(x + 30, y, 63, 5), false);
 }
 
@@ -29,7 +29,7 @@ QRectF cell(int column, int line) { return QRectF(kCol[column], 0.5 + line * 5, 
 
 CvConsultationReport::CvConsultationReport(db::DataSet* qryConsulta, const Criteria& criteria, const QDateTime& printTime)
 {
-    consultation::prepare(*this, QStringLiteral("Relatório Consulta de Curriculos"), qryConsulta, printTime);
+    consultation::prepare(*this, report::reportText("Relatório Consulta de Curriculos"), qryConsulta, printTime);
 
     report::Band& header = addBand(BandType::PageHeader, 33);
     header.items << Item::label(title(), QRectF(0, 1, kWidth, 8), true, 14);
@@ -51,7 +51,7 @@ CvConsultationReport::CvConsultationReport(db::DataSet* qryConsulta, const Crite
     for (int line = 0; line < 4; ++line)
         for (int c = 0; c < 4; ++c)
             if (titles[line][c])
-                columns.items << Item::label(QString::fromUtf8(titles[line][c]), cell(c, line));
+                columns.items << Item::label(report::reportText(titles[line][c]), cell(c, line));
     columns.items << Item::line(0, 21, kWidth);
 
     // A column the statement did not select (the function while its column is off) reads as
@@ -81,6 +81,6 @@ CvConsultationReport::CvConsultationReport(db::DataSet* qryConsulta, const Crite
     detail.items << phone1 << phone2 << Item::line(0, 21.5, kWidth);
 
     addBand(BandType::Summary, 9).items << Item::counter(CountScope::wholeReport(), QRectF(0, 2, kWidth, 5),
-                                                         QStringLiteral("Total de Registro Impressos.: "));
+                                                         report::reportText("Total de Registro Impressos.: "));
     consultation::addPageFooter(*this);
 }

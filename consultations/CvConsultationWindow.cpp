@@ -309,14 +309,8 @@ void CvConsultationWindow::showColumns()
 {
     const QList<ui::DataSetModel::Column> columns = listingColumns(m_result.findField(QStringLiteral("SDESCRFUNCAO")) != nullptr);
     m_ui->resultGrid->setColumns(columns);
-    // The titles in the interface's language: the grid gets its columns only now, after the
-    // window was translated.
-    if (const auto titles = m_context.languages.windowText(i18n::languageKey(this), i18n::languageKey(m_ui->resultGrid),
-                                                           QStringLiteral("titles"))) {
-        const QStringList translated = titles->split(QLatin1Char('\n'));
-        for (int i = 0; i < columns.size() && i < translated.size(); ++i)
-            m_ui->resultGrid->dataModel()->setColumnTitle(i, translated[i]);
-    }
+    // The titles in the interface's language: the grid was given its columns again.
+    i18n::Translator::retranslateWindow(this);
     for (QCheckBox* box : {m_ui->showCityCheck, m_ui->showStateCheck, m_ui->showFunctionCheck, m_ui->showAreaCheck, m_ui->showPhoneCheck, m_ui->showEmailCheck})
         applyColumnCheck(box);
 }
@@ -405,7 +399,7 @@ void CvConsultationWindow::printResult()
     query.setTransaction(&m_context.dataModule.transaction);
     query.setParamCheck(false);
     query.setSelectSql(m_reportSql);
-    const auto joined = [](const ui::DateEdit* a, const ui::DateEdit* b) { return a->text() + QStringLiteral(" a ") + b->text(); };
+    const auto joined = [](const ui::DateEdit* a, const ui::DateEdit* b) { return a->text() + report::reportText(" a ") + b->text(); };
     CvConsultationReport::Criteria criteria;
     criteria.cadastro = joined(m_ui->registrationFirstEdit, m_ui->registrationLastEdit);
     criteria.nasc = joined(m_ui->birthFirstEdit, m_ui->birthLastEdit);

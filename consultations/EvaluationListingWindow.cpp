@@ -1,6 +1,7 @@
 #include "consultations/EvaluationListingWindow.h"
 
 #include "core/DataModule.h"
+#include "platform/i18n/ApplicationTranslations.h"
 #include "platform/i18n/LanguageManager.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ui/DataSource.h"
@@ -33,11 +34,12 @@ EvaluationListingWindow::EvaluationListingWindow(AppContext context, CandidateOp
     m_result.setConnection(&m_context.dataModule.connection);
     m_result.setTransaction(&m_context.dataModule.transaction);
     m_result.setParamCheck(false);  // values are written as literals, never as parameters
-    // The type and result shown by their labels (the evaluation type and result code tables).
+    // The type and result shown by their words (the evaluation type and result code tables).
     m_result.addLookupField(QStringLiteral("DescrTipoAvaliacao"), QStringLiteral("BYTIPO"),
-                                 {{1, QStringLiteral("Entrevista")}, {2, QStringLiteral("Teste")}}, 15);
+                            {{1, i18n::codeText(QStringLiteral("Entrevista"))}, {2, i18n::codeText(QStringLiteral("Teste"))}}, 15);
     m_result.addLookupField(QStringLiteral("DescrResultadoAvaliacao"), QStringLiteral("BYRESULTADO"),
-                                 {{1, QStringLiteral("Aprovado")}, {2, QStringLiteral("Reprovado")}, {3, QStringLiteral("Reanalisar")}}, 15);
+                            {{1, i18n::codeText(QStringLiteral("Aprovado"))}, {2, i18n::codeText(QStringLiteral("Reprovado"))}, {3, i18n::codeText(QStringLiteral("Reanalisar"))}},
+                            15);
     m_result.afterScroll = [this](db::DataSet&) { showStatus(); };
     m_ui->evaluationGrid->setDataSource(m_resultSource);
     m_ui->evaluationGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -70,6 +72,8 @@ void EvaluationListingWindow::finishSetup()
         connect(e, &QLineEdit::textChanged, this, [this] { discardResult(); });
     for (QComboBox* box : {m_ui->typeCombo, m_ui->resultCombo, m_ui->sortCombo})
         connect(box, &QComboBox::currentIndexChanged, this, [this] { discardResult(); });
+    // The empty listing shows its column titles before the first run, in the window's language.
+    m_ui->evaluationGrid->setColumns(gridColumns());
     new i18n::Translator(this, m_context.languages);
 }
 
@@ -120,6 +124,8 @@ void EvaluationListingWindow::runConsultation()
     m_result.open();
     m_result.fetchAll();
     m_ui->evaluationGrid->setColumns(gridColumns());
+    // The titles in the interface's language: the grid was given its columns again.
+    i18n::Translator::retranslateWindow(this);
     showStatus();
 }
 

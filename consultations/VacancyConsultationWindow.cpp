@@ -111,6 +111,7 @@ void VacancyConsultationWindow::fillList(const QString& column)
     const QString typed = box->currentText();
     box->clear();
     box->addItem(constant("TXTTODAS___"));
+    box->setProperty(i18n::kItemsAreDataProperty, true);  // "all" and the situations the vacancies have
     try {
         db::DataSet list;
         list.setConnection(&m_context.dataModule.connection);

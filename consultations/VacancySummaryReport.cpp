@@ -8,10 +8,10 @@ using report::Item;
 VacancySummaryReport::VacancySummaryReport(db::DataSet* qConsulta, const QDateTime& printTime, const QString& grouping,
                                                const QString& decimalPoint)
 {
-    consultation::prepare(*this, QStringLiteral("Relatório -  Vagas"), qConsulta, printTime);
+    consultation::prepare(*this, report::reportText("Relatório -  Vagas"), qConsulta, printTime);
     consultation::addPageHeader(*this, QString());
     report::Band& columns = addBand(BandType::ColumnHeader, 8);
-    Item quantity = Item::label(QStringLiteral("Quant."), QRectF(150, 1, 40, 5));
+    Item quantity = Item::label(report::reportText("Quant."), QRectF(150, 1, 40, 5));
     quantity.align = Qt::AlignRight | Qt::AlignTop;
     columns.items << Item::label(grouping, QRectF(0, 1, 145, 5)) << quantity << Item::line(0, 7, consultation::kWidth);  // qrlbDescricao
     report::Band& detail = addBand(BandType::Detail, 6);

@@ -48,6 +48,9 @@ DynamicInfoFieldsWindow::DynamicInfoFieldsWindow(AppContext context, QWidget* pa
         "Select DWCAMPOINFDIN, BYGRUPOINFDIN, SNOMECAMPO, BYTIPOCAMPO, STIPOCAMPOCOMPL, SEXIBIR from TCONFIGINFDIN "
         "where DWCAMPOINFDIN = :DWCAMPOINFDIN"));
     m_record.setKeyFields({QStringLiteral("DWCAMPOINFDIN")});
+    // A new field is shown on the candidates unless the operator unticks "Exibir?": one saved
+    // hidden by an oversight would look lost.
+    m_record.afterInsert = [](db::DataSet& d) { d.fieldByName(QStringLiteral("SEXIBIR")).setValue(QStringLiteral("S")); };
 
     m_groups.setObjectName(QStringLiteral("qconsGrupo"));
     m_groups.setConnection(&m_context.dataModule.connection);

@@ -13,16 +13,20 @@ void catalog(SearchDialog& d, const char* formKey, const char* caption, const ch
 FunctionSearchDialog::FunctionSearchDialog(AppContext context, QWidget* parent) : SearchDialog(context, parent)
 {
     catalog(*this, "TFrmProcurarFuncoes", "Procura Rápida", "TFUNCAO", "SDESCRFUNCAO");
+    setCodeAndDescriptionColumns(QStringLiteral("WFUNCAO"));
 }
 PreTestSearchDialog::PreTestSearchDialog(AppContext context, QWidget* parent) : SearchDialog(context, parent)
 {
     catalog(*this, "TFrmProcurarPreTeste", "Busca Rápida", "TPRETESTE", "SDESCRPRETESE");
+    setCodeAndDescriptionColumns(QStringLiteral("WPRETESTE"));
 }
 ReceiptWaySearchDialog::ReceiptWaySearchDialog(AppContext context, QWidget* parent) : SearchDialog(context, parent)
 {
     catalog(*this, "TFrmProcurarFormaReceb", "Busca Rápida", "TFORMARECEB", "SDESCRFORMARECEB");
+    setCodeAndDescriptionColumns(QStringLiteral("WFORMARECEB"));
 }
 DocumentListSearchDialog::DocumentListSearchDialog(AppContext context, QWidget* parent) : SearchDialog(context, parent)
 {
     catalog(*this, "TFrmProcurarListaDoc", "Busca Rápida", "TLISTADOC", "SDESCRLISTADOC");
+    setCodeAndDescriptionColumns(QStringLiteral("WLISTADOC"));
 }

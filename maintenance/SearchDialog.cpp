@@ -74,6 +74,11 @@ void SearchDialog::setColumns(const QStringList& titles, const QStringList& fiel
         m_grid->setColumns({});
 }
 
+void SearchDialog::setCodeAndDescriptionColumns(const QString& keyField)
+{
+    setColumns({QStringLiteral("Cod"), QStringLiteral("Descr.")}, {keyField, searchField});
+}
+
 QString SearchDialog::condition(const QString& c, bool wholeWord, bool caseSensitive)
 {
     static const QString text = QStringLiteral("CAST(:TEXTO AS VARCHAR(1000))");
@@ -108,6 +113,7 @@ void SearchDialog::runSearch()
         // The catalog dialogs show the table's first two columns: the key and the description.
         m_grid->setColumns({{m_results.field(0).name(), QStringLiteral("Cod"), 8},
                              {m_results.field(1).name(), QStringLiteral("Descr."), 40}});
+        i18n::Translator::retranslateWindow(this);  // the titles in the interface's language
     }
 }
 

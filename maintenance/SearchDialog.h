@@ -63,6 +63,8 @@ protected:
     /// Extra values the statement binds (besides :TEXTO).
     virtual void bindExtra(db::DataSet&) const {}
     void setColumns(const QStringList& titles, const QStringList& fields);
+    /// A catalog's two columns from the start: its code (`keyField`) and the searched description.
+    void setCodeAndDescriptionColumns(const QString& keyField);
     void showEvent(QShowEvent* event) override;
     /// Where a search dialog puts its own options, under the searched text.
     QVBoxLayout* optionsArea() const;

@@ -2,8 +2,11 @@
 
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
+#include "platform/i18n/ApplicationTranslations.h"
 #include "search/OptionList.h"
 #include "search/SqlText.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <climits>
@@ -46,6 +49,13 @@ QString currentText(db::Query& q, const char* column)
 }
 
 QString text(db::Query& q, const char* column) { return q.fieldByName(QString::fromLatin1(column)).asString(); }
+
+/// A text of the program's own field catalogue in the interface's language.
+QString shownText(const QString& portuguese)
+{
+    const QByteArray source = portuguese.toUtf8();
+    return QCoreApplication::translate(FieldCatalogue::kTextContext, source.constData());
+}
 int integer(db::Query& q, const char* column) { return q.fieldByName(QString::fromLatin1(column)).asInteger(); }
 
 } // namespace
@@ -58,7 +68,7 @@ void FieldCatalogue::fillFixedList(ListValues& values, const QString& texts, con
         qint64 code = 0;
         if (!sqltext::parseWholeNumber(codePieces.value(i), &code) || code <= 0 || code > INT_MAX)
             code = 0;
-        values.AddValue(int(code), entries[i]);
+        values.AddValue(int(code), code > 0 ? i18n::codeText(entries[i]) : entries[i]);
     }
 }
 
@@ -107,8 +117,8 @@ std::vector<CatalogueError> FieldCatalogue::Load(db::Connection& connection, db:
             d->DynamicKey = -1;
             d->Kind = quint8(integer(q, "BYTIPO"));
             d->Table = text(q, "STABELA");
-            d->Group = text(q, "SGRUPO");
-            d->Name = text(q, "SNOME");
+            d->Group = shownText(text(q, "SGRUPO"));
+            d->Name = shownText(text(q, "SNOME"));
             d->Column = text(q, "SCAMPO");
             d->AuxTable = text(q, "STABELAAUX");
             d->AuxKeyColumn = text(q, "STACAMPOCHAV");

@@ -111,8 +111,14 @@ public:
 
     /// Pairs the texts and codes of a fixed list: texts split as option lists are, codes split at
     /// every ";" and taken by position; a code that is not a whole positive number, or missing,
-    /// is 0.
+    /// is 0. A text with a code is the code's word, shown in the interface's language; a text
+    /// without one is also the value compared ("S", "N"), and stays as it is.
     static void fillFixedList(ListValues& values, const QString& texts, const QString& codes);
+
+    /// The context of the program's own filterable fields' groups and names: a language file
+    /// translates them in its "[filter]" section, keyed by the Portuguese text the database
+    /// holds. The operator's own fields are shown as he named them.
+    static constexpr char kTextContext[] = "filter";
 
 private:
     static void loadTableValues(db::Connection& connection, db::Transaction& transaction, FilterableField& d,

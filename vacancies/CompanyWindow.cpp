@@ -5,6 +5,7 @@
 #include "core/Localization.h"
 #include "maintenance/CompanySearchDialog.h"
 #include "platform/i18n/LanguageManager.h"
+#include "platform/i18n/Translator.h"
 #include "platform/ui/FormBinding.h"
 #include "platform/ui/Services.h"
 #include "vacancies/KeyNumbering.h"
@@ -32,6 +33,7 @@ CompanyWindow::CompanyWindow(AppContext context, QWidget* parent)
     m_ui->dbcbUf->setTypingAllowed(true);
     m_ui->dbcbUf->setSorted(true);
     m_ui->dbcbUf->setItems(federativeUnits());
+    m_ui->dbcbUf->setProperty(i18n::kItemsAreDataProperty, true);
     m_record.setSelectSql(QStringLiteral("select * from TEMPRESA"));
     m_record.setInsertSql(QStringLiteral("insert into TEMPRESA (%1) values (%2)").arg(kColumns, kParams));
     m_record.setModifySql(QStringLiteral("update TEMPRESA set %1 where DWEMPRESA = :OLD_DWEMPRESA").arg(kAssignments));

@@ -7,6 +7,7 @@
 #include "maintenance/VacancySearchDialog.h"
 #include "platform/db/Query.h"
 #include "platform/i18n/LanguageManager.h"
+#include "platform/i18n/Translator.h"
 #include "platform/ui/FormBinding.h"
 #include "platform/ui/Services.h"
 #include "vacancies/KeyNumbering.h"
@@ -128,8 +129,10 @@ void VacancyWindow::LoadList(const QString& table, const QString& column)
         for (db::Field& value = q.fieldByName(c); !q.eof(); q.next())
             if (!value.isNull())
                 texts << value.asString();
-        if (ui::DBComboBox* box = comboOfTable(t))
+        if (ui::DBComboBox* box = comboOfTable(t)) {
             box->setItems(texts);
+            box->setProperty(i18n::kItemsAreDataProperty, true);
+        }
         q.close();
     } catch (const std::exception&) {
         m_context.services.showMessage(text("ERRCARCAMPO") + QStringLiteral(": ") + t);

@@ -36,6 +36,12 @@ private:
 
 } // namespace
 
+QString codeText(const QString& baseText)
+{
+    const QByteArray source = baseText.toUtf8();
+    return QCoreApplication::translate(kCodeTextContext, source.constData());
+}
+
 ApplicationTranslations::ApplicationTranslations(LanguageManager& languages, QHash<QString, QString> baseTexts,
                                                  QString qtTranslationsDir, QObject* parent)
     : QObject(parent), m_languages(languages), m_baseTexts(std::move(baseTexts)),

@@ -18,6 +18,15 @@ class LanguageManager;
 /// text being the key ("Unexpected error.=Erreur inattendue.").
 inline constexpr char kPlatformContext[] = "Platform";
 
+/// The context of the words a program shows for its stored codes (a type, a status, a reason
+/// kept as a number): a language file translates them in its "[codes]" section, keyed by their
+/// base-language text.
+inline constexpr char kCodeTextContext[] = "codes";
+
+/// A stored code's word in the interface's language (the base-language text when the language
+/// file has none).
+QString codeText(const QString& baseText);
+
 /// Keeps the texts the windows do not carry in the interface language: Qt's own (message-box
 /// buttons, file and folder dialogs, the print preview), from Qt's translation files, and the
 /// platform's, from the current language file. Follows every language switch; widgets receive a

@@ -100,6 +100,12 @@ Translator::Translator(QObject* window, LanguageManager& languages)
     retranslate();
 }
 
+void Translator::retranslateWindow(QObject* window)
+{
+    if (auto* translator = window->findChild<Translator*>(QString(), Qt::FindDirectChildrenOnly))
+        translator->retranslate();
+}
+
 void Translator::setExcluded(const QStringList& patterns) { m_excluded = compiled(patterns); }
 
 bool ExclusionPattern::matches(const QString& key) const
@@ -134,8 +140,9 @@ void forEachText(const QObject* o, F&& f)
     // A read-only text editor shows a fixed text of the window (an about box's lines).
     if (o->property("readOnly").toBool() && meta->indexOfProperty("plainText") >= 0)
         f(QStringLiteral("plainText"), o->property("plainText").toString());
+    const bool dataItems = o->property(kItemsAreDataProperty).toBool();
     for (const TextAdapter& a : adapters())
-        if (o->inherits(a.className))
+        if (o->inherits(a.className) && !(dataItems && a.property == QLatin1String("items")))
             f(a.property, a.read(o));
 }
 

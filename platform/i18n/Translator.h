@@ -37,6 +37,11 @@ struct ExclusionPattern {
 /// `<property name="languageKey" stdset="0"><string>SpeedButton1</string></property>`.
 inline constexpr char kLanguageKeyProperty[] = "languageKey";
 
+/// The dynamic property of a list control whose items are data (loaded from a table, codes such
+/// as the states' abbreviations): its items are never the window's texts, and no language file
+/// replaces them.
+inline constexpr char kItemsAreDataProperty[] = "itemsAreData";
+
 /// An object's name in language files: its `languageKey` property when set, else its object
 /// name. A window's name is its form key, the section of its texts.
 QString languageKey(const QObject* object);
@@ -65,6 +70,9 @@ public:
 
     /// Translates into the current language; picks up objects created since the last time.
     void retranslate();
+    /// Translates again the window a translator was made for: texts the program has set since
+    /// (the columns a grid is given for a result) take the current language's text for their key.
+    static void retranslateWindow(QObject* window);
 
 private:
     struct Entry {

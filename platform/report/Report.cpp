@@ -1,12 +1,14 @@
 #include "platform/report/Report.h"
 
 #include "platform/chart/PiePainter.h"
+#include "platform/i18n/ApplicationTranslations.h"
 #include "platform/db/DataSet.h"
 #include "platform/text/RtfPlainText.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/Services.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
@@ -24,6 +26,20 @@
 #include <cmath>
 
 namespace report {
+
+QString reportText(const char* baseText)
+{
+    // The spaces around a caption ("Página: ") are layout, not words: the language file keys
+    // and translates the words alone, and the spaces stay.
+    const QString text = QString::fromUtf8(baseText);
+    qsizetype first = 0, end = text.size();
+    while (first < end && text[first].isSpace())
+        ++first;
+    while (end > first && text[end - 1].isSpace())
+        --end;
+    const QByteArray words = text.mid(first, end - first).toUtf8();
+    return text.left(first) + QCoreApplication::translate(kReportContext, words.constData()) + text.mid(end);
+}
 
 namespace {
 
@@ -710,11 +726,12 @@ void Report::preview(QWidget* parent, ui::Services& services)
         new StartAtTheTop(view);
     dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     if (auto* bar = dialog.findChild<QToolBar*>()) {
-        QAction* save = bar->addAction(QStringLiteral("Salvar como PDF"));
+        const QString saveText = QCoreApplication::translate(i18n::kPlatformContext, "Save as PDF");
+        QAction* save = bar->addAction(saveText);
         save->setObjectName(QStringLiteral("actSalvarPdf"));
-        QObject::connect(save, &QAction::triggered, &dialog, [this, &services, &dialog] {
-            QString path = services.chooseSaveFile(&dialog, QStringLiteral("Salvar como PDF"), QString(),
-                                                   QStringLiteral("Documentos PDF (*.pdf)"));
+        QObject::connect(save, &QAction::triggered, &dialog, [this, &services, &dialog, saveText] {
+            QString path = services.chooseSaveFile(&dialog, saveText, QString(),
+                                                   QCoreApplication::translate(i18n::kPlatformContext, "PDF documents (*.pdf)"));
             if (path.isEmpty())
                 return;
             if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
@@ -723,7 +740,7 @@ void Report::preview(QWidget* parent, ui::Services& services)
             if (!ui::guarded(services, [&] { written = writePdf(path); }))
                 return;
             if (!written)
-                services.showError(QStringLiteral("Não foi possível gravar o arquivo ") + path + QLatin1Char('.'));
+                services.showError(QCoreApplication::translate(i18n::kPlatformContext, "The file %1 could not be written.").arg(path));
         });
     }
     services.runModal(dialog);

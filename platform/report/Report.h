@@ -28,6 +28,14 @@ class Services;
 
 namespace report {
 
+/// The context of a report's own texts (titles, captions, column titles): a language file
+/// translates them in its "[report]" section, keyed by their base-language text.
+inline constexpr char kReportContext[] = "report";
+
+/// A report's own text in the interface's language (the base-language text when the language
+/// file has none). Reports are laid out when printed, so the language is the one in use then.
+QString reportText(const char* baseText);
+
 enum class BandType { PageHeader, ColumnHeader, GroupHeader, Detail, GroupFooter, Summary, PageFooter };
 enum class SystemData { DateTime, Date, Time, PageNumber };
 

@@ -2,6 +2,7 @@
 
 #include "platform/db/DataSet.h"
 #include "platform/db/Field.h"
+#include "platform/i18n/Translator.h"
 #include "platform/ui/FieldLink.h"
 
 #include <QButtonGroup>
@@ -192,6 +193,7 @@ DBLookupComboBox::DBLookupComboBox(QWidget* parent)
               f->setValue(currentIndex() < 0 ? QVariant() : itemData(currentIndex()));
       }))
 {
+    setProperty(i18n::kItemsAreDataProperty, true);  // the rows of its list
     connect(this, qOverload<int>(&QComboBox::activated), this, [this] { writeChoice(m_link, [this] { show(); }); });
 }
 

@@ -47,11 +47,16 @@
 #include "vacancies/SelectionProcessDialog.h"
 #include "vacancies/VacancyWindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QToolBar>
+#include <QAbstractButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <algorithm>
@@ -72,7 +77,7 @@ const char* const kLanguageFiles[] = {KORVANE_SOURCE_DIR "/lang/Korvane_English.
 /// texts of the platform's building blocks.
 bool isWindowSection(const QString& section)
 {
-    for (const char* other : {"Language", "Constants", "ui", "Platform", "db", "rtf"})
+    for (const char* other : {"Language", "Constants", "ui", "Platform", "db", "rtf", "mail", "report", "filter", "codes"})
         if (section.compare(QLatin1String(other), Qt::CaseInsensitive) == 0)
             return false;
     return true;
@@ -159,6 +164,7 @@ const WindowCase kWindows[] = {
     {"TfcdDiversos",
      [](AppContext c) -> std::unique_ptr<QWidget> {
          auto editor = std::make_unique<CodeListEditor>(c);
+         editor->setCaption(c.languages.constant(QStringLiteral("TXTLSTTPANU")));
          editor->OpenList(QStringLiteral("TTPANUNCIO"), QStringLiteral("wTpAnuncio"), QString(), QStringLiteral("sTpAnuncio"));
          return editor;
      }},
@@ -276,6 +282,106 @@ TEST_P(WindowKeys, EveryKeyOfTheWindowsSectionShowsItsText)
     EXPECT_EQ(failures, QStringList());
     w->close();
 }
+
+namespace {
+
+/// Every text a window shows, by where it is shown: the texts of its controls and menus (captions,
+/// titles, tool tips, list items, tab and column titles).
+std::map<QString, QString> shownTexts(QWidget& window)
+{
+    static const char* const properties[] = {"windowTitle", "title", "text",   "toolTip",      "placeholderText",
+                                             "items",       "tabs",  "titles", "calendarTitle", "plainText"};
+    std::map<QString, QString> texts;
+    QList<QObject*> objects{&window};
+    for (QObject* o : window.findChildren<QObject*>()) {
+        auto* widget = qobject_cast<QWidget*>(o);
+        auto* action = qobject_cast<QAction*>(o);
+        // An action is seen where it is put: in a menu, or on a tool bar or a button in sight (one
+        // added to the window itself is only its shortcut).
+        const auto seen = [&window](QObject* place) {
+            auto* w = qobject_cast<QWidget*>(place);
+            return qobject_cast<QMenu*>(place) ||
+                   ((qobject_cast<QToolBar*>(place) || qobject_cast<QAbstractButton*>(place)) && w->isVisibleTo(&window));
+        };
+        const QObjectList places = action ? action->associatedObjects() : QObjectList();
+        if (widget ? widget->isVisibleTo(&window) : action && action->isVisible() && std::any_of(places.begin(), places.end(), seen))
+            objects << o;
+    }
+    for (QObject* o : objects) {
+        // "languageKey.property@n": the language file's name of the text, and which object it is.
+        const QString where = i18n::languageKey(o) + QStringLiteral("@") + QString::number(objects.indexOf(o));
+        for (const char* property : properties) {
+            const std::optional<QString> text = i18n::translatableText(o, QString::fromLatin1(property));
+            if (text && !text->trimmed().isEmpty())
+                texts[where + QLatin1Char('.') + QString::fromLatin1(property)] = *text;
+        }
+    }
+    return texts;
+}
+
+/// Whether the English file gives exactly this text for this place (a text designed in English,
+/// as the progress window's title).
+bool isTheFilesText(const i18n::LanguageFile& file, const QString& section, const QString& where, const QString& text)
+{
+    const QString key = where.section(QLatin1Char('@'), 0, 0);
+    const QString property = where.section(QLatin1Char('.'), -1);
+    return file.windowText(section, key, property) == text;
+}
+
+/// Words the two languages write alike.
+bool sameInBothLanguages(QString text)
+{
+    text.remove(QLatin1Char('&'));
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    text.remove(tags);
+    static const QStringList alike{QStringLiteral("Email"), QStringLiteral("E-mail"), QStringLiteral("CPF"), QStringLiteral("RG"),
+                                   QStringLiteral("DDD"),   QStringLiteral("OK"),     QStringLiteral("Status"), QStringLiteral("X"),
+                                   QStringLiteral("Korvane")};
+    bool letters = false;
+    for (const QChar c : text)
+        letters = letters || c.isLetter();
+    return !letters || alike.contains(text.trimmed());
+}
+
+} // namespace
+
+class EnglishWindows : public LanguageFixture, public ::testing::WithParamInterface<WindowCase> {};
+
+// A window opened in English shows no text it shows in Portuguese, beyond the words both
+// languages write alike: every caption, title, tool tip, list item and column title comes from
+// the language file. The operator's data and the names the database holds are not the window's.
+TEST_P(EnglishWindows, ShowNoTextLeftInPortuguese)
+{
+    const WindowCase& window = GetParam();
+    install(QString::fromUtf8(kLanguageFiles[0]));
+    const auto textsIn = [&](int language) {
+        // The main window takes the language last chosen.
+        ini::IniFile(appDir + QStringLiteral("AP001.INI")).writeInteger(QStringLiteral("Idioma"), QStringLiteral("Ultimo"), language);
+        languages.setCurrentLanguage(language);
+        std::unique_ptr<QWidget> w = window.make(context());
+        w->show();
+        QApplication::processEvents();
+        std::map<QString, QString> texts = shownTexts(*w);
+        // KORVANE_SCREENSHOTS keeps a picture of each window in each language, to be looked at.
+        if (const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOTS"); !folder.isEmpty())
+            w->grab().save(QStringLiteral("%1/%2_%3.png").arg(folder, QString::fromLatin1(window.formKey)).arg(language));
+        w->close();
+        return texts;
+    };
+    const std::map<QString, QString> portuguese = textsIn(kBaseLanguage);
+    const std::map<QString, QString> english = textsIn(kEnglish);
+    ASSERT_FALSE(english.empty());
+    QStringList untranslated;
+    for (const auto& [where, text] : english)
+        if (const auto base = portuguese.find(where); base != portuguese.end() && base->second == text && !sameInBothLanguages(text) &&
+                                                      !isTheFilesText(*file, QString::fromLatin1(window.formKey), where, text) &&
+                                                      !where.startsWith(QLatin1String("iMenu")))  // each language's own name
+            untranslated << where + QStringLiteral(": ") + text;
+    EXPECT_EQ(untranslated, QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWindow, EnglishWindows, ::testing::ValuesIn(std::begin(kWindows), std::end(kWindows) - 1),
+                         [](const auto& info) { return std::string(info.param.formKey); });
 
 INSTANTIATE_TEST_SUITE_P(EnglishFiles, WindowKeys, ::testing::Combine(::testing::ValuesIn(kLanguageFiles), ::testing::ValuesIn(kWindows)),
                          [](const auto& info) {

@@ -13,6 +13,9 @@
 #include "platform/ui/PathControls.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 
+#include <QScreen>
+#include <QTableView>
+#include <QScrollBar>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -252,6 +255,23 @@ TEST_F(CandidateWindowTest, OutsidePortugueseTheBrazilianFieldsAreHiddenAndTheCp
     EXPECT_FALSE(ctl("dbeBairro")->isHidden());  // free text whatever the setting
     EXPECT_TRUE(ctl("dbcbBairro")->isHidden());
     EXPECT_EQ(ctl<QComboBox>("dbcbCor")->count(), 0);
+    // The fields after a hidden one close up: no hole is left in a line.
+    QCoreApplication::processEvents();
+    const auto left = [&](const char* name) { return ctl(name)->mapTo(window.get(), QPoint()).x(); };
+    EXPECT_EQ(left("maritalStatusLabel"), left("addressLabel"));
+    EXPECT_EQ(left("CBEstCivil"), left("EdEndereco"));
+    EXPECT_LT(left("postCodeLabel"), left("EdCidade") + ctl("EdCidade")->width() + 20);
+    // Every column of the pages' grids is in sight at the window's size, in the longer English titles too.
+    const QString folder = qEnvironmentVariable("KORVANE_SCREENSHOTS");
+    for (int page = 0; page < window->pageControl()->count(); ++page) {
+        window->pageControl()->setCurrentIndex(page);
+        QCoreApplication::processEvents();
+        for (QTableView* grid : window->pageControl()->currentWidget()->findChildren<QTableView*>())
+            EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << "page " << page << ": " << grid->objectName().toStdString();
+        if (!folder.isEmpty())
+            window->grab().save(QStringLiteral("%1/candidate_en_%2.png").arg(folder).arg(page));
+    }
+    window->pageControl()->setCurrentIndex(0);
     type("EdCPF", QStringLiteral("111"));
     QTest::keyClick(ctl("EdCPF"), Qt::Key_Tab);
     QCoreApplication::processEvents();
@@ -518,7 +538,9 @@ TEST_F(CandidateWindowTest, SelectionProcessesAreReadAgainWhenTheCandidateChange
 TEST_F(CandidateWindowTest, TheWindowOpensWhereItWasLeft)
 {
     show();
-    window->move(140, 90);
+    // A place where the whole window is on the screen (the window may be wider than the test's
+    // screen): one partly off it comes back onto it.
+    window->move(std::max(0, std::min(140, window->screen()->availableGeometry().right() + 1 - window->width())), 90);
     const QPoint left = window->pos();
     press(Qt::Key_Escape, Qt::NoModifier);
     EXPECT_FALSE(window->isVisible());

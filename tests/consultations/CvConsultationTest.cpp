@@ -1,6 +1,7 @@
 #include "consultations/CvConsultationWindow.h"
 #include "maintenance/VacancySearchDialog.h"
 #include "platform/db/DataSet.h"
+#include "platform/i18n/ApplicationTranslations.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "tests/consultations/ConsultationFixture.h"
@@ -134,18 +135,31 @@ TEST_F(CvConsultation, NothingChosenListsEveryCandidateOncePerFunctionAndCountsI
 }
 
 // In English the listing's column titles are English too (the grid gets its columns only when
-// the listing runs, after the window was translated).
-TEST_F(CvConsultation, TheColumnTitlesFollowTheLanguage)
+// the listing runs, after the window was translated), and so is the report, captions and the
+// chosen criteria alike.
+TEST_F(CvConsultation, TheColumnTitlesAndTheReportFollowTheLanguage)
 {
     i18n::LanguageManager inEnglish(kBaseLanguage, baseConstants());
+    i18n::ApplicationTranslations translations(inEnglish, basePlatformTexts());
     inEnglish.registerFolder(QStringLiteral(KORVANE_SOURCE_DIR "/lang"));
     inEnglish.setCurrentLanguage(1033);
     window = std::make_unique<CvConsultationWindow>(AppContext{*dataModule, services, inEnglish, appDir}, CandidateOpeners{});
     window->show();
     f = &window->form();
+    pick(f->cityCombo, u("Sant'Ana do Livramento"));
     run();
     EXPECT_EQ(titlesOf(f->resultGrid),
               (QStringList{u("Code"), u("Name"), u("City"), u("State"), u("Area"), u("Area Code"), u("Phone"), u("Email"), u("Function")}));
+
+    savePreviewsAsPdf();
+    click(f->printButton);
+    const QStringList pages = previewedPages();
+    ASSERT_EQ(pages.size(), 1);
+    for (const char* expected : {"CV Query Report", "City:", "Sant'Ana do Livramento", "Sex:", "Both", "Marital Status:", "Message To",
+                                 "Registered On:", "Total Records Printed: 3", "Page: 1"})
+        EXPECT_TRUE(pages[0].contains(QString::fromUtf8(expected))) << expected << "\n" << pages[0].toStdString();
+    for (const char* portuguese : {"Relatório", "Sexo", "Ambos", "Cidade", "Página", "Total de Registro"})
+        EXPECT_FALSE(pages[0].contains(QString::fromUtf8(portuguese))) << portuguese << "\n" << pages[0].toStdString();
     window.reset();
 }
 

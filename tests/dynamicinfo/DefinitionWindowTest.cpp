@@ -83,7 +83,7 @@ TEST_F(DefinitionWindowTest, AddNumbersTheFieldAndConfirmarStoresTheChosenTypeAn
     EXPECT_TRUE(w.m_nameEdit->hasFocus());
     QTest::keyClicks(w.m_nameEdit, u("Idiomas"));
     QTest::keyClicks(w.m_optionsEdit, u("Ingles;Espanhol"));
-    QTest::mouseClick(w.m_shownCheck, Qt::LeftButton, {}, QPoint(4, w.m_shownCheck->height() / 2));
+    EXPECT_TRUE(w.m_shownCheck->isChecked()) << "a new field is shown unless the operator unticks it";
     choose(w.m_typeCombo, u("Lista"));
     choose(w.m_groupCombo, u("Outras Informações"));
     clickButton("actConfirmar");
@@ -108,9 +108,11 @@ TEST_F(DefinitionWindowTest, AFieldWithoutAGroupIsNotSaved)
     EXPECT_EQ(services.errors, QStringList{u("O campo \"Grupo\" precisa ser preenchido.")});
     EXPECT_EQ(committed(u("select count(*) from TCONFIGINFDIN where SNOMECAMPO = 'Sem grupo'")).toInt(), 0);
     choose(w.m_groupCombo, u("Outras Informações"));
+    // Unticked, it is kept hidden: the operator's choice.
+    QTest::mouseClick(w.m_shownCheck, Qt::LeftButton, {}, QPoint(4, w.m_shownCheck->height() / 2));
     clickButton("actConfirmar");
     EXPECT_EQ(ds().state(), db::DataSet::State::Browse);
-    EXPECT_EQ(committed(u("select count(*) from TCONFIGINFDIN where SNOMECAMPO = 'Sem grupo'")).toInt(), 1);
+    EXPECT_EQ(committed(u("select SEXIBIR from TCONFIGINFDIN where SNOMECAMPO = 'Sem grupo'")).toString(), u("N"));
 }
 
 TEST_F(DefinitionWindowTest, ChangingOnlyTheTypeIsSaved)

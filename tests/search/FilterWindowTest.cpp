@@ -1,6 +1,7 @@
 #include "core/DataModule.h"
 #include "core/Localization.h"
 #include "maintenance/VacancySearchDialog.h"
+#include "platform/i18n/ApplicationTranslations.h"
 #include "platform/i18n/LanguageManager.h"
 #include "platform/ui/DBGrid.h"
 #include "search/CandidateFilterWindow.h"
@@ -520,6 +521,7 @@ TEST_F(FilterWindow, InEnglishTheCodesStayBehindTranslatedTexts)
 
     // The window speaks its own language manager's language, whatever the program's default one.
     i18n::LanguageManager inEnglish(kBaseLanguage, baseConstants());
+    i18n::ApplicationTranslations translations(inEnglish, basePlatformTexts());
     inEnglish.registerFolder(QStringLiteral(KORVANE_SOURCE_DIR "/lang"));
     inEnglish.setCurrentLanguage(1033);
     window = std::make_unique<CandidateFilterWindow>(AppContext{*dataModule, services, inEnglish, appDir}, openers);
@@ -530,11 +532,15 @@ TEST_F(FilterWindow, InEnglishTheCodesStayBehindTranslatedTexts)
     EXPECT_EQ(f->connectorCombo->currentText(), u("AND"));
     EXPECT_EQ(f->candidateColumnList->item(0)->text(), u("Name"));
     f->pages->setCurrentIndex(1);
-    addCondition(u("AND"), u("Dados Pessoais.Nome"), u("Like"), u("maria"));
-    addCondition(u("OR"), u("Funções.Função Pretendida"), u("="), u("Programador"));
+    // The program's own fields and their options in English; the agency's own fields as it named them.
+    addCondition(u("AND"), u("Personal Data.Name"), u("Like"), u("maria"));
+    addCondition(u("OR"), u("Functions.Desired Function"), u("="), u("Programador"));
     addCondition(u("AND"), u("Perfil.Anos de Experiencia"), u(">"), u("6"));
     click(f->statementButton);
-    EXPECT_EQ(gridRow(1), (QStringList{u("OR"), u("Função Pretendida"), u("="), u("Programador")}));
+    EXPECT_EQ(gridRow(1), (QStringList{u("OR"), u("Desired Function"), u("="), u("Programador")}));
+    pick(f->fieldCombo, u("Personal Data.Marital Status"));
+    EXPECT_GE(f->listValueCombo->findText(u("Single")), 0);
+    EXPECT_EQ(f->listValueCombo->findText(u("Solteiro")), -1);
     shoot(*window, u("filter-en-conditions.png"));
     const QString english = f->statementMemo->toPlainText();
     // The same conditions: the same statement, only the column labels differ.
@@ -547,10 +553,11 @@ TEST_F(FilterWindow, InEnglishTheCodesStayBehindTranslatedTexts)
     ASSERT_FALSE(services.opened.isEmpty());
     const QString html = QString::fromUtf8(readFile(services.opened.last()));
     EXPECT_TRUE(html.contains(u("Applied filters:"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(u("Desired Function")));
     EXPECT_FALSE(html.contains(u("Filtros aplicados")));
     f->pages->setCurrentIndex(1);
     services.messages.clear();
-    pick(f->fieldCombo, u("Dados Pessoais.Nome"));
+    pick(f->fieldCombo, u("Personal Data.Name"));
     pick(f->operatorCombo, u("="));
     f->textValueEdit->clear();
     click(f->addConditionButton);  // no value
