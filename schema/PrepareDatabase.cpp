@@ -57,6 +57,24 @@ QString schemaScript()
     return QString::fromUtf8(f.readAll());
 }
 
+QString accessScript()
+{
+    initSchemaResources();
+    QFile f(QStringLiteral(":/schema/access.sql"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+void runUpdateScript(db::Connection& connection, const QString& script)
+{
+    // Statements end with '@', as "Atualizar Estrutura BD" reads them; each is committed before
+    // the next, which may use what it created.
+    for (const QString& statement : script.split(QLatin1Char('@')))
+        if (!statement.trimmed().isEmpty())
+            runSqlScript(connection, QStringLiteral("SET TERM @ ;\n") + statement + QStringLiteral("@\n"));
+}
+
 void prepareDatabase(const QString& databaseName, const QString& user, const QString& password)
 {
     db::Connection::createDatabase(databaseName, user, password);
@@ -65,6 +83,7 @@ void prepareDatabase(const QString& databaseName, const QString& user, const QSt
     connection.setUserName(user);
     connection.setPassword(password);
     runSqlScript(connection, schemaScript());
+    runUpdateScript(connection, accessScript());
     connection.close();
 }
 

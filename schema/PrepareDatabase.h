@@ -12,8 +12,15 @@ namespace schema {
 /// The database definition shipped with the program (korvane.sql).
 QString schemaScript();
 
-/// Creates a database with every table and reference row of the program. `databaseName` is a
-/// file path (embedded engine) or "host:/path" (server). Throws db::DbError.
+/// The operators' roles and rights and the change log (the update script KorvaneConv003.sql).
+QString accessScript();
+
+/// Runs a script of statements each ended by '@' (the update scripts' form), committing each.
+void runUpdateScript(db::Connection& connection, const QString& script);
+
+/// Creates a database with every table and reference row of the program, the operators' roles
+/// and the change log. `databaseName` is a file path (embedded engine) or "host:/path" (server).
+/// Throws db::DbError.
 void prepareDatabase(const QString& databaseName, const QString& user, const QString& password);
 
 /// Fills a prepared database with a living agency: catalogs and lists, companies, vacancies,

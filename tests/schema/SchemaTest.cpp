@@ -424,6 +424,48 @@ TEST(SchemaUpdateTest, TheIndexUpdateGivesAnOlderDatabaseTheIndexesOfANewOne)
     EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/Korvane_updateBD.log")));
 }
 
+/// A database prepared before operators had rights gets the two roles, their rights and the change
+/// log through the update script, run as "Atualizar Estrutura BD" runs it; run again, it changes
+/// nothing.
+TEST(SchemaUpdateTest, TheAccessUpdateGivesAnOlderDatabaseTheRolesAndTheLog)
+{
+    TestDatabase database;
+    const char* const logged[] = {"TCANDIDATO", "TCANDIDATOCURSO", "TCANDIDATOEMPREGO", "TCANDIDATOFUNCAO", "TCANDIDATOAVALIACAO",
+                                  "TCANDIDATOINFDIN", "TEMPRESA", "TVAGA", "TVAGACANDIDATO"};
+    for (const char* table : logged)
+        database.exec(QStringLiteral("drop trigger %1_LOG").arg(QString::fromLatin1(table)));
+    for (const char* drop : {"drop table TLOGALTERACAO", "drop sequence GEN_TLOGALTERACAO", "drop role KORVANE_OPERADOR", "drop role KORVANE_CONSULTA"})
+        database.exec(QString::fromLatin1(drop));
+    const auto count = [&](const char* sql) { return database.scalar(QString::fromLatin1(sql)).toInt(); };
+    ASSERT_EQ(count("select count(*) from RDB$ROLES where RDB$ROLE_NAME starting with 'KORVANE_'"), 0);
+
+    QTemporaryDir dir;
+    const QString appDir = dir.path() + QLatin1Char('/');
+    testing_support::writeProgramIni(appDir, database.path());
+    QFile::copy(QStringLiteral(KORVANE_SOURCE_DIR "/schema/updates/KorvaneConv003.sql"), appDir + QStringLiteral("KorvaneConv003.sql"));
+    const QString previousFolder = QDir::currentPath();
+    QDir::setCurrent(dir.path());  // where the update log goes
+    testing_support::RecordingMessages messages;
+    {
+        DataModule dataModule(appDir, &messages);
+        for (int run = 0; run < 2; ++run) {
+            testing_support::writeFile(appDir + QStringLiteral("KorvaneConvBD.INI"), "[Database]\nArqConv1=KorvaneConv003.sql\n");
+            dataModule.runUpdateScripts();
+        }
+    }
+    QDir::setCurrent(previousFolder);
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/Korvane_updateBD.log")))
+        << testing_support::readFile(dir.path() + QStringLiteral("/Korvane_updateBD.log")).toStdString();
+    EXPECT_EQ(messages.shown, QStringList(2, QStringLiteral("Script de atualização do BD executado com sucesso !")));
+    EXPECT_EQ(count("select count(*) from RDB$ROLES where RDB$ROLE_NAME starting with 'KORVANE_'"), 2);
+    EXPECT_EQ(count("select count(*) from RDB$TRIGGERS where trim(RDB$TRIGGER_NAME) like '%\\_LOG' escape '\\'"), 9);
+    EXPECT_GT(count("select count(*) from RDB$USER_PRIVILEGES where RDB$USER = 'KORVANE_CONSULTA' and RDB$PRIVILEGE = 'S'"), 20);
+    EXPECT_EQ(count("select count(*) from RDB$USER_PRIVILEGES where RDB$USER = 'KORVANE_CONSULTA' and RDB$PRIVILEGE <> 'S'"), 0);
+    database.exec(QStringLiteral("insert into TEMPRESA (DWEMPRESA, SNOMEFANTASIA) values (77, 'LOJA')"));
+    EXPECT_EQ(database.scalar(QStringLiteral("select SOPERADOR || '|' || STABELA || '|' || SOPERACAO || '|' || SCHAVE from TLOGALTERACAO")).toString(),
+              QStringLiteral("SYSDBA|TEMPRESA|I|77"));
+}
+
 /// The tool's demo base: filled with its writes unsafe and its indexes off for speed, handed back
 /// with forced writes on, every index active and its statistics computed, counters at the top.
 TEST(DemoDataTest, ADemoDatabaseIsHandedBackSafeWithItsIndexesBuilt)

@@ -20,11 +20,12 @@ namespace testing_support {
 namespace {
 
 /// Templates are shared by the test programs of one machine: their file name carries a hash of
-/// the schema, so a changed schema gets a new template. Each is built under a private name and
-/// renamed into place, so programs running in parallel never see a half-built one.
+/// the schema (tables and access), so a changed schema gets a new template. Each is built under a
+/// private name and renamed into place, so programs running in parallel never see a half-built one.
 QString templateFor(int demoCandidates)
 {
-    const QByteArray hash = QCryptographicHash::hash(schema::schemaScript().toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+    const QByteArray hash =
+        QCryptographicHash::hash((schema::schemaScript() + schema::accessScript()).toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
     const QString folder = QDir::tempPath() + QStringLiteral("/korvane-test-templates-") + QString::number(getuid());
     QDir().mkpath(folder);
     const QString path = folder + QStringLiteral("/%1-%2.fdb").arg(QString::fromLatin1(hash)).arg(demoCandidates);
