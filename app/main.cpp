@@ -5,14 +5,34 @@
 #include "app/Windows.h"
 #include "core/DataModule.h"
 #include "core/Localization.h"
+#include "core/LoginDialog.h"
 #include "core/MainWindow.h"
 #include "core/ProgramFiles.h"
 #include "core/ProgressWindow.h"
 #include "platform/i18n/ApplicationTranslations.h"
+#include "platform/i18n/LanguageManager.h"
+#include "platform/ini/IniFile.h"
 #include "platform/ui/DesktopServices.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/TerminationSignals.h"
 #include "platform/ui/WidgetTexts.h"
+
+namespace {
+
+/// On a server database the operator logs in first, in the language he chose last (the main
+/// window chooses it again when it shows). False: he gave up.
+bool logIn(AppContext context)
+{
+    context.languages.registerFolder(context.appDir, {QStringLiteral("KorvaneBD_PTB.lng"), QStringLiteral("KorvaneBD_EN.lng")});
+    const int lastLanguage =
+        ini::IniFile(context.appDir + QStringLiteral("AP001.INI")).readInteger(QStringLiteral("Idioma"), QStringLiteral("Ultimo"), 0);
+    if (lastLanguage != 0)
+        context.languages.setCurrentLanguage(lastLanguage);
+    LoginDialog login(context);
+    return context.services.runModal(login) == QDialog::Accepted;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -35,6 +55,8 @@ int main(int argc, char** argv)
     DataModule dataModule(AppDir(), &services, &Languages());
     g_dataModule = &dataModule;
     AppContext context{dataModule, services, Languages(), AppDir()};
+    if (dataModule.needsLogin() && !logIn(context))
+        return 0;
     {
         MainWindow mainWindow(context);
         g_mainWindow = &mainWindow;

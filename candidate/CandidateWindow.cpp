@@ -14,6 +14,7 @@
 #include "maintenance/CandidateSearchDialog.h"
 #include "maintenance/CodeListEditor.h"
 #include "merge/DocumentMergeDialog.h"
+#include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/i18n/ApplicationTranslations.h"
 #include "platform/i18n/LanguageManager.h"
@@ -322,6 +323,13 @@ void CandidateWindow::setUpToolBar()
     }
     for (QToolButton* b : sair->parentWidget()->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
         b->setMinimumWidth(83);
+    // Who changed the candidate last, and when (the change log): a line of its own under the
+    // pages, so that it never crowds the buttons.
+    m_lastChangeLabel = new QLabel(contentArea());
+    m_lastChangeLabel->setObjectName(QStringLiteral("lastChangeLabel"));
+    m_lastChangeLabel->setStyleSheet(QStringLiteral("color: palette(dark);"));
+    if (auto* column = qobject_cast<QBoxLayout*>(contentArea()->layout()))
+        column->addWidget(m_lastChangeLabel, 0, Qt::AlignRight);
 }
 
 void CandidateWindow::openLookups()
@@ -655,8 +663,33 @@ void CandidateWindow::updateOwnActions()
         action(QString::fromLatin1(name))->setEnabled(onRecordPages);
 }
 
+void CandidateWindow::showLastChange()
+{
+    // While the record is edited the label keeps telling who changed it last before.
+    if (m_record.isActive() && m_record.state() != db::DataSet::State::Browse)
+        return;
+    QString text;
+    if (m_record.isActive() && !m_record.fieldByName(QStringLiteral("DWCANDIDATO")).isNull()) {
+        try {
+            std::unique_ptr<db::Query> last = m_context.dataModule.newQuery();
+            last->setSql(QStringLiteral("SELECT FIRST 1 SOPERADOR, DTMOMENTO FROM TLOGALTERACAO WHERE DWCANDIDATO = :K ORDER BY DWLOG DESC"));
+            last->paramByName(QStringLiteral("K")).setValue(m_record.fieldByName(QStringLiteral("DWCANDIDATO")).value());
+            last->open();
+            if (!last->eof())
+                text = QCoreApplication::translate("operators", "Última alteração: %1 em %2")
+                           .arg(last->field(0).asString().trimmed(),
+                                last->field(1).asDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")));
+            last->close();
+        } catch (const db::DbError&) {
+            // A database without the change log (not yet updated) tells nothing.
+        }
+    }
+    m_lastChangeLabel->setText(text);
+}
+
 void CandidateWindow::candidateChanged()
 {
+    showLastChange();
     // The data source tells of every re-shown row (entering edit state, a post, a re-read):
     // the selection processes are read again only for another candidate.
     const QVariant key = m_record.isActive() ? m_record.fieldByName(QStringLiteral("DWCANDIDATO")).value() : QVariant();

@@ -7,6 +7,7 @@
 #include <memory>
 
 class CandidateDetailPages;
+class QLabel;
 class QTabWidget;
 class QToolButton;
 namespace Ui {
@@ -97,6 +98,7 @@ private:
     void lowerCaseCompetences();
     void createExtraFieldRows();
     void candidateChanged();
+    void showLastChange();
     bool hasCandidate() const;
     bool isPortuguese() const;
     QString iniPath() const;
@@ -111,6 +113,7 @@ private:
     QAction* m_duplicatesAction = nullptr;
     QAction* m_printCardAction = nullptr;
     QToolButton* m_mergeButton = nullptr;
+    QLabel* m_lastChangeLabel = nullptr;
     QToolButton* m_duplicatesButton = nullptr;
     int m_pageShown = 0;
     QVariant m_selectionCandidate;  // whose selection processes m_selectionProcesses holds

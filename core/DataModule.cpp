@@ -66,13 +66,55 @@ void DataModule::readConnectionSettings()
     connection.setDatabaseName(iniFile.readString(kDataBase, QStringLiteral("PathDataBase"), defaultDatabase));
     iniFile.writeString(kDataBase, QStringLiteral("PathDataBase"), connection.databaseName());
 
-    // The password is a setting: the environment first, then AP001.INI (read, never written).
-    connection.setUserName(QStringLiteral("SYSDBA"));
-    const QByteArray fromEnvironment = qgetenv("KORVANE_DB_PASSWORD");
-    if (!fromEnvironment.isEmpty())
-        connection.setPassword(QString::fromUtf8(fromEnvironment));
-    else
-        connection.setPassword(iniFile.readString(kDataBase, QStringLiteral("Password"), defaultPassword()));
+    // No password is kept in a file: an operator logs in to a server database; the embedded
+    // engine checks none. Unattended programs and tools take a login from the environment.
+    if (iniFile.valueExists(kDataBase, QStringLiteral("Password")))
+        qWarning("AP001.INI: [DataBase] Password is ignored (operators log in; remove the line)");
+    const QByteArray user = qgetenv("KORVANE_DB_USER");
+    const QByteArray password = qgetenv("KORVANE_DB_PASSWORD");
+    m_loginFromEnvironment = !password.isEmpty();
+    connection.setUserName(user.isEmpty() ? QStringLiteral("SYSDBA") : QString::fromUtf8(user));
+    connection.setPassword(password.isEmpty() ? defaultPassword() : QString::fromUtf8(password));
+}
+
+bool DataModule::isServerDatabase() const
+{
+    // "host:/path", "host/port:/path", "inet://host/path"; not "/path", nor a Windows "C:\path".
+    static const QRegularExpression server(QStringLiteral("^(inet\\d?|xnet|wnet)://|^[^/\\\\:]{2,}(/\\w+)?:"));
+    return server.match(connection.databaseName()).hasMatch();
+}
+
+DataModule::Login DataModule::logIn(const QString& user, const QString& password)
+{
+    connection.close();
+    connection.setUserName(user);
+    connection.setPassword(password);
+    for (const QString& role : {QStringLiteral("KORVANE_OPERADOR"), QStringLiteral("KORVANE_CONSULTA")}) {
+        connection.setRole(role);
+        try {
+            connection.open();
+        } catch (const db::DbError& e) {
+            if (e.sqlState() == QLatin1String("28000"))
+                return Login::Refused;
+            throw;
+        }
+        // In Firebird 3 a role asked for but not granted is silently dropped.
+        db::Transaction check(&connection);
+        db::Query query(&connection, &check);
+        query.setSql(QStringLiteral("SELECT TRIM(CURRENT_ROLE) FROM RDB$DATABASE"));
+        query.open();
+        const bool granted = query.field(0).asString() == role;
+        query.close();
+        check.commit();
+        if (granted) {
+            m_readOnly = role == QLatin1String("KORVANE_CONSULTA");
+            m_counterStore = CounterStore::Unknown;
+            return m_readOnly ? Login::ReadOnly : Login::ReadWrite;
+        }
+        connection.close();
+    }
+    connection.setRole(QString());
+    return Login::NoRole;
 }
 
 std::unique_ptr<db::Query> DataModule::newQuery()

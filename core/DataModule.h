@@ -55,8 +55,26 @@ public:
 
     const QString& appDir() const { return m_appDir; }
 
-    /// The password used when [DataBase] Password and KORVANE_DB_PASSWORD are both absent.
+    /// The administrator's password of the embedded engine, which checks none, and of a server
+    /// when KORVANE_DB_PASSWORD does not give one.
     static QString defaultPassword();
+
+    /// Whether the database is reached through a Firebird server ("host:/path"): each operator
+    /// then logs in as a user of the server.
+    bool isServerDatabase() const;
+    /// Whether the operator must log in before the database is used: a server database, without
+    /// a login given by the environment (KORVANE_DB_USER and KORVANE_DB_PASSWORD, for unattended
+    /// programs and tools).
+    bool needsLogin() const { return isServerDatabase() && !m_loginFromEnvironment; }
+
+    enum class Login { ReadWrite, ReadOnly, Refused, NoRole };
+    /// Attaches as the operator, with the program's role he holds (the read-write one is asked
+    /// for first). Refused: the server does not know that name and password; NoRole: the
+    /// operator holds neither of the program's roles (nothing stays attached). Other failures
+    /// (the server out of reach) throw db::DbError.
+    Login logIn(const QString& user, const QString& password);
+    /// Whether the operator logged in may only read.
+    bool isReadOnly() const { return m_readOnly; }
 
 private:
     void readConnectionSettings();
@@ -67,6 +85,8 @@ private:
 
     QString m_appDir;
     MessageService* m_messages;
+    bool m_loginFromEnvironment = false;
+    bool m_readOnly = false;
     const i18n::LanguageManager* m_languages;
     QString text(const char* constant) const;
 

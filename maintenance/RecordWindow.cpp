@@ -15,6 +15,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 
@@ -75,6 +77,29 @@ RecordWindow::RecordWindow(AppContext context, QWidget* parent)
     });
     connect(m_recordSource, &ui::DataSource::stateChanged, this, [this] { updateActions(); });
     connect(m_recordSource, &ui::DataSource::recordChanged, this, [this] { updateActions(); });
+    if (m_context.dataModule.isReadOnly())
+        keepReadOnly();
+}
+
+void RecordWindow::keepReadOnly()
+{
+    // The operator reads every record; typing starts no edit, and the writing actions stay off.
+    // Their keys say why instead of doing nothing (the server would refuse the write anyway).
+    m_recordSource->setAutoEdit(false);
+    for (QAction* a : {m_ui->actAdicionar, m_ui->actApagar, m_ui->actConfirmar}) {
+        m_readOnlyActions.insert(a->objectName());
+        QList<QKeySequence> keys = a->shortcuts();
+        if (const QKeySequence mnemonic = QKeySequence::mnemonic(a->text()); !mnemonic.isEmpty())
+            keys << mnemonic;
+        for (const QKeySequence& key : std::as_const(keys)) {
+            auto* refusal = new QShortcut(key, this);
+            connect(refusal, &QShortcut::activated, this, [this] {
+                m_context.services.showMessage(QCoreApplication::translate(
+                    "operators", "Você entrou como operador de consulta: pode ver todos os registros, mas não gravar."));
+            });
+        }
+    }
+    updateActions();
 }
 
 RecordWindow::~RecordWindow()
@@ -123,9 +148,10 @@ void RecordWindow::setActionVisible(const QString& actionName, bool visible)
 void RecordWindow::updateActions()
 {
     updateOwnActions();
-    for (const QString& name : std::as_const(m_hiddenActions))
-        if (QAction* a = action(name))
-            a->setEnabled(false);
+    for (const QSet<QString>* off : {&m_hiddenActions, &m_readOnlyActions})
+        for (const QString& name : *off)
+            if (QAction* a = action(name))
+                a->setEnabled(false);
 }
 
 void RecordWindow::setSizeable(bool on)

@@ -104,6 +104,8 @@ protected:
     ui::DataSource* m_recordSource;
 
 private:
+    /// A read-only operator's window: no edit starts, the writing actions stay off.
+    void keepReadOnly();
     /// The question before leaving a pending record; true when the record is no longer pending.
     bool askBeforeLeavingEdit(bool withCancel);
     void runFirstShow();
@@ -114,6 +116,7 @@ private:
     QList<QAction*> m_actions;
     QHash<QString, QToolButton*> m_buttons;
     QSet<QString> m_hiddenActions;
+    QSet<QString> m_readOnlyActions;  // the writing actions of a read-only operator
     bool m_shown = false;
     bool m_sizeable = false;
 };

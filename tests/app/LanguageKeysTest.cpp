@@ -21,6 +21,7 @@
 #include "consultations/SelectionProcessConsultationWindow.h"
 #include "consultations/VacancyConsultationWindow.h"
 #include "core/AboutDialog.h"
+#include "core/LoginDialog.h"
 #include "core/MainWindow.h"
 #include "core/ProgressWindow.h"
 #include "duplicates/DuplicateSearchWindow.h"
@@ -77,7 +78,7 @@ const char* const kLanguageFiles[] = {KORVANE_SOURCE_DIR "/lang/Korvane_English.
 /// texts of the platform's building blocks.
 bool isWindowSection(const QString& section)
 {
-    for (const char* other : {"Language", "Constants", "ui", "Platform", "db", "rtf", "mail", "report", "filter", "codes"})
+    for (const char* other : {"Language", "Constants", "ui", "Platform", "db", "rtf", "mail", "report", "filter", "codes", "operators"})
         if (section.compare(QLatin1String(other), Qt::CaseInsensitive) == 0)
             return false;
     return true;
@@ -191,6 +192,7 @@ const WindowCase kWindows[] = {
     {"TFrmAP001_014", consultation<CvConsultationWindow>},
     {"TFrmAP001_016", consultation<EvaluationConsultationWindow>},
     {"TFrmAP001_017", consultation<CvCleanupWindow>},
+    {"TfrmLogin", plain<LoginDialog>},
     // Portuguese only: it has no section, and needs none.
     {"fMenu",
      [](AppContext c) -> std::unique_ptr<QWidget> {
@@ -277,7 +279,9 @@ TEST_P(WindowKeys, EveryKeyOfTheWindowsSectionShowsItsText)
         }
         EXPECT_FALSE(section->second.isEmpty());
     } else {
-        EXPECT_STREQ(window.formKey, "fMenu") << "only the mail link window has no section";
+        // The mail link has none; the login came after the first version's file.
+        const bool firstVersion = QString::fromUtf8(languageFile).contains(QLatin1String("1.0"));
+        EXPECT_TRUE(formKey == QLatin1String("fMenu") || (firstVersion && formKey == QLatin1String("TfrmLogin"))) << window.formKey;
     }
     EXPECT_EQ(failures, QStringList());
     w->close();

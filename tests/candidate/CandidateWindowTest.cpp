@@ -13,6 +13,7 @@
 #include "platform/ui/PathControls.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 
+#include <QDate>
 #include <QScreen>
 #include <QTableView>
 #include <QScrollBar>
@@ -140,6 +141,25 @@ TEST_F(CandidateWindowTest, AddTypeAndConfirmCommitsTheCandidateWithItsDynamicRo
     EXPECT_EQ(committed(QStringLiteral("select MCOMPETENCIA from TCANDIDATO where DWCANDIDATO = %1").arg(next)).toString(), str("java, sql, ágil"));
     EXPECT_EQ(committed(QStringLiteral("select count(*) from TCANDIDATOINFDIN where DWCANDIDATO = %1").arg(next)).toInt(), 5);
     EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// The window tells who changed the candidate last and when, from the change log its triggers
+// write; a change confirmed here is the newest.
+TEST_F(CandidateWindowTest, TheLastChangeOfTheCandidateIsShownWithItsOperator)
+{
+    database.exec(QStringLiteral("delete from TLOGALTERACAO"));
+    database.exec(QStringLiteral("insert into TLOGALTERACAO (DWLOG, DTMOMENTO, SOPERADOR, STABELA, SOPERACAO, DWCANDIDATO) "
+                                 "values (-1, '2026-12-01 10:42:00', 'ANA', 'TCANDIDATO', 'U', 3)"));
+    showCandidate(3);
+    auto* label = ctl<QLabel>("lastChangeLabel");
+    EXPECT_EQ(label->text(), str("Última alteração: ANA em 01/12/2026 10:42"));
+    type("EdCidade", QStringLiteral("Pelotas"));
+    press(Qt::Key_F6);  // Confirmar
+    EXPECT_EQ(ds().state(), State::Browse);
+    EXPECT_TRUE(label->text().startsWith(str("Última alteração: SYSDBA em ") + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"))))
+        << label->text().toStdString();
+    showCandidate(4);  // a window of its own
+    EXPECT_FALSE(ctl<QLabel>("lastChangeLabel")->text().contains(QStringLiteral("ANA")));
 }
 
 TEST_F(CandidateWindowTest, CancelAfterAddLeavesNoCandidateAndTheNumberTaken)

@@ -190,3 +190,21 @@ TEST_F(DataModuleTest, LanguageScriptFollowsTheLanguage)
     EXPECT_EQ(grade(), QStringLiteral("Elementary school"));
     EXPECT_TRUE(messages.shown.isEmpty());
 }
+
+// A database name reaches a server when it names a host (with a port or not); a file path of
+// either system opens the file with the embedded engine, which asks nobody to log in.
+TEST(DataModuleNamesTest, AServerDatabaseIsTheOneWhoseNameHasAHost)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"/srv/korvane/korvane.fdb", false}, {"korvane.fdb", false},           {"C:\\Korvane\\ApBanco.gdb", false},
+        {"localhost:/srv/korvane.fdb", true}, {"servidor/3051:/dados/k.fdb", true}, {"inet://servidor/dados/k.fdb", true},
+        {"192.168.0.10:korvane", true}};
+    for (const auto& [databaseName, server] : cases) {
+        QTemporaryDir dir;
+        const QString appDir = dir.path() + QLatin1Char('/');
+        testing_support::writeProgramIni(appDir, QString::fromUtf8(databaseName));
+        DataModule module(appDir, nullptr);
+        EXPECT_EQ(module.isServerDatabase(), server) << databaseName;
+        EXPECT_EQ(module.needsLogin(), server) << databaseName;
+    }
+}

@@ -41,13 +41,15 @@ protected:
         password = server.password();
         name = server.databaseName(prepared.path());
         writeProgramIni(appDir, name);
-        writeFile(appDir + QStringLiteral("AP001.INI"), readFile(appDir + QStringLiteral("AP001.INI")) + "Password=" + password.toUtf8() + "\n");
         ASSERT_TRUE(dovecot.start()) << dovecot.error().toStdString();
         writeFile(appDir + QStringLiteral("KRVLink.ini"),
                   QStringLiteral("[Pop3]\nServerName=127.0.0.1\nServerPort=%1\nServerUser=seu_login\n").arg(dovecot.port()).toUtf8());
         previousFolder = QDir::currentPath();
         QDir::setCurrent(dir.path());
+        // An unattended link takes its login from the environment.
+        qputenv("KORVANE_DB_PASSWORD", password.toUtf8());
         dataModule = std::make_unique<DataModule>(appDir, &services);
+        qunsetenv("KORVANE_DB_PASSWORD");
         window = std::make_unique<MailLinkWindow>(AppContext{*dataModule, services, languages, appDir}, QStringList{QStringLiteral("korvane")});
     }
     void TearDown() override

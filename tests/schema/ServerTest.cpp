@@ -264,3 +264,36 @@ TEST_F(OperatorsTest, TheToolAddsListsChangesAndRemovesOperators)
     tool({QStringLiteral("remove"), QStringLiteral("dora")});
     EXPECT_EQ(tool({QStringLiteral("list")}), QString());
 }
+
+// The program's data module logs an operator in with the role he holds, and says why it cannot.
+TEST_F(OperatorsTest, TheDataModuleLogsOperatorsInWithTheirRole)
+{
+    auto administrator = operatorConnection();
+    schema::addOperator(*administrator, QStringLiteral("ana"), QStringLiteral("ana-123"), schema::OperatorRole::ReadWrite);
+    schema::addOperator(*administrator, QStringLiteral("bia"), QStringLiteral("bia-456"), schema::OperatorRole::ReadOnly);
+    execute(*administrator, QStringLiteral("CREATE USER EVA PASSWORD 'eva-000'"));  // a server user who is no operator
+    administrator->close();
+
+    QTemporaryDir programFolder;
+    const QString appDir = programFolder.path() + QLatin1Char('/');
+    writeProgramIni(appDir, name);
+    DataModule desk(appDir, nullptr);
+    EXPECT_TRUE(desk.isServerDatabase());
+    EXPECT_TRUE(desk.needsLogin());
+    using Login = DataModule::Login;
+    EXPECT_EQ(desk.logIn(QStringLiteral("ana"), QStringLiteral("wrong")), Login::Refused);
+    EXPECT_EQ(desk.logIn(QStringLiteral("eva"), QStringLiteral("eva-000")), Login::NoRole);
+    EXPECT_FALSE(desk.connection.isOpen());
+    EXPECT_EQ(desk.logIn(QStringLiteral("bia"), QStringLiteral("bia-456")), Login::ReadOnly);
+    EXPECT_TRUE(desk.isReadOnly());
+    EXPECT_EQ(desk.logIn(QStringLiteral("ana"), QStringLiteral("ana-123")), Login::ReadWrite);
+    EXPECT_FALSE(desk.isReadOnly());
+    // Logged in, the desk works: a number from the counters, a row written and logged as Ana's.
+    const int key = desk.nextCounter(QStringLiteral("TEMPRESA"));
+    auto query = desk.newQuery();
+    query->setSql(QStringLiteral("insert into TEMPRESA (DWEMPRESA, SNOMEFANTASIA) values (%1, 'LOJA')").arg(key));
+    query->execSql();
+    desk.transaction.commit();
+    auto check = operatorConnection();
+    EXPECT_EQ(rows(*check, QStringLiteral("select SOPERADOR from TLOGALTERACAO where STABELA = 'TEMPRESA'")), QStringList{QStringLiteral("ANA")});
+}
