@@ -507,9 +507,31 @@ bool CandidateWindow::hasPendingEdit() const
            || m_evaluations.isEditing() || m_preTests.isEditing();
 }
 
+std::optional<CandidateWindow::LoggedChange> CandidateWindow::lastLoggedChange()
+{
+    std::optional<LoggedChange> change;
+    if (!m_record.isActive() || m_record.fieldByName(QStringLiteral("DWCANDIDATO")).isNull())
+        return change;
+    try {
+        std::unique_ptr<db::Query> last = m_context.dataModule.newQuery();
+        last->setSql(QStringLiteral("SELECT FIRST 1 SOPERADOR, DTMOMENTO FROM TLOGALTERACAO WHERE DWCANDIDATO = :K ORDER BY DWLOG DESC"));
+        last->paramByName(QStringLiteral("K")).setValue(m_record.fieldByName(QStringLiteral("DWCANDIDATO")).value());
+        last->open();
+        if (!last->eof())
+            change = LoggedChange{last->field(0).asString().trimmed(), last->field(1).asDateTime()};
+        last->close();
+    } catch (const db::DbError&) {
+        // A database without the change log (not yet updated) tells nothing.
+    }
+    return change;
+}
+
 void CandidateWindow::saveRecord()
 {
+    const bool candidateRowWritten = m_record.isEditing();
     RecordWindow::saveRecord();
+    if (candidateRowWritten)
+        showLastChange();
     postIfEditing(m_schooling);
     postIfEditing(m_employment);
     postIfEditing(m_desiredFunctions);
@@ -668,28 +690,23 @@ void CandidateWindow::showLastChange()
     // While the record is edited the label keeps telling who changed it last before.
     if (m_record.isActive() && m_record.state() != db::DataSet::State::Browse)
         return;
-    QString text;
-    if (m_record.isActive() && !m_record.fieldByName(QStringLiteral("DWCANDIDATO")).isNull()) {
-        try {
-            std::unique_ptr<db::Query> last = m_context.dataModule.newQuery();
-            last->setSql(QStringLiteral("SELECT FIRST 1 SOPERADOR, DTMOMENTO FROM TLOGALTERACAO WHERE DWCANDIDATO = :K ORDER BY DWLOG DESC"));
-            last->paramByName(QStringLiteral("K")).setValue(m_record.fieldByName(QStringLiteral("DWCANDIDATO")).value());
-            last->open();
-            if (!last->eof())
-                text = QCoreApplication::translate("operators", "Última alteração: %1 em %2")
-                           .arg(last->field(0).asString().trimmed(),
-                                last->field(1).asDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")));
-            last->close();
-        } catch (const db::DbError&) {
-            // A database without the change log (not yet updated) tells nothing.
-        }
-    }
-    m_lastChangeLabel->setText(text);
+    const std::optional<LoggedChange> last = lastLoggedChange();
+    m_lastChangeLabel->setText(last ? QCoreApplication::translate("operators", "Última alteração: %1 em %2")
+                                          .arg(last->operatorName, last->when.toString(QStringLiteral("dd/MM/yyyy hh:mm")))
+                                    : QString());
 }
 
 void CandidateWindow::candidateChanged()
 {
-    showLastChange();
+    // The last change is read when a candidate is shown and after a save, not each time the
+    // data source tells of the row (entering edit, too).
+    if (m_record.state() == db::DataSet::State::Browse) {
+        const QVariant shown = m_record.isActive() ? m_record.fieldByName(QStringLiteral("DWCANDIDATO")).value() : QVariant();
+        if (shown != m_changesShownFor) {
+            m_changesShownFor = shown;
+            showLastChange();
+        }
+    }
     // The data source tells of every re-shown row (entering edit state, a post, a re-read):
     // the selection processes are read again only for another candidate.
     const QVariant key = m_record.isActive() ? m_record.fieldByName(QStringLiteral("DWCANDIDATO")).value() : QVariant();

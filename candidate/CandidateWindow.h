@@ -4,7 +4,10 @@
 #include "platform/db/MemTable.h"
 #include "platform/db/Table.h"
 
+#include <QDateTime>
+
 #include <memory>
+#include <optional>
 
 class CandidateDetailPages;
 class QLabel;
@@ -98,6 +101,12 @@ private:
     void lowerCaseCompetences();
     void createExtraFieldRows();
     void candidateChanged();
+    /// The newest row of the change log about the candidate shown (any of his records).
+    struct LoggedChange {
+        QString operatorName;
+        QDateTime when;
+    };
+    std::optional<LoggedChange> lastLoggedChange();
     void showLastChange();
     bool hasCandidate() const;
     bool isPortuguese() const;
@@ -114,6 +123,7 @@ private:
     QAction* m_printCardAction = nullptr;
     QToolButton* m_mergeButton = nullptr;
     QLabel* m_lastChangeLabel = nullptr;
+    QVariant m_changesShownFor;  // the candidate whose last change is shown
     QToolButton* m_duplicatesButton = nullptr;
     int m_pageShown = 0;
     QVariant m_selectionCandidate;  // whose selection processes m_selectionProcesses holds

@@ -53,6 +53,7 @@
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QToolBar>
@@ -311,9 +312,12 @@ std::map<QString, QString> shownTexts(QWidget& window)
         if (widget ? widget->isVisibleTo(&window) : action && action->isVisible() && std::any_of(places.begin(), places.end(), seen))
             objects << o;
     }
+    QHash<QString, int> seen;
     for (QObject* o : objects) {
-        // "languageKey.property@n": the language file's name of the text, and which object it is.
-        const QString where = i18n::languageKey(o) + QStringLiteral("@") + QString::number(objects.indexOf(o));
+        // "languageKey@n.property": the language file's name of the text, and which of the objects
+        // of that name (or of that class, unnamed) it is, counted the same way in both languages.
+        const QString name = i18n::languageKey(o).isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : i18n::languageKey(o);
+        const QString where = name + QStringLiteral("@") + QString::number(seen[name]++);
         for (const char* property : properties) {
             const std::optional<QString> text = i18n::translatableText(o, QString::fromLatin1(property));
             if (text && !text->trimmed().isEmpty())
@@ -344,7 +348,7 @@ bool sameInBothLanguages(QString text)
     bool letters = false;
     for (const QChar c : text)
         letters = letters || c.isLetter();
-    return !letters || alike.contains(text.trimmed());
+    return !letters || text.trimmed().size() == 1 || alike.contains(text.trimmed());  // a single letter: "M", "F"
 }
 
 } // namespace
