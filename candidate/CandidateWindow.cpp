@@ -109,7 +109,8 @@ QString pictureFilter()
     QStringList patterns;
     for (const QByteArray& format : QImageReader::supportedImageFormats())
         patterns << QStringLiteral("*.") + QString::fromLatin1(format);
-    return QStringLiteral("Imagens (%1);;Todos os Arquivos (*)").arg(patterns.join(QLatin1Char(' ')));
+    return fileKindText("Imagens") + QStringLiteral(" (%1);;").arg(patterns.join(QLatin1Char(' '))) + fileKindText("Todos os Arquivos") +
+           QStringLiteral(" (*)");
 }
 
 } // namespace
@@ -786,8 +787,7 @@ void CandidateWindow::chooseCvFile()
     if (!hasCandidate())
         return;
     const QString path = m_context.services.chooseOpenFile(
-        this, QStringLiteral("Localizar Arquivo"), QString(),
-        QStringLiteral("Documentos do Word (*.doc);;Arquivos Texto (*.txt);;Todos os Arquivos (*)"));
+        this, chooseFileTitle(), QString(), documentFilter());
     if (path.isEmpty())
         return;
     m_record.edit();

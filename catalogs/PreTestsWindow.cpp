@@ -1,5 +1,6 @@
 #include "catalogs/PreTestsWindow.h"
 
+#include "core/Localization.h"
 #include "maintenance/CatalogSearchDialogs.h"
 #include "platform/ui/DataControls.h"
 #include "platform/ui/Services.h"
@@ -46,9 +47,7 @@ PreTestsWindow::PreTestsWindow(AppContext context, QWidget* parent) : CatalogWin
 void PreTestsWindow::chooseDocumentFile()
 {
     const QString file = m_context.services.chooseOpenFile(
-        this, QStringLiteral("Localizar Arquivo"), QString(),
-        QStringLiteral("Documentos (*.doc *.docx *.odt *.rtf *.pdf *.txt);;Documentos do Word (*.doc *.docx);;"
-                       "Arquivos Texto (*.txt);;Todos os Arquivos (*)"));
+        this, chooseFileTitle(), QString(), documentFilter());
     if (file.isEmpty())
         return;
     m_record.edit();  // an empty table starts a new record instead

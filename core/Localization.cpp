@@ -2,6 +2,8 @@
 
 #include "platform/i18n/LanguageManager.h"
 
+#include <QCoreApplication>
+
 const QHash<QString, QString>& baseConstants()
 {
     // Column captions (TXTCANDNOME, TXTCANDSITU, TXTVAGAABEM, ...) name result columns of the
@@ -221,6 +223,17 @@ i18n::LanguageManager& Languages()
 {
     static i18n::LanguageManager manager(kBaseLanguage, baseConstants());
     return manager;
+}
+
+QString fileKindText(const char* portuguese) { return QCoreApplication::translate("files", portuguese); }
+
+QString chooseFileTitle() { return fileKindText("Localizar Arquivo"); }
+
+QString documentFilter()
+{
+    return fileKindText("Documentos") + QStringLiteral(" (*.doc *.docx *.odt *.rtf *.pdf *.txt);;") + fileKindText("Documentos do Word") +
+           QStringLiteral(" (*.doc *.docx);;") + fileKindText("Arquivos Texto") + QStringLiteral(" (*.txt);;") +
+           fileKindText("Todos os Arquivos") + QStringLiteral(" (*)");
 }
 
 QString ConstantText(const QString& name) { return Languages().constant(name); }

@@ -17,6 +17,14 @@ const QHash<QString, QString>& baseConstants();
 /// operator may see), keyed by context + "|" + English text.
 QHash<QString, QString> basePlatformTexts();
 
+/// The file choosers' own texts in the interface's language (the "[files]" section of a language
+/// file, keyed by the Portuguese text): a kind of file ("Imagens", "Todos os Arquivos"), the title
+/// of a chooser that picks a file to open, and the filter of documents (every kind of document
+/// first, then Word and plain text ones, then any file).
+QString fileKindText(const char* portuguese);
+QString chooseFileTitle();
+QString documentFilter();
+
 /// The program's language manager, shared by every window.
 i18n::LanguageManager& Languages();
 
