@@ -48,23 +48,23 @@ void setWriteMode(const QString& database, const QString& user, const QString& p
 
 namespace schema {
 
-QString schemaScript()
+namespace {
+
+/// A script built into the program; empty when missing.
+QString builtInScript(const QString& name)
 {
     initSchemaResources();
-    QFile f(QStringLiteral(":/schema/korvane.sql"));
+    QFile f(QStringLiteral(":/schema/") + name);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll());
 }
 
-QString accessScript()
-{
-    initSchemaResources();
-    QFile f(QStringLiteral(":/schema/access.sql"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll());
-}
+} // namespace
+
+QString schemaScript() { return builtInScript(QStringLiteral("korvane.sql")); }
+
+QString accessScript() { return builtInScript(QStringLiteral("access.sql")); }
 
 void runUpdateScript(db::Connection& connection, const QString& script)
 {
