@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using testing_support::TestDatabase;
 
 namespace {
@@ -393,6 +395,41 @@ QStringList indexesOf(TestDatabase& database)
 
 } // namespace
 
+namespace {
+
+/// What two runs of an update script left: the program's messages, and its update log (empty when
+/// no statement failed).
+struct UpdateRuns {
+    QStringList shown;
+    QString log;
+};
+
+/// Runs a shipped update script twice on the database as "Atualizar Estrutura BD" runs it (listed
+/// in KorvaneConvBD.INI beside the program each time); `afterRun` looks at the database after each.
+UpdateRuns runUpdateTwice(TestDatabase& database, const QString& script, const std::function<void(int)>& afterRun = {})
+{
+    QTemporaryDir dir;
+    const QString appDir = dir.path() + QLatin1Char('/');
+    testing_support::writeProgramIni(appDir, database.path());
+    QFile::copy(QStringLiteral(KORVANE_SOURCE_DIR "/schema/updates/") + script, appDir + script);
+    const QString previousFolder = QDir::currentPath();
+    QDir::setCurrent(dir.path());  // where the update log goes
+    testing_support::RecordingMessages messages;
+    {
+        DataModule dataModule(appDir, &messages);
+        for (int run = 0; run < 2; ++run) {
+            testing_support::writeFile(appDir + QStringLiteral("KorvaneConvBD.INI"), "[Database]\nArqConv1=" + script.toUtf8() + "\n");
+            dataModule.runUpdateScripts();
+            if (afterRun)
+                afterRun(run);
+        }
+    }
+    QDir::setCurrent(previousFolder);
+    return {messages.shown, QString::fromUtf8(testing_support::readFile(dir.path() + QStringLiteral("/Korvane_updateBD.log")))};
+}
+
+} // namespace
+
 /// A database prepared by an earlier version gets the indexes of the searches through the update
 /// script that comes with the program, run as "Atualizar Estrutura BD" runs it; the script also
 /// runs, changing nothing, on a database that has them.
@@ -404,24 +441,10 @@ TEST(SchemaUpdateTest, TheIndexUpdateGivesAnOlderDatabaseTheIndexesOfANewOne)
         database.exec(QStringLiteral("drop index ") + QString::fromLatin1(index));
     ASSERT_NE(indexesOf(database), fresh);
 
-    QTemporaryDir dir;
-    const QString appDir = dir.path() + QLatin1Char('/');
-    testing_support::writeProgramIni(appDir, database.path());
-    QFile::copy(QStringLiteral(KORVANE_SOURCE_DIR "/schema/updates/KorvaneConv001.sql"), appDir + QStringLiteral("KorvaneConv001.sql"));
-    const QString previousFolder = QDir::currentPath();
-    QDir::setCurrent(dir.path());  // where the update log goes
-    testing_support::RecordingMessages messages;
-    {
-        DataModule dataModule(appDir, &messages);
-        for (int run = 0; run < 2; ++run) {
-            testing_support::writeFile(appDir + QStringLiteral("KorvaneConvBD.INI"), "[Database]\nArqConv1=KorvaneConv001.sql\n");
-            dataModule.runUpdateScripts();
-            EXPECT_EQ(indexesOf(database), fresh) << "run " << run;
-        }
-    }
-    QDir::setCurrent(previousFolder);
-    EXPECT_EQ(messages.shown, QStringList(2, QStringLiteral("Script de atualização do BD executado com sucesso !")));
-    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/Korvane_updateBD.log")));
+    const UpdateRuns runs = runUpdateTwice(database, QStringLiteral("KorvaneConv001.sql"),
+                                           [&](int run) { EXPECT_EQ(indexesOf(database), fresh) << "run " << run; });
+    EXPECT_EQ(runs.shown, QStringList(2, QStringLiteral("Script de atualização do BD executado com sucesso !")));
+    EXPECT_TRUE(runs.log.isEmpty()) << runs.log.toStdString();
 }
 
 /// A database prepared before operators had rights gets the two roles, their rights and the change
@@ -439,24 +462,9 @@ TEST(SchemaUpdateTest, TheAccessUpdateGivesAnOlderDatabaseTheRolesAndTheLog)
     const auto count = [&](const char* sql) { return database.scalar(QString::fromLatin1(sql)).toInt(); };
     ASSERT_EQ(count("select count(*) from RDB$ROLES where RDB$ROLE_NAME starting with 'KORVANE_'"), 0);
 
-    QTemporaryDir dir;
-    const QString appDir = dir.path() + QLatin1Char('/');
-    testing_support::writeProgramIni(appDir, database.path());
-    QFile::copy(QStringLiteral(KORVANE_SOURCE_DIR "/schema/updates/KorvaneConv003.sql"), appDir + QStringLiteral("KorvaneConv003.sql"));
-    const QString previousFolder = QDir::currentPath();
-    QDir::setCurrent(dir.path());  // where the update log goes
-    testing_support::RecordingMessages messages;
-    {
-        DataModule dataModule(appDir, &messages);
-        for (int run = 0; run < 2; ++run) {
-            testing_support::writeFile(appDir + QStringLiteral("KorvaneConvBD.INI"), "[Database]\nArqConv1=KorvaneConv003.sql\n");
-            dataModule.runUpdateScripts();
-        }
-    }
-    QDir::setCurrent(previousFolder);
-    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/Korvane_updateBD.log")))
-        << testing_support::readFile(dir.path() + QStringLiteral("/Korvane_updateBD.log")).toStdString();
-    EXPECT_EQ(messages.shown, QStringList(2, QStringLiteral("Script de atualização do BD executado com sucesso !")));
+    const UpdateRuns runs = runUpdateTwice(database, QStringLiteral("KorvaneConv003.sql"));
+    EXPECT_TRUE(runs.log.isEmpty()) << runs.log.toStdString();
+    EXPECT_EQ(runs.shown, QStringList(2, QStringLiteral("Script de atualização do BD executado com sucesso !")));
     EXPECT_EQ(count("select count(*) from RDB$ROLES where RDB$ROLE_NAME starting with 'KORVANE_'"), 2);
     EXPECT_EQ(count("select count(*) from RDB$TRIGGERS where trim(RDB$TRIGGER_NAME) like '%\\_LOG' escape '\\'"), 9);
     EXPECT_GT(count("select count(*) from RDB$USER_PRIVILEGES where RDB$USER = 'KORVANE_CONSULTA' and RDB$PRIVILEGE = 'S'"), 20);
