@@ -21,6 +21,7 @@
 namespace db {
 
 class Connection;
+class ConcurrentChangeError;
 namespace detail {
 class RowStore;
 class Statement;
@@ -92,6 +93,22 @@ public:
     const QString& refreshSql() const { return m_refreshSql; }
     /// Re-read each posted row through the refresh statement (for values the database sets).
     void setRefreshAfterPost(bool on) { m_refreshAfterPost = on; }
+
+    /// When on, a row is locked in the written table and compared with the row as read before a
+    /// post changes it or a delete removes it: when another transaction has changed a column the
+    /// modify statement writes (any column of the table, for a delete) or removed the row since,
+    /// ConcurrentChangeError is thrown and nothing is written. The lock stays until the
+    /// transaction ends (a lock held by another transaction waits as its lock timeout says).
+    /// Needs a key whose columns all come from the written table; without one nothing is checked.
+    void setDetectConcurrentChanges(bool on) { m_detectConcurrentChanges = on; }
+    bool detectsConcurrentChanges() const { return m_detectConcurrentChanges; }
+    /// After a ConcurrentChangeError of this row's edit: takes the database's values as the
+    /// ones read, so that posting again writes the edit over the other's change. The edit
+    /// itself is kept.
+    void acceptConcurrentChange(const ConcurrentChangeError& change);
+    /// After a ConcurrentChangeError: drops the edit, if any, and shows the database's values in
+    /// the current row (a deleted row is removed).
+    void takeConcurrentChange(const ConcurrentChangeError& change);
 
     /// When off, ":name" in the select text goes to the server as written (PSQL variables).
     void setParamCheck(bool on);
@@ -348,6 +365,12 @@ private:
 
     int findBookmark(Bookmark b);
     void refreshCurrentRow();
+    // ---- concurrent changes (DataSetConcurrency.cpp)
+    /// Locks the current row in `table` and throws ConcurrentChangeError when it is no longer
+    /// the row read (m_old); `written` names the fields compared (all of the table when empty).
+    void checkRowUnchanged(const QString& table, const QStringList& written);
+    void checkBeforeModify();
+    void checkBeforeDelete();
     void learnRequiredFields();
     void checkMasterAllowsChanges() const;
     void masterStateChanged();
@@ -372,6 +395,7 @@ private:
     QStringList m_selectSql;
     QString m_insertSql, m_modifySql, m_deleteSql, m_refreshSql;
     bool m_refreshAfterPost = false;
+    bool m_detectConcurrentChanges = false;
     bool m_paramCheck = true;
     Params m_params;
     std::vector<int> m_selectMarkers;

@@ -143,10 +143,12 @@ void DataSet::post()
     fire(beforePost);
     checkRequired();
     const bool inserted = m_state == State::Insert;
-    if (inserted)
+    if (inserted) {
         applyInsert();
-    else
+    } else {
+        checkBeforeModify();
         applyModify();
+    }
     const Bookmark id = m_rows[size_t(m_current)].id;
     if (!inserted && !m_allFetched && !keyColumns().empty()) {
         // The select may still deliver the row, as it was or as it is now.
@@ -224,6 +226,7 @@ void DataSet::deleteRecord()
     m_oldExact = rowExactValues(m_current);
     m_editExact = m_oldExact;
     try {
+        checkBeforeDelete();
         applyDelete();
     } catch (...) {
         m_old.clear();

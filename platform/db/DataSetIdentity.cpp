@@ -31,13 +31,6 @@ void appendPart(QByteArray& out, char tag, const QByteArray& bytes)
     out.append(bytes);
 }
 
-QString quotedName(const QString& name)
-{
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- the key

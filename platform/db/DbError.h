@@ -22,6 +22,7 @@ public:
         RowNotFound,     // a modify or delete touched no row
         ValueTooLong,    // a value does not fit where it goes
         MasterInserting, // a detail cannot change while its master's new row is unsaved
+        ChangedMeanwhile,// another transaction changed or deleted the row since it was read
     };
 
     explicit DbError(const QString& message, long gdsCode = 0, QString sqlState = {});

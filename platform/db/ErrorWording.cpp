@@ -14,7 +14,7 @@ namespace {
 // The server's primary error codes (Firebird's gds codes).
 constexpr long kUniqueKey = 335544665, kDuplicateInIndex = 335544349;
 constexpr long kForeignKey = 335544466;
-constexpr long kLockConflict = 335544345, kDeadlock = 335544336, kUpdateConflict = 335544451, kConcurrentTransaction = 335544878;
+constexpr long kLockConflict = 335544345, kLockTimeout = 335544510, kDeadlock = 335544336, kUpdateConflict = 335544451, kConcurrentTransaction = 335544878;
 constexpr long kArithmetic = 335544321, kStringTruncation = 335544914, kNumericOutOfRange = 335544779;
 constexpr long kConversion = 335544334;
 constexpr long kNotValid = 335544347;
@@ -54,7 +54,7 @@ QString operatorWording(const DbError& error)
         return dbText("The value chosen no longer exists where it comes from (another operator may have deleted it). "
                       "Choose another and save again.");
     }
-    if (code == kLockConflict || code == kDeadlock || code == kUpdateConflict || code == kConcurrentTransaction)
+    if (code == kLockConflict || code == kLockTimeout || code == kDeadlock || code == kUpdateConflict || code == kConcurrentTransaction)
         return dbText("Another operator is changing this same record right now. Wait a moment and save again; "
                       "your changes are still on the screen.");
     // The arithmetic error's first line names overflow and truncation alike; its second says which.
@@ -69,7 +69,7 @@ QString operatorWording(const DbError& error)
     }
     if (code == kNotValid && text.contains(QLatin1String("*** null ***"))) {
         // validation error for column "TABLE"."COLUMN", value "*** null ***"
-        static const QRegularExpression column(QStringLiteral("column \"?[^\".,]*\"?\.\"?([^\".,]*)\"?"));
+        static const QRegularExpression column(QStringLiteral("column \"?[^\".,]*\"?\\.\"?([^\".,]*)\"?"));
         const QRegularExpressionMatch m = column.match(text);
         if (m.hasMatch())
             return dbText("The field %1 must be filled in.").arg(m.captured(1));

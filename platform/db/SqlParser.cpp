@@ -146,4 +146,11 @@ QString withoutTrailingOrderBy(const QString& sql)
     return orderAt < 0 ? sql : sql.left(orderAt);
 }
 
+QString quotedName(const QString& name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
 } // namespace db

@@ -21,4 +21,7 @@ ParsedSql parseNamedParams(const QString& sql);
 /// follows it (ROWS, FOR UPDATE): the same rows in any order. The whole text when it has none.
 QString withoutTrailingOrderBy(const QString& sql);
 
+/// A column or table name as a quoted identifier, safe in any statement text.
+QString quotedName(const QString& name);
+
 } // namespace db

@@ -45,9 +45,30 @@ void Transaction::start()
         throw DbError(dbText("Transaction has no connection"));
     IAttachment* att = m_connection->attachment();
     fb::Status st;
+    IXpbBuilder* tpb = nullptr;
     try {
-        m_handle = att->startTransaction(&st, 0, nullptr);
+        if (m_isolation == Isolation::Snapshot && m_lockTimeout == 0) {
+            m_handle = att->startTransaction(&st, 0, nullptr);
+            return;
+        }
+        tpb = fb::util()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
+        tpb->insertTag(&st, isc_tpb_write);
+        if (m_isolation == Isolation::ReadCommitted) {
+            // The committed version of a record is read even while another transaction changes
+            // it (record_version): reading never waits.
+            tpb->insertTag(&st, isc_tpb_read_committed);
+            tpb->insertTag(&st, isc_tpb_rec_version);
+        } else {
+            tpb->insertTag(&st, isc_tpb_concurrency);
+        }
+        tpb->insertTag(&st, isc_tpb_wait);
+        if (m_lockTimeout > 0)
+            tpb->insertInt(&st, isc_tpb_lock_timeout, m_lockTimeout);
+        m_handle = att->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+        tpb->dispose();
     } catch (const FbException& e) {
+        if (tpb)
+            tpb->dispose();
         fb::rethrow(e);
     }
 }

@@ -19,7 +19,10 @@ protected:
     ~TransactionUser() = default;
 };
 
-/// A transaction on one connection, with the server's default isolation (concurrency, wait).
+/// A transaction on one connection. By default it has the server's default isolation (a
+/// snapshot of the database as it was when the transaction started, waiting as long as it takes
+/// for a record another transaction holds); setIsolation() and setLockTimeout() choose otherwise
+/// for the transactions started after.
 ///
 /// commitRetaining() and rollbackRetaining() make the work permanent or undo it while the
 /// transaction and every cursor open in it stay usable. commit() and rollback() end it and
@@ -29,6 +32,10 @@ protected:
 class Transaction final {
 public:
     enum class EndAction { Commit, Rollback };
+    enum class Isolation {
+        Snapshot,       // sees the database as it was when the transaction started
+        ReadCommitted,  // each statement sees what other transactions have committed by then
+    };
 
     explicit Transaction(Connection* connection = nullptr);
     ~Transaction();
@@ -57,6 +64,13 @@ public:
     /// open in it closes.
     void setCommitWhenLastUserCloses(bool on) { m_commitWhenIdle = on; }
 
+    void setIsolation(Isolation isolation) { m_isolation = isolation; }
+    Isolation isolation() const { return m_isolation; }
+    /// How long a statement waits for a record another transaction holds before it fails with
+    /// a lock error (seconds; 0 waits as long as it takes).
+    void setLockTimeout(int seconds) { m_lockTimeout = seconds; }
+    int lockTimeout() const { return m_lockTimeout; }
+
     Firebird::ITransaction* handle();
 
     void addUser(TransactionUser* u);
@@ -73,6 +87,8 @@ private:
     EndAction m_defaultAction = EndAction::Rollback;
     bool m_commitWhenIdle = false;
     bool m_ending = false;
+    Isolation m_isolation = Isolation::Snapshot;
+    int m_lockTimeout = 0;
     std::vector<TransactionUser*> m_users;
 };
 
