@@ -1,9 +1,12 @@
 #include "candidate/CandidateWindow.h"
 
+#include "core/ChangeLog.h"
+
 #include "ui_CandidateWindow.h"
 
 #include "candidate/CandidateCardReport.h"
 #include "candidate/CandidateDetailPages.h"
+#include "core/ChangeLog.h"
 #include "core/DataModule.h"
 #include "core/Localization.h"
 #include "core/ProgramFiles.h"
@@ -508,25 +511,6 @@ bool CandidateWindow::hasPendingEdit() const
            || m_evaluations.isEditing() || m_preTests.isEditing();
 }
 
-std::optional<CandidateWindow::LoggedChange> CandidateWindow::lastLoggedChange()
-{
-    std::optional<LoggedChange> change;
-    if (!m_record.isActive() || m_record.fieldByName(QStringLiteral("DWCANDIDATO")).isNull())
-        return change;
-    try {
-        std::unique_ptr<db::Query> last = m_context.dataModule.newQuery();
-        last->setSql(QStringLiteral("SELECT FIRST 1 SOPERADOR, DTMOMENTO FROM TLOGALTERACAO WHERE DWCANDIDATO = :K ORDER BY DWLOG DESC"));
-        last->paramByName(QStringLiteral("K")).setValue(m_record.fieldByName(QStringLiteral("DWCANDIDATO")).value());
-        last->open();
-        if (!last->eof())
-            change = LoggedChange{last->field(0).asString().trimmed(), last->field(1).asDateTime()};
-        last->close();
-    } catch (const db::DbError&) {
-        // A database without the change log (not yet updated) tells nothing.
-    }
-    return change;
-}
-
 void CandidateWindow::saveRecord()
 {
     const bool candidateRowWritten = m_record.isEditing();
@@ -686,12 +670,23 @@ void CandidateWindow::updateOwnActions()
         action(QString::fromLatin1(name))->setEnabled(onRecordPages);
 }
 
+QString CandidateWindow::changedMeanwhileText() const
+{
+    return QCoreApplication::translate("operators", "Este candidato foi alterado %1, depois que você o abriu.");
+}
+
+QString CandidateWindow::deletedMeanwhileText() const
+{
+    return QCoreApplication::translate("operators", "Este candidato foi excluído %1, depois que você o abriu.");
+}
+
 void CandidateWindow::showLastChange()
 {
     // While the record is edited the label keeps telling who changed it last before.
     if (m_record.isActive() && m_record.state() != db::DataSet::State::Browse)
         return;
-    const std::optional<LoggedChange> last = lastLoggedChange();
+    const QVariant candidate = m_record.isActive() ? m_record.fieldByName(QStringLiteral("DWCANDIDATO")).value() : QVariant();
+    const std::optional<changelog::Entry> last = changelog::lastOfCandidate(m_context.dataModule, candidate);
     m_lastChangeLabel->setText(last ? QCoreApplication::translate("operators", "Última alteração: %1 em %2")
                                           .arg(last->operatorName, last->when.toString(QStringLiteral("dd/MM/yyyy hh:mm")))
                                     : QString());

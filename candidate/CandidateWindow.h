@@ -79,6 +79,8 @@ protected:
     void firstShown() override;
     void windowClosed() override;
     void updateOwnActions() override;
+    QString changedMeanwhileText() const override;
+    QString deletedMeanwhileText() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -101,12 +103,7 @@ private:
     void lowerCaseCompetences();
     void createExtraFieldRows();
     void candidateChanged();
-    /// The newest row of the change log about the candidate shown (any of his records).
-    struct LoggedChange {
-        QString operatorName;
-        QDateTime when;
-    };
-    std::optional<LoggedChange> lastLoggedChange();
+    /// Tells who changed the candidate shown (any of his records) last, and when.
     void showLastChange();
     bool hasCandidate() const;
     bool isPortuguese() const;

@@ -30,6 +30,11 @@ DataModule::DataModule(const QString& appDir, MessageService* messages, const i1
       m_messages(messages), m_languages(languages), m_counterTransaction(&connection)
 {
     transaction.setDefaultAction(db::Transaction::EndAction::Commit);
+    // Every desk sees what the others have saved as soon as it reads again, and a record held
+    // by another desk's save never freezes this one for long: the wait ends with a lock error.
+    // Lost updates are caught by the record windows' check before a row is written over.
+    transaction.setIsolation(db::Transaction::Isolation::ReadCommitted);
+    transaction.setLockTimeout(kLockWaitSeconds);
     transaction.setCommitWhenLastUserCloses(true);
     scriptDataSet.setObjectName(QStringLiteral("IBDataSet1"));
     scriptDataSet.setConnection(&connection);

@@ -30,6 +30,9 @@ public:
     DataModule(const DataModule&) = delete;
     DataModule& operator=(const DataModule&) = delete;
 
+    /// How long the default transaction waits for a record another desk holds.
+    static constexpr int kLockWaitSeconds = 10;
+
     // Components, in the order the data module declares them.
     db::Connection connection;
     db::Transaction transaction;

@@ -2,7 +2,10 @@
 
 #include "ui_RecordWindow.h"
 
+#include "core/ChangeLog.h"
 #include "core/DataModule.h"
+#include "maintenance/ConcurrentChangeDialog.h"
+#include "platform/db/ConcurrentChangeError.h"
 #include "platform/i18n/LanguageManager.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ini/IniFile.h"
@@ -16,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLocale>
 #include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
@@ -30,6 +34,8 @@ RecordWindow::RecordWindow(AppContext context, QWidget* parent)
     m_record.setObjectName(QStringLiteral("QryCadastro"));
     m_record.setConnection(&m_context.dataModule.connection);
     m_record.setTransaction(&m_context.dataModule.transaction);
+    // Two desks may edit the same record: the second save is told, not written over the first.
+    m_record.setDetectConcurrentChanges(true);
     m_recordSource->setObjectName(QStringLiteral("DSCadastro"));
     m_recordSource->setDataSet(&m_record);
     ui::EnterAsTab::install(this)->setObjectName(QStringLiteral("JvEnterAsTab1"));
@@ -232,7 +238,17 @@ void RecordWindow::deleteCurrentRecord()
         return;
     if (m_context.services.ask(text("MSGCONFEXCL"), ui::Buttons::YesNo) != ui::Answer::Yes)
         return;
-    m_record.deleteRecord();
+    try {
+        m_record.deleteRecord();
+    } catch (const db::ConcurrentChangeError& change) {
+        // Deleting would remove the other's change unseen: the record is shown as it is now,
+        // for the operator to look at before he deletes it.
+        m_context.dataModule.transaction.rollbackRetaining();
+        m_record.takeConcurrentChange(change);
+        m_context.services.showMessage(changedMeanwhileMessage(change) + QLatin1Char(' ')
+                                       + QCoreApplication::translate("operators", "Veja os dados gravados antes de excluir."));
+        return;
+    }
     m_context.dataModule.transaction.commitRetaining();
 }
 
@@ -254,8 +270,88 @@ void RecordWindow::saveChanges()
         ~RestoreCursor() { QApplication::restoreOverrideCursor(); }
     } restore;
     m_context.dataModule.transaction.ensureStarted();
-    saveRecord();
+    for (;;) {
+        try {
+            saveRecord();
+            break;
+        } catch (const db::ConcurrentChangeError& change) {
+            // The check keeps the row locked until the transaction ends: it is let go before
+            // the operator takes his time to decide.
+            m_context.dataModule.transaction.rollbackRetaining();
+            QApplication::restoreOverrideCursor();
+            const bool saveAgain = resolveConcurrentChange(change);
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            if (!saveAgain)
+                return;
+        }
+    }
     m_context.dataModule.transaction.commitRetaining();
+}
+
+QString RecordWindow::changedMeanwhileMessage(const db::ConcurrentChangeError& change)
+{
+    QStringList key;
+    for (const QVariant& part : change.key())
+        key << part.toString();
+    const std::optional<changelog::Entry> last = changelog::lastOfRecord(m_context.dataModule, change.table(), key.join(QLatin1Char('/')));
+    QString byWhom = QCoreApplication::translate("operators", "por outro operador");
+    if (last) {
+        const bool today = last->when.date() == QDate::currentDate();
+        byWhom = QCoreApplication::translate("operators", "por %1 às %2")
+                     .arg(last->operatorName, last->when.toString(today ? QStringLiteral("hh:mm") : QStringLiteral("dd/MM/yyyy hh:mm")));
+    }
+    return (change.rowDeleted() ? deletedMeanwhileText() : changedMeanwhileText()).arg(byWhom);
+}
+
+QString RecordWindow::changedMeanwhileText() const
+{
+    return QCoreApplication::translate("operators", "Este registro foi alterado %1, depois que você o abriu.");
+}
+
+QString RecordWindow::deletedMeanwhileText() const
+{
+    return QCoreApplication::translate("operators", "Este registro foi excluído %1, depois que você o abriu.");
+}
+
+namespace {
+
+/// A value as the dialog shows it.
+QString shownValue(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
+    case QMetaType::Double:
+        return QLocale().toString(value.toDouble());
+    default:
+        return value.toString().trimmed();
+    }
+}
+
+} // namespace
+
+bool RecordWindow::resolveConcurrentChange(const db::ConcurrentChangeError& change)
+{
+    QList<ConcurrentChangeDialog::Row> rows;
+    for (const db::ConcurrentChangeError::Difference& d : change.differences())
+        rows.append({m_recordSource->captionOf(d.field), shownValue(d.now), shownValue(d.edited)});
+    ConcurrentChangeDialog dialog(changedMeanwhileMessage(change), rows, change.rowDeleted(), this);
+    m_context.services.runModal(dialog);
+    switch (dialog.choice()) {
+    case ConcurrentChangeDialog::Choice::KeepMine:
+        m_record.acceptConcurrentChange(change);
+        return true;
+    case ConcurrentChangeDialog::Choice::TakeSaved:
+        m_record.takeConcurrentChange(change);
+        return true;  // the window's other pending records are saved still
+    case ConcurrentChangeDialog::Choice::KeepEditing:
+        break;
+    }
+    return false;
 }
 
 void RecordWindow::findRecord()

@@ -10,6 +10,9 @@
 
 class QAction;
 class QToolButton;
+namespace db {
+class ConcurrentChangeError;
+}
 namespace Ui {
 class RecordWindow;
 }
@@ -96,8 +99,16 @@ protected:
     void reject() override;
     /// Runs an action handler inside the general error guard; false when it failed.
     bool guarded(const std::function<void()>& handler);
+    /// Shows the operator another desk's change of the record he saves, and does what he
+    /// chooses; true when the save is to be tried again.
+    bool resolveConcurrentChange(const db::ConcurrentChangeError& change);
+    QString changedMeanwhileMessage(const db::ConcurrentChangeError& change);
     /// A message text in the window's language.
     QString text(const char* constant) const;
+    /// What the window says when the record it saves was changed or deleted by another desk
+    /// since it was read ("%1": by whom and when); a window names its own kind of record.
+    virtual QString changedMeanwhileText() const;
+    virtual QString deletedMeanwhileText() const;
 
     AppContext m_context;
     db::DataSet m_record;
