@@ -9,6 +9,7 @@
 #include "catalogs/ReceiptWaysWindow.h"
 #include "consultations/CandidatesByFunctionWindow.h"
 #include "consultations/CandidatesByReceiptWayWindow.h"
+#include "consultations/ChangeLogWindow.h"
 #include "consultations/CvCleanupWindow.h"
 #include "consultations/CvConsultationWindow.h"
 #include "consultations/EvaluationConsultationWindow.h"
@@ -119,6 +120,7 @@ void registerWindows(MainWindow& mainWindow, AppContext& context)
     registerConsultation<CvConsultationWindow>(mainWindow, context, "ActConsultaCV");
     registerConsultation<EvaluationConsultationWindow>(mainWindow, context, "ActTesteEntrevista");
     registerConsultation<CvCleanupWindow>(mainWindow, context, "ActLimpezaCurriculos");
+    registerConsultation<ChangeLogWindow>(mainWindow, context, "RegistroAlteracoes1Click");
     mainWindow.setWindowOpener(QStringLiteral("ObtemCVdaweb1Click"), [&mainWindow, &context] {
         auto window = std::make_unique<MailLinkWindow>(context, QCoreApplication::arguments(), &mainWindow);
         window->setVisible(false);  // designed visible; shown modally below

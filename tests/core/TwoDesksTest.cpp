@@ -3,21 +3,26 @@
 // long save elsewhere, and both adding candidates as fast as they can.
 
 #include "candidate/CandidateWindow.h"
+#include "consultations/ChangeLogWindow.h"
 #include "core/DataModule.h"
 #include "core/Localization.h"
 #include "maintenance/ConcurrentChangeDialog.h"
 #include "platform/db/Query.h"
 #include "platform/i18n/LanguageManager.h"
+#include "platform/ui/DBGrid.h"
 #include "schema/Operators.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/FirebirdServer.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -295,6 +300,83 @@ TEST_F(TwoDesksTest, CandidatesAddedOnTwoDesksAtOnceTakeUniqueNumbersWithoutGaps
     EXPECT_EQ(committed(QStringLiteral("select count(*) from TCANDIDATO")).toInt(), before + int(all.size()));
     std::printf("[ counter race ] %d s: %zu + %zu candidates added, numbers %d to %d\n", seconds, keys[0].size(),
                 keys[1].size(), *all.begin(), *all.rbegin());
+}
+
+} // namespace
+
+namespace {
+
+// The manager looks up who changed what: by candidate (code or part of the name) and by operator.
+TEST_F(TwoDesksTest, TheChangeLogShowsEachOperatorsChangesByCandidateAndByOperator)
+{
+    ana->open(3);
+    ana->type("EdCidade", QStringLiteral("Pelotas"));
+    ana->save();
+    beto->open(5);
+    beto->type("EdCidade", QStringLiteral("Canoas"));
+    beto->save();
+    const QString betosCandidate = beto->shown("EdtDescricao");
+    beto->window->close();
+
+    QList<int> opened;
+    CandidateOpeners openers;
+    openers.openCandidate = [&opened](QWidget*, int key) { opened << key; };
+    ChangeLogWindow log(ana->context(), openers);
+    log.show();
+    log.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&log));
+    const auto rows = [&log] {
+        QStringList shown;
+        db::DataSet& entries = log.entries();
+        for (entries.first(); !entries.eof(); entries.next())
+            shown << entries.fieldByName(QStringLiteral("SOPERADOR")).asString().trimmed() + QLatin1Char(' ')
+                         + entries.fieldByName(QStringLiteral("OPERACAO")).asString() + QLatin1Char(' ')
+                         + entries.fieldByName(QStringLiteral("REGISTRO")).asString() + QLatin1Char(' ')
+                         + entries.fieldByName(QStringLiteral("DWCANDIDATO")).asString();
+        entries.first();
+        return shown;
+    };
+
+    // By candidate code, typed and run with Enter.
+    log.candidateEdit()->setFocus();
+    QTest::keyClicks(log.candidateEdit(), QStringLiteral("3"));
+    QTest::keyClick(log.candidateEdit(), Qt::Key_Return);
+    QStringList shown = rows();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.front(), str("ANA Alteração Candidato 3"));  // newest first, then the demo's own rows
+    EXPECT_EQ(shown.filter(QRegularExpression(QStringLiteral(" 3$"))).size(), shown.size());
+    EXPECT_EQ(log.statusText(), str("%1 alterações").arg(shown.size()));
+
+    // By part of the name.
+    log.candidateEdit()->selectAll();
+    QTest::keyClicks(log.candidateEdit(), betosCandidate.left(6).toLower());
+    QTest::mouseClick(log.runButton(), Qt::LeftButton);
+    shown = rows();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.front(), str("BETO Alteração Candidato 5"));
+    EXPECT_EQ(shown.filter(QRegularExpression(QStringLiteral(" 5$"))).size(), shown.size());
+
+    // By operator, chosen from the list with the keys, any candidate.
+    log.candidateEdit()->selectAll();
+    QTest::keyClick(log.candidateEdit(), Qt::Key_Delete);
+    log.operatorBox()->setFocus();
+    ASSERT_GE(log.operatorBox()->findText(QStringLiteral("BETO")), 1);
+    while (log.operatorBox()->currentText() != QStringLiteral("BETO"))
+        QTest::keyClick(log.operatorBox(), Qt::Key_Down);
+    QTest::mouseClick(log.runButton(), Qt::LeftButton);
+    EXPECT_EQ(rows(), QStringList(str("BETO Alteração Candidato 5")));
+
+    // A double click on the row opens its candidate.
+    ui::DBGrid* grid = log.grid();
+    const QPoint cell = grid->visualRect(grid->model()->index(0, 1)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
+    EXPECT_EQ(opened, QList<int>{5});
+
+    // A period without changes shows none.
+    log.toEdit()->setDate(QDate::currentDate().addDays(-10));
+    QTest::mouseClick(log.runButton(), Qt::LeftButton);
+    EXPECT_TRUE(rows().isEmpty());
 }
 
 } // namespace
