@@ -1,4 +1,5 @@
 #include "candidate/CandidateDetailPages.h"
+#include "maintenance/ReadOnlyControls.h"
 
 #include "candidate/CandidateWindow.h"
 #include "candidatedetails/DesiredFunctionDialog.h"
@@ -214,9 +215,11 @@ void CandidateDetailPages::buildPages()
         page->setDetail(s.source);
         page->grid()->setColumns(s.columns);
         page->grid()->setProperty("languageKey", QString::fromLatin1(gridLanguageKeys[i]));
-        page->setActions(newAction(s.actions[0], s.category, selection ? nullptr : hints[0], s.handlers[0]),
-                         newAction(s.actions[1], s.category, selection ? nullptr : hints[1], s.handlers[1]),
-                         newAction(s.actions[2], s.category, selection ? nullptr : hints[2], s.handlers[2]));
+        QAction* pageActions[3];
+        for (int a = 0; a < 3; ++a)
+            pageActions[a] = newAction(s.actions[a], s.category, selection ? nullptr : hints[a], s.handlers[a]);
+        page->setActions(pageActions[0], pageActions[1], pageActions[2]);
+        keepWritingOff(m_context, &w, {pageActions[0], pageActions[1], pageActions[2]});
         page->setEditOnDoubleClick(!selection);
         ui::DBNavigator* nav = page->navigator();
         nav->firstButton()->setToolTip(QStringLiteral("Primeiro registro"));

@@ -1,4 +1,5 @@
 #include "consultations/CvCleanupWindow.h"
+#include "maintenance/ReadOnlyControls.h"
 
 #include "consultations/CvCleanupReport.h"
 #include "core/DataModule.h"
@@ -37,6 +38,7 @@ CvCleanupWindow::CvCleanupWindow(AppContext context, CandidateOpeners openers, Q
     connect(m_ui->deleteButton, &QToolButton::clicked, this,
             [this] { ui::guarded(m_context.services, [this] { cleanUp(); }); });
     finishSetup();
+    keepWritingOff(m_context, this, {m_ui->deleteButton});
 }
 
 QString CvCleanupWindow::baseStatement() const

@@ -1,4 +1,5 @@
 #include "maillink/MailLinkWindow.h"
+#include "maintenance/ReadOnlyControls.h"
 
 #include "core/DataModule.h"
 #include "platform/db/DbError.h"
@@ -118,6 +119,8 @@ MailLinkWindow::MailLinkWindow(AppContext context, const QStringList& arguments,
     connect(m_ui->saveButton, &QPushButton::clicked, this, guard(&MailLinkWindow::saveSettings));
     connect(m_ui->writeLogBox, &QCheckBox::clicked, this, guard(&MailLinkWindow::applyWriteLogChoice));
     connect(m_ui->openKeptButton, &QPushButton::clicked, this, guard(&MailLinkWindow::openKeptFolder));
+    // Importing writes candidates: an operator who may only read cannot start it.
+    keepWritingOff(m_context, this, {m_ui->startButton});
 
     m_tray = new QSystemTrayIcon(QApplication::windowIcon(), this);
     m_tray->setObjectName(QStringLiteral("txtiKRV"));

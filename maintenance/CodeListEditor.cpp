@@ -1,4 +1,5 @@
 #include "maintenance/CodeListEditor.h"
+#include "maintenance/ReadOnlyControls.h"
 
 #include "ui_CodeListEditor.h"
 
@@ -37,6 +38,9 @@ CodeListEditor::CodeListEditor(AppContext context, QWidget* parent)
         button->setIcon(style()->standardIcon(icons[i]));
         connect(button, &QToolButton::clicked, this, [this, h = handler] { ui::guarded(m_context.services, [this, h] { (this->*h)(); }); });
     }
+    if (m_context.dataModule.isReadOnly())
+        m_grid->setEditable(false);
+    keepWritingOff(m_context, this, {m_ui->addButton, m_ui->deleteButton, m_ui->confirmButton});
     new i18n::Translator(this, m_context.languages);
 }
 

@@ -1,4 +1,5 @@
 #include "maintenance/RebuildListsDialog.h"
+#include "maintenance/ReadOnlyControls.h"
 
 #include "core/DataModule.h"
 #include "platform/db/DbError.h"
@@ -31,6 +32,7 @@ RebuildListsDialog::RebuildListsDialog(AppContext context, QWidget* parent)
     connect(m_ui->rebuildButton, &QPushButton::clicked, this, [this] { ui::guarded(m_context.services, [this] { rebuildLists(); }); });
     connect(m_ui->closeButton, &QPushButton::clicked, this, [this] { closeDialog(); });
     new i18n::Translator(this, m_context.languages);
+    keepWritingOff(m_context, this, {m_ui->rebuildButton});
 }
 
 RebuildListsDialog::~RebuildListsDialog() = default;

@@ -5,6 +5,7 @@
 #include "core/ChangeLog.h"
 #include "core/DataModule.h"
 #include "maintenance/ConcurrentChangeDialog.h"
+#include "maintenance/ReadOnlyControls.h"
 #include "platform/db/ConcurrentChangeError.h"
 #include "platform/i18n/LanguageManager.h"
 #include "platform/i18n/Translator.h"
@@ -89,22 +90,10 @@ RecordWindow::RecordWindow(AppContext context, QWidget* parent)
 
 void RecordWindow::keepReadOnly()
 {
-    // The operator reads every record; typing starts no edit, and the writing actions stay off.
-    // Their keys say why instead of doing nothing (the server would refuse the write anyway).
+    // The operator reads every record; typing starts no edit, and the writing actions stay off
+    // (the server would refuse the write anyway).
     m_recordSource->setAutoEdit(false);
-    for (QAction* a : {m_ui->actAdicionar, m_ui->actApagar, m_ui->actConfirmar}) {
-        m_readOnlyActions.insert(a->objectName());
-        QList<QKeySequence> keys = a->shortcuts();
-        if (const QKeySequence mnemonic = QKeySequence::mnemonic(a->text()); !mnemonic.isEmpty())
-            keys << mnemonic;
-        for (const QKeySequence& key : std::as_const(keys)) {
-            auto* refusal = new QShortcut(key, this);
-            connect(refusal, &QShortcut::activated, this, [this] {
-                m_context.services.showMessage(QCoreApplication::translate(
-                    "operators", "Você entrou como operador de consulta: pode ver todos os registros, mas não gravar."));
-            });
-        }
-    }
+    keepWritingOff(m_context, this, {m_ui->actAdicionar, m_ui->actApagar, m_ui->actConfirmar});
     updateActions();
 }
 
@@ -154,10 +143,9 @@ void RecordWindow::setActionVisible(const QString& actionName, bool visible)
 void RecordWindow::updateActions()
 {
     updateOwnActions();
-    for (const QSet<QString>* off : {&m_hiddenActions, &m_readOnlyActions})
-        for (const QString& name : *off)
-            if (QAction* a = action(name))
-                a->setEnabled(false);
+    for (const QString& name : std::as_const(m_hiddenActions))
+        if (QAction* a = action(name))
+            a->setEnabled(false);
 }
 
 void RecordWindow::setSizeable(bool on)

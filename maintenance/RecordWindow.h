@@ -127,7 +127,6 @@ private:
     QList<QAction*> m_actions;
     QHash<QString, QToolButton*> m_buttons;
     QSet<QString> m_hiddenActions;
-    QSet<QString> m_readOnlyActions;  // the writing actions of a read-only operator
     bool m_shown = false;
     bool m_sizeable = false;
 };

@@ -11,6 +11,7 @@
 #include "search/FilterModel.h"
 #include "search/HtmlListing.h"
 #include "search/VacancyLink.h"
+#include "maintenance/ReadOnlyControls.h"
 
 #include "ui_CandidateFilterWindow.h"
 
@@ -156,6 +157,7 @@ CandidateFilterWindow::CandidateFilterWindow(AppContext context, CandidateOpener
     connect(m_ui->printButton, &QToolButton::clicked, this, guard(&CandidateFilterWindow::printListing));
     connect(m_ui->printCvButton, &QToolButton::clicked, this, guard(&CandidateFilterWindow::printCv));
     connect(m_ui->exitButton, &QToolButton::clicked, this, &QDialog::reject);
+    keepWritingOff(m_context, this, {m_ui->linkVacancyButton});
 }
 
 CandidateFilterWindow::~CandidateFilterWindow()

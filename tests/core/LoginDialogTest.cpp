@@ -1,6 +1,8 @@
 // The operator's login to a database on a private Firebird server, typed as an operator types it.
 
+#include "candidate/CandidateWindow.h"
 #include "catalogs/FunctionsWindow.h"
+#include "consultations/CvCleanupWindow.h"
 #include "core/DataModule.h"
 #include "core/Localization.h"
 #include "core/LoginDialog.h"
@@ -8,10 +10,14 @@
 #include "platform/ini/IniFile.h"
 #include "platform/secrets/SecretStore.h"
 #include "schema/Operators.h"
+#include "search/CandidateFilterWindow.h"
 #include "tests/support/FakeServices.h"
 #include "tests/support/FirebirdServer.h"
 #include "tests/support/TestDatabase.h"
+#include "ui_CandidateFilterWindow.h"
+#include "ui_EvaluationListingWindow.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -135,6 +141,44 @@ TEST_F(LoginDialogTest, AReadOnlyOperatorSeesTheRecordsAndIsToldWhyHeCannotWrite
     QTest::keyClicks(description, QStringLiteral("X"));
     EXPECT_EQ(window.dataSet().state(), db::DataSet::State::Browse);
     window.close();
+}
+
+// Outside the record windows as well: the buttons that would write are off, and stay off when
+// their window enables them by its own state.
+TEST_F(LoginDialogTest, AReadOnlyOperatorFindsTheWritingButtonsOfEveryWindowOff)
+{
+    ASSERT_EQ(dataModule->logIn(QStringLiteral("bia"), QStringLiteral("bia-456")), DataModule::Login::ReadOnly);
+    {
+        CandidateFilterWindow filter(context(), CandidateOpeners{});
+        showActive(filter);
+        QToolButton* link = filter.form().linkVacancyButton;
+        EXPECT_FALSE(link->isEnabled());
+        link->setEnabled(true);
+        EXPECT_FALSE(link->isEnabled());
+        EXPECT_EQ(link->toolTip(), QStringLiteral("Você entrou como operador de consulta: pode ver todos os registros, mas não gravar."));
+    }
+    {
+        CvCleanupWindow cleanup(context(), CandidateOpeners{});
+        showActive(cleanup);
+        QTest::mouseClick(cleanup.form().runButton, Qt::LeftButton);
+        EXPECT_FALSE(cleanup.form().deleteButton->isEnabled());
+        QTest::mouseClick(cleanup.form().deleteButton, Qt::LeftButton);
+        EXPECT_TRUE(services.questions.isEmpty());
+    }
+    {
+        CandidateWindow candidate(context());
+        candidate.SetCandidateKey(3);
+        candidate.OpenCandidate();
+        showActive(candidate);
+        for (const char* name : {"addSchoolingButton", "editSchoolingButton", "deleteSchoolingButton", "addSelectionButton"}) {
+            auto* button = candidate.findChild<QToolButton*>(QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_FALSE(button->isEnabled()) << name;
+        }
+        candidate.updateActions();
+        EXPECT_FALSE(candidate.findChild<QAction*>(QStringLiteral("ActAddFormacaoEscolar"))->isEnabled());
+        candidate.close();
+    }
 }
 
 } // namespace
