@@ -271,6 +271,7 @@ void CandidateDetailPages::refreshAt(db::Table& table, const QStringList& keyFie
     table.open();
     if (!key.isEmpty() && !key.first().isNull())
         table.locate(keyFields.join(QLatin1Char(';')), key);
+    m_window.showLastChange();
 }
 
 void CandidateDetailPages::deleteCurrentRow(db::Table& table)
@@ -283,6 +284,7 @@ void CandidateDetailPages::deleteCurrentRow(db::Table& table)
     m_context.dataModule.transaction.ensureStarted();
     table.deleteRecord();
     m_context.dataModule.transaction.commitRetaining();
+    m_window.showLastChange();
 }
 
 // ---------------------------------------------------------------- schooling

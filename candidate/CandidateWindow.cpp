@@ -695,8 +695,11 @@ void CandidateWindow::showLastChange()
 void CandidateWindow::candidateChanged()
 {
     // The last change is read when a candidate is shown and after a save, not each time the
-    // data source tells of the row (entering edit, too).
-    if (m_record.state() == db::DataSet::State::Browse) {
+    // data source tells of the row (entering edit, too). A new candidate has none.
+    if (m_record.state() == db::DataSet::State::Insert) {
+        m_changesShownFor = QVariant();
+        m_lastChangeLabel->clear();
+    } else if (m_record.state() == db::DataSet::State::Browse) {
         const QVariant shown = m_record.isActive() ? m_record.fieldByName(QStringLiteral("DWCANDIDATO")).value() : QVariant();
         if (shown != m_changesShownFor) {
             m_changesShownFor = shown;

@@ -62,6 +62,8 @@ public:
     void LoadList(const QString& table, const QString& column);
 
     QTabWidget* pageControl() const { return m_pages; }
+    /// Tells who changed the candidate shown (any of his records) last, and when.
+    void showLastChange();
     /// Pages 2 to 6: the candidate's sub-records and their actions.
     CandidateDetailPages* detailPages() const { return m_detailPages; }
     /// A control of the window's design by its name.
@@ -103,8 +105,6 @@ private:
     void lowerCaseCompetences();
     void createExtraFieldRows();
     void candidateChanged();
-    /// Tells who changed the candidate shown (any of his records) last, and when.
-    void showLastChange();
     bool hasCandidate() const;
     bool isPortuguese() const;
     QString iniPath() const;

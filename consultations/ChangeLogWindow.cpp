@@ -55,6 +55,13 @@ ChangeLogWindow::ChangeLogWindow(AppContext context, CandidateOpeners openers, Q
     m_entries.setTransaction(&m_context.dataModule.transaction);
     m_entries.addLookupField(QStringLiteral("REGISTRO"), QStringLiteral("STABELA"), tableNames(), 20);
     m_entries.addLookupField(QStringLiteral("OPERACAO"), QStringLiteral("SOPERACAO"), operationNames(), 10);
+    // The log keeps no personal data: a deleted candidate's rows keep his code only.
+    m_entries.addCalculatedField(QStringLiteral("CANDIDATO"), db::FieldType::String, [](const db::DataSet& rows, int row) {
+        const QVariant name = rows.valueAt(row, rows.fieldByName(QStringLiteral("SNOME")).index());
+        if (!name.isNull() || rows.valueAt(row, rows.fieldByName(QStringLiteral("DWCANDIDATO")).index()).isNull())
+            return name;
+        return QVariant(logText("(excluído)"));
+    }, 50);
     m_entries.afterScroll = [this](db::DataSet&) { showStatus(); };
     buildForm();
     resize(820, 480);
@@ -107,6 +114,7 @@ void ChangeLogWindow::buildForm()
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setTabKeyNavigation(false);  // Tab goes on to the buttons
     layout->addWidget(m_grid, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -114,9 +122,9 @@ void ChangeLogWindow::buildForm()
     m_status->setObjectName(QStringLiteral("status"));
     bottom->addWidget(m_status, 1);
     auto* buttons = new QDialogButtonBox(this);
-    m_openCandidate = buttons->addButton(logText("Abrir c&andidato"), QDialogButtonBox::ActionRole);
+    m_openCandidate = buttons->addButton(logText("A&brir candidato"), QDialogButtonBox::ActionRole);
     m_openCandidate->setObjectName(QStringLiteral("openCandidate"));
-    m_openCandidate->setEnabled(bool(m_openers.openCandidate));
+    m_openCandidate->setEnabled(false);  // until a row of a candidate is shown
     QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
     close->setText(logText("&Fechar"));
     for (QPushButton* b : {m_openCandidate, close})
@@ -147,6 +155,11 @@ void ChangeLogWindow::fillOperators()
 
 void ChangeLogWindow::runConsultation()
 {
+    if (m_from->date() > m_to->date()) {
+        m_context.services.showMessage(logText("A data inicial é posterior à final."));
+        m_from->setFocus();
+        return;
+    }
     m_entries.close();
     QStringList where{QStringLiteral("L.DTMOMENTO >= :DE"), QStringLiteral("L.DTMOMENTO < :ATE")};
     const QString typedOperator = m_operator->currentText().trimmed();
@@ -159,7 +172,7 @@ void ChangeLogWindow::runConsultation()
     if (isCode)
         where << QStringLiteral("L.DWCANDIDATO = :CANDIDATO");
     else if (!candidate.isEmpty())
-        where << QStringLiteral("L.DWCANDIDATO IN (SELECT DWCANDIDATO FROM TCANDIDATO WHERE SNOME CONTAINING :NOME)");
+        where << QStringLiteral("L.DWCANDIDATO IN (SELECT DWCANDIDATO FROM TCANDIDATO WHERE SNOME COLLATE UNICODE_CI_AI CONTAINING :NOME)");
     m_entries.setSelectSql(QStringLiteral("SELECT L.DTMOMENTO, L.SOPERADOR, L.SOPERACAO, L.STABELA, L.DWCANDIDATO, C.SNOME, L.SCHAVE\n"
                                           "FROM TLOGALTERACAO L LEFT JOIN TCANDIDATO C ON C.DWCANDIDATO = L.DWCANDIDATO\n"
                                           "WHERE ") + where.join(QStringLiteral(" AND "))
@@ -174,14 +187,18 @@ void ChangeLogWindow::runConsultation()
         m_entries.paramByName(QStringLiteral("NOME")).setValue(candidate);
     m_entries.open();
     m_entries.fetchAll();
-    m_grid->setColumns({{QStringLiteral("DTMOMENTO"), logText("Data e hora"), 17},
-                        {QStringLiteral("SOPERADOR"), logText("Operador"), 12},
-                        {QStringLiteral("OPERACAO"), logText("Operação"), 10},
-                        {QStringLiteral("REGISTRO"), logText("Registro"), 18},
-                        {QStringLiteral("DWCANDIDATO"), logText("Código"), 7},
-                        {QStringLiteral("SNOME"), logText("Candidato"), 30},
-                        {QStringLiteral("SCHAVE"), logText("Chave"), 14}});
     m_entries.fieldByName(QStringLiteral("DTMOMENTO")).setDisplayFormat(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+    if (!m_columnsSet) {
+        // Once: widths the operator sets stay for the next consultations.
+        m_columnsSet = true;
+        m_grid->setColumns({{QStringLiteral("DTMOMENTO"), logText("Data e hora"), 21},
+                            {QStringLiteral("SOPERADOR"), logText("Operador"), 12},
+                            {QStringLiteral("OPERACAO"), logText("Operação"), 10},
+                            {QStringLiteral("REGISTRO"), logText("Registro"), 22},
+                            {QStringLiteral("DWCANDIDATO"), logText("Código"), 7},
+                            {QStringLiteral("CANDIDATO"), logText("Candidato"), 30},
+                            {QStringLiteral("SCHAVE"), logText("Chave"), 24}});
+    }
     showStatus();
     m_grid->setFocus();
 }
@@ -206,7 +223,11 @@ void ChangeLogWindow::showStatus()
 {
     if (!m_entries.isActive()) {
         m_status->clear();
+        m_openCandidate->setEnabled(false);
         return;
     }
-    m_status->setText(logText("%1 alterações").arg(m_entries.recordCount()));
+    const int count = m_entries.recordCount();
+    m_status->setText(count == 1 ? logText("1 alteração") : logText("%1 alterações").arg(count));
+    m_openCandidate->setEnabled(m_openers.openCandidate && !m_entries.isEmpty()
+                                && !m_entries.fieldByName(QStringLiteral("DWCANDIDATO")).isNull());
 }

@@ -57,4 +57,5 @@ private:
     QPushButton* m_openCandidate = nullptr;
     ui::DBGrid* m_grid = nullptr;
     QLabel* m_status = nullptr;
+    bool m_columnsSet = false;
 };

@@ -687,6 +687,10 @@ void fillDemoData(db::Connection& connection, int candidateCount, unsigned seed)
         t.commit();
     indexes.build();
     alignCounters(connection);
+    // The demonstration's records are nobody's work: its change log starts empty.
+    executeAlone(connection, QStringLiteral("EXECUTE BLOCK AS BEGIN "
+                                            "IF (EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TLOGALTERACAO')) THEN "
+                                            "EXECUTE STATEMENT 'DELETE FROM TLOGALTERACAO'; END"));
 }
 
 } // namespace schema

@@ -373,10 +373,40 @@ TEST_F(TwoDesksTest, TheChangeLogShowsEachOperatorsChangesByCandidateAndByOperat
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell);
     EXPECT_EQ(opened, QList<int>{5});
 
-    // A period without changes shows none.
+    // A deleted candidate's rows keep his code only, and say so.
+    {
+        db::Connection administrator;
+        administrator.setDatabaseName(name);
+        administrator.setPassword(server.password());
+        db::Transaction t(&administrator);
+        db::Query remove(&administrator, &t);
+        for (const char* table : {"TCANDIDATOCURSO", "TCANDIDATOEMPREGO", "TCANDIDATOFUNCAO", "TCANDIDATOAVALIACAO",
+                                  "TCANDIDATOINFDIN", "TVAGACANDIDATO", "TCANDIDATO"}) {
+            remove.setSql(QStringLiteral("delete from %1 where DWCANDIDATO = 5").arg(QString::fromLatin1(table)));
+            remove.execSql();
+        }
+        t.commit();
+    }
+    log.operatorBox()->setCurrentIndex(0);
+    log.candidateEdit()->setFocus();
+    QTest::keyClicks(log.candidateEdit(), QStringLiteral("5"));
+    QTest::keyClick(log.candidateEdit(), Qt::Key_Return);
+    ASSERT_FALSE(log.entries().isEmpty());
+    EXPECT_EQ(log.entries().fieldByName(QStringLiteral("CANDIDATO")).asString(), str("(excluído)"));
+    EXPECT_EQ(log.entries().fieldByName(QStringLiteral("OPERACAO")).asString(), str("Exclusão"));
+    QTest::mouseClick(log.openCandidateButton(), Qt::LeftButton);
+    EXPECT_EQ(ana->services.messages, QStringList(str("Este candidato foi excluído.")));
+    EXPECT_EQ(opened, QList<int>{5});
+
+    // A period without changes shows none; one that ends before it starts is refused.
     log.toEdit()->setDate(QDate::currentDate().addDays(-10));
+    log.fromEdit()->setDate(QDate::currentDate().addDays(-20));
     QTest::mouseClick(log.runButton(), Qt::LeftButton);
     EXPECT_TRUE(rows().isEmpty());
+    EXPECT_FALSE(log.openCandidateButton()->isEnabled());
+    log.fromEdit()->setDate(QDate::currentDate().addDays(-5));
+    QTest::mouseClick(log.runButton(), Qt::LeftButton);
+    EXPECT_EQ(ana->services.messages.last(), str("A data inicial é posterior à final."));
 }
 
 } // namespace
