@@ -1,7 +1,10 @@
 #include "platform/db/ServiceManager.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/Connection.h"
 #include "platform/db/FbClient.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 
 #include <QRegularExpression>
 
@@ -70,14 +73,56 @@ QString ServiceManager::pathOnServer(const QString& databaseName)
 
 void ServiceManager::backup(const QString& backupFile, const LineHandler& onLine)
 {
+    // A backup is stopped by ending its attachment to the database: the engine's backup then
+    // fails at once and closes its file. It is the attachment of this login that was not there
+    // before the backup started.
+    Connection watcher;
+    watcher.setDatabaseName(m_databaseName);
+    watcher.setUserName(m_user);
+    watcher.setPassword(m_password);
+    const auto attachments = [&watcher] {
+        Transaction t(&watcher);
+        Query list(&watcher, &t);
+        list.setSql(QStringLiteral("SELECT MON$ATTACHMENT_ID FROM MON$ATTACHMENTS "
+                                   "WHERE MON$USER = CURRENT_USER AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION"));
+        QList<qint64> ids;
+        for (list.open(); !list.eof(); list.next())
+            ids << list.field(0).asLargeInt();
+        list.close();
+        t.commit();
+        return ids;
+    };
+    const QList<qint64> before = onLine ? attachments() : QList<qint64>();
+    bool stopped = false;
     const QString database = pathOnServer(m_databaseName);
-    run(buildRequest([&](IXpbBuilder* spb, ThrowStatusWrapper* st) {
-            spb->insertTag(st, isc_action_svc_backup);
-            spb->insertString(st, isc_spb_dbname, database.toUtf8().constData());
-            spb->insertString(st, isc_spb_bkp_file, backupFile.toUtf8().constData());
-            spb->insertTag(st, isc_spb_verbose);
-        }),
-        onLine);
+    try {
+        run(buildRequest([&](IXpbBuilder* spb, ThrowStatusWrapper* st) {
+                spb->insertTag(st, isc_action_svc_backup);
+                spb->insertString(st, isc_spb_dbname, database.toUtf8().constData());
+                spb->insertString(st, isc_spb_bkp_file, backupFile.toUtf8().constData());
+                spb->insertTag(st, isc_spb_verbose);
+            }),
+            [&](const QString& line) {
+                if (stopped || !onLine || onLine(line))
+                    return true;
+                stopped = true;
+                Transaction t(&watcher);
+                Query end(&watcher, &t);
+                end.setSql(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = :ID"));
+                for (qint64 id : attachments())
+                    if (!before.contains(id)) {
+                        end.paramByName(QStringLiteral("ID")).setValue(QVariant(id));
+                        end.execSql();
+                    }
+                t.commit();
+                return true;  // its last lines are read: the engine is done with the file
+            });
+    } catch (const DbError&) {
+        if (!stopped)
+            throw;
+    }
+    if (stopped)
+        throw DbError(dbText("The operation was cancelled."));
 }
 
 void ServiceManager::restore(const QString& backupFile, const QString& newDatabase, const LineHandler& onLine)
@@ -90,7 +135,11 @@ void ServiceManager::restore(const QString& backupFile, const QString& newDataba
             spb->insertInt(st, isc_spb_options, isc_spb_res_create);
             spb->insertTag(st, isc_spb_verbose);
         }),
-        onLine);
+        [&onLine](const QString& line) {
+            if (onLine)
+                onLine(line);
+            return true;
+        });
 }
 
 QStringList ServiceManager::validate()

@@ -12,9 +12,10 @@ namespace db {
 /// for a database file opened by the embedded engine, and on the server for a database named
 /// "host:/path" (the backup file is then a path on the server).
 ///
-/// Each takes the engine's progress lines as they come: `onLine` returns false to ask for the
-/// work to stop, which it does at the engine's next line; the call then throws DbError. A
-/// failure of the engine throws DbError with its text. The output files are the engine's: a
+/// Each takes the engine's progress lines as they come. A backup's `onLine` returns false to stop
+/// it: the engine ends it at once and closes its file, and the call throws DbError. A restore
+/// goes on to its end once started (its `onLine` tells how far it is). A failure of the engine
+/// throws DbError with its text. The output files are the engine's: a
 /// caller that must never show a half-written file writes under a temporary name.
 class ServiceManager {
 public:
@@ -26,7 +27,7 @@ public:
 
     void backup(const QString& backupFile, const LineHandler& onLine = {});
     /// Restores `backupFile` into `newDatabase` (named as a Connection names it, on the same
-    /// engine or server); fails when that file exists.
+    /// engine or server); fails when that file exists. Runs to its end.
     void restore(const QString& backupFile, const QString& newDatabase, const LineHandler& onLine = {});
     /// A full validation of the database's pages and records, changing nothing; the engine's
     /// report of what it found (empty when the database is sound). Needs the database to

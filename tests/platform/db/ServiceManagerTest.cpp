@@ -7,6 +7,8 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <QMap>
 
 #include <gtest/gtest.h>
@@ -97,9 +99,14 @@ TEST(ServiceManagerTest, AskingToStopEndsTheWorkWithAnError)
     database.connection().close();
     db::ServiceManager services(database.path(), QStringLiteral("SYSDBA"), DataModule::defaultPassword());
     int seen = 0;
-    EXPECT_THROW(services.backup(database.folder() + QStringLiteral("/stopped.fbk"), [&seen](const QString&) { return ++seen < 3; }),
-                 db::DbError);
+    const QString stopped = database.folder() + QStringLiteral("/stopped.fbk");
+    EXPECT_THROW(services.backup(stopped, [&seen](const QString&) { return ++seen < 3; }), db::DbError);
     EXPECT_EQ(seen, 3);
+    // The engine stopped writing when the call returned: the file is left as it was then.
+    const qint64 size = QFileInfo(stopped).size();
+    QThread::msleep(300);
+    EXPECT_EQ(QFileInfo(stopped).size(), size);
+    EXPECT_EQ(services.validate(), QStringList());
     // A database that is not there is the engine's error, in its words.
     try {
         db::ServiceManager(database.folder() + QStringLiteral("/none.fdb"), QStringLiteral("SYSDBA"), DataModule::defaultPassword())

@@ -1,0 +1,152 @@
+// Checked backups into a folder of backups, through the routine and through korvane-backup.
+
+#include "core/DataModule.h"
+#include "core/DatabaseBackup.h"
+#include "platform/db/Query.h"
+#include "platform/db/ServiceManager.h"
+#include "platform/db/Transaction.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+
+using testing_support::TestDatabase;
+
+namespace {
+
+const backup::Login kAdministrator{QStringLiteral("SYSDBA"), DataModule::defaultPassword()};
+
+QStringList namesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+void touch(const QString& path) { testing_support::writeFile(path, "not a backup"); }
+
+} // namespace
+
+TEST(BackupTest, ACheckedBackupIsNamedByItsTimeAndOnlyTheNewestAreKept)
+{
+    TestDatabase database{30};
+    QTemporaryDir folder;
+    touch(folder.filePath(QStringLiteral("Korvane_2020-01-01_10-00-00.fbk")));
+    touch(folder.filePath(QStringLiteral("Korvane_2021-01-01_10-00-00.fbk")));
+    touch(folder.filePath(QStringLiteral("Korvane_2022-01-01_10-00-00.fbk.part")));  // an interrupted one
+    touch(folder.filePath(QStringLiteral("notes.txt")));
+    QStringList steps;
+    QList<int> percents;
+    const backup::Result result = backup::makeBackup(database.path(), kAdministrator, folder.path(), 2,
+                                                     [&](const QString& step, int percent) {
+                                                         if (steps.isEmpty() || steps.last() != step)
+                                                             steps << step;
+                                                         percents << percent;
+                                                         return true;
+                                                     });
+    const QDateTime taken = backup::takenAt(result.file);
+    ASSERT_TRUE(taken.isValid()) << result.file.toStdString();
+    EXPECT_LE(taken.secsTo(QDateTime::currentDateTime()), 60);
+    EXPECT_GT(QFileInfo(result.file).size(), 100000);
+    EXPECT_EQ(backup::backupsIn(folder.path()),
+              QStringList({result.file, folder.filePath(QStringLiteral("Korvane_2021-01-01_10-00-00.fbk"))}));
+    EXPECT_EQ(result.removed, QStringList(folder.filePath(QStringLiteral("Korvane_2020-01-01_10-00-00.fbk"))));
+    EXPECT_EQ(namesIn(folder.path()), QStringList({QStringLiteral("Korvane_2021-01-01_10-00-00.fbk"), QFileInfo(result.file).fileName(),
+                                                   QStringLiteral("notes.txt")}))
+        << "the interrupted backup and the check's database are gone";
+    EXPECT_EQ(steps, QStringList({QStringLiteral("Copiando o banco de dados..."), QStringLiteral("Conferindo a cópia..."),
+                                  QStringLiteral("Cópia concluída.")}));
+    EXPECT_EQ(percents.last(), 100);
+    QList<int> known;  // the copy's share done only grows
+    for (int p : std::as_const(percents))
+        if (p >= 0)
+            known << p;
+    EXPECT_TRUE(std::is_sorted(known.begin(), known.end()));
+    EXPECT_GT(known.size(), 3);
+
+    // The backup is the database: restored, it holds the same candidates.
+    const QString restored = folder.filePath(QStringLiteral("restored.fdb"));
+    db::ServiceManager(database.path(), kAdministrator.user, kAdministrator.password).restore(result.file, restored);
+    db::Connection copy;
+    copy.setDatabaseName(restored);
+    copy.setPassword(kAdministrator.password);
+    db::Transaction t(&copy);
+    db::Query count(&copy, &t);
+    count.setSql(QStringLiteral("select count(*) from TCANDIDATO"));
+    count.open();
+    EXPECT_EQ(count.field(0).asInteger(), database.scalar(QStringLiteral("select count(*) from TCANDIDATO")).toInt());
+    count.close();
+    t.commit();
+}
+
+TEST(BackupTest, ABackupStoppedOrFailedIsNeverListedAndTheOlderOnesStay)
+{
+    TestDatabase database{30};
+    QTemporaryDir folder;
+    touch(folder.filePath(QStringLiteral("Korvane_2021-01-01_10-00-00.fbk")));
+    for (const QString stopAt : {QStringLiteral("Copiando o banco de dados..."), QStringLiteral("Conferindo a cópia...")}) {
+        EXPECT_ANY_THROW(backup::makeBackup(database.path(), kAdministrator, folder.path(), 1,
+                                            [&stopAt](const QString& step, int) { return step != stopAt; }));
+        EXPECT_EQ(namesIn(folder.path()), QStringList(QStringLiteral("Korvane_2021-01-01_10-00-00.fbk"))) << stopAt.toStdString();
+    }
+    try {
+        backup::makeBackup(database.path(), kAdministrator, folder.filePath(QStringLiteral("gone")), 1);
+        FAIL() << "a backup into a folder that is not there";
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith(QStringLiteral("A pasta de cópias "))) << e.what();
+    }
+    EXPECT_ANY_THROW(backup::makeBackup(folder.filePath(QStringLiteral("none.fdb")), kAdministrator, folder.path(), 1));
+    EXPECT_EQ(namesIn(folder.path()), QStringList(QStringLiteral("Korvane_2021-01-01_10-00-00.fbk")));
+}
+
+// The tool killed while it writes: the database stays sound, nothing it left is a backup, and
+// the next run clears what it left.
+TEST(BackupTest, KillingTheToolMidBackupLeavesTheDatabaseSoundAndNoBackupListed)
+{
+    TestDatabase database{3000};
+    const int candidates = database.scalar(QStringLiteral("select count(*) from TCANDIDATO")).toInt();
+    database.connection().close();  // the embedded engine gives the file to one process at a time
+    QTemporaryDir folder;
+    QProcess tool;
+    tool.setProgram(QStringLiteral(KORVANE_BACKUP_TOOL));
+    tool.setArguments({database.path(), folder.path()});
+    tool.setProcessChannelMode(QProcess::ForwardedChannels);
+    tool.start();
+    ASSERT_TRUE(tool.waitForStarted());
+    // Killed as soon as its backup file appears.
+    QElapsedTimer clock;
+    clock.start();
+    bool writing = false;
+    while (!writing && clock.elapsed() < 30000 && tool.state() == QProcess::Running) {
+        for (const QString& name : namesIn(folder.path()))
+            writing = writing || name.endsWith(QStringLiteral(".part"));
+        if (!writing)
+            QThread::msleep(2);
+    }
+    ASSERT_TRUE(writing) << "the tool ended before it could be killed";
+    ::kill(pid_t(tool.processId()), SIGKILL);
+    tool.waitForFinished();
+    EXPECT_TRUE(backup::backupsIn(folder.path()).isEmpty());
+
+    db::ServiceManager services(database.path(), kAdministrator.user, kAdministrator.password);
+    EXPECT_EQ(services.validate(), QStringList());
+    EXPECT_EQ(database.scalar(QStringLiteral("select count(*) from TCANDIDATO")).toInt(), candidates);
+    database.connection().close();
+
+    QProcess again;
+    again.start(QStringLiteral(KORVANE_BACKUP_TOOL), {QStringLiteral("--quiet"), database.path(), folder.path()});
+    ASSERT_TRUE(again.waitForFinished(120000));
+    EXPECT_EQ(again.exitCode(), 0) << again.readAllStandardError().toStdString();
+    const QStringList good = backup::backupsIn(folder.path());
+    ASSERT_EQ(good.size(), 1);
+    EXPECT_EQ(QString::fromUtf8(again.readAllStandardOutput()).trimmed(), good.front());
+    EXPECT_EQ(namesIn(folder.path()), QStringList(QFileInfo(good.front()).fileName()));
+}
