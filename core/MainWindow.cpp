@@ -1,6 +1,7 @@
 #include "core/MainWindow.h"
 
 #include "core/AboutDialog.h"
+#include "core/BackupWindow.h"
 #include "core/DataModule.h"
 #include "core/ProgramFiles.h"
 #include "platform/i18n/LanguageManager.h"
@@ -73,7 +74,7 @@ constexpr std::pair<const char*, const char*> kMenuHandlers[] = {
     {"GruposInfdinamicas1", "GruposInfdinamicas1Click"}, {"CamposAdicionais1", "CamposAdicionais1Click"},
     {"ConsultaSeleoCandidatos1", "ConsultaSeleoCandidatos1Click"}, {"RegistroAlteracoes1", "RegistroAlteracoes1Click"},
     {"ObtemCVdaweb1", "ObtemCVdaweb1Click"},
-    {"AtualizarEstruturaBD1", "AtualizarEstruturaBD1Click"}, {"Sobre1", "Sobre1Click"},
+    {"AtualizarEstruturaBD1", "AtualizarEstruturaBD1Click"}, {"CopiaSeguranca1", "CopiaSeguranca1Click"}, {"Sobre1", "Sobre1Click"},
 };
 
 struct ToolButtonRow {
@@ -118,6 +119,7 @@ MainWindow::MainWindow(AppContext context, QWidget* parent)
     setWindowOpener(QStringLiteral("ActSair"), [this] { quitProgram(); });
     setWindowOpener(QStringLiteral("Sobre1Click"), [this] { showAbout(); });
     setWindowOpener(QStringLiteral("AtualizarEstruturaBD1Click"), [this] { updateDatabaseStructure(); });
+    setWindowOpener(QStringLiteral("CopiaSeguranca1Click"), [this] { openModal(std::make_unique<BackupWindow>(m_context)); });
 
     m_translator = new i18n::Translator(this, m_context.languages);
     m_translator->setExcluded({QStringLiteral("*.Font.Name")});
@@ -299,3 +301,10 @@ void MainWindow::showAbout() { openModal(std::make_unique<AboutDialog>(m_context
 void MainWindow::updateDatabaseStructure() { m_context.dataModule.runUpdateScripts(); }
 
 void MainWindow::quitProgram() { close(); }
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // The automatic backup, when one is due, before the database is let go.
+    BackupWindow::backUpIfDue(m_context, this);
+    QMainWindow::closeEvent(event);
+}

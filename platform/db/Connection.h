@@ -30,6 +30,7 @@ public:
     void setUserName(const QString& user) { m_userName = user; }
     const QString& userName() const { return m_userName; }
     void setPassword(const QString& password) { m_password = password; }
+    const QString& password() const { return m_password; }
     void setRole(const QString& role) { m_role = role; }
 
     /// Attaches unless attached already. Throws DbError with the server's text.

@@ -1,16 +1,26 @@
 // Checked backups into a folder of backups, through the routine and through korvane-backup.
 
+#include "core/BackupWindow.h"
 #include "core/DataModule.h"
+#include "core/Localization.h"
 #include "core/DatabaseBackup.h"
 #include "platform/db/Query.h"
 #include "platform/db/ServiceManager.h"
 #include "platform/db/Transaction.h"
+#include "platform/i18n/LanguageManager.h"
+#include "tests/support/FakeServices.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTreeWidget>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -23,6 +33,8 @@
 using testing_support::TestDatabase;
 
 namespace {
+
+QString str(const char* s) { return QString::fromUtf8(s); }
 
 const backup::Login kAdministrator{QStringLiteral("SYSDBA"), DataModule::defaultPassword()};
 
@@ -149,4 +161,60 @@ TEST(BackupTest, KillingTheToolMidBackupLeavesTheDatabaseSoundAndNoBackupListed)
     ASSERT_EQ(good.size(), 1);
     EXPECT_EQ(QString::fromUtf8(again.readAllStandardOutput()).trimmed(), good.front());
     EXPECT_EQ(namesIn(folder.path()), QStringList(QFileInfo(good.front()).fileName()));
+}
+
+// The window: the folder chosen once, a backup made by a click and listed, the settings kept;
+// and the program's end makes a backup only when the newest is older than the interval.
+TEST(BackupWindowTest, TheFolderIsChosenOnceAndTheProgramsEndBacksUpOnlyWhenDue)
+{
+    TestDatabase database{30};
+    database.connection().close();
+    QTemporaryDir dir;
+    const QString appDir = dir.path() + QLatin1Char('/');
+    testing_support::writeProgramIni(appDir, database.path());
+    testing_support::FakeServices services;
+    i18n::LanguageManager languages{kBaseLanguage, baseConstants()};
+    DataModule dataModule(appDir, &services);
+    const AppContext context{dataModule, services, languages, appDir};
+    QTemporaryDir folder;
+    const auto ini = [&appDir] { return QString::fromUtf8(testing_support::readFile(appDir + QStringLiteral("AP001.INI"))); };
+    {
+        BackupWindow window(context);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(window.folderEdit()->text().isEmpty());
+        EXPECT_EQ(window.backupList()->topLevelItemCount(), 0);
+        // No folder yet: the first backup asks for one.
+        services.paths.push_back(folder.path());
+        QTest::mouseClick(window.backUpButton(), Qt::LeftButton);
+        const QStringList made = backup::backupsIn(folder.path());
+        ASSERT_EQ(made.size(), 1) << window.statusText().toStdString();
+        EXPECT_EQ(window.statusText(), str("Cópia concluída e conferida: ") + QDir::toNativeSeparators(made.front()));
+        EXPECT_EQ(window.backupList()->topLevelItemCount(), 1);
+        EXPECT_TRUE(ini().contains(QStringLiteral("Pasta=") + folder.path()));
+        EXPECT_TRUE(window.backUpButton()->isEnabled());
+        EXPECT_FALSE(window.stopButton()->isEnabled());
+
+        // Weekly, chosen with the keys.
+        window.automaticBox()->setFocus();
+        QTest::keyClick(window.automaticBox(), Qt::Key_Down);
+        EXPECT_TRUE(ini().contains(QStringLiteral("IntervaloDias=7")));
+        window.keepBox()->setFocus();
+        QTest::keyClick(window.keepBox(), Qt::Key_Down);
+        EXPECT_TRUE(ini().contains(QStringLiteral("Manter=6")));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        EXPECT_FALSE(window.isVisible());
+    }
+    // A backup of today: nothing is due at the end.
+    BackupWindow::backUpIfDue(context, nullptr);
+    ASSERT_EQ(backup::backupsIn(folder.path()).size(), 1);
+    // The newest eight days old: the end makes one.
+    const QString old = folder.filePath(QStringLiteral("Korvane_") + QDateTime::currentDateTime().addDays(-8).toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + QStringLiteral(".fbk"));
+    ASSERT_TRUE(QFile::rename(backup::backupsIn(folder.path()).front(), old));
+    BackupWindow::backUpIfDue(context, nullptr);
+    const QStringList after = backup::backupsIn(folder.path());
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_LE(backup::takenAt(after.front()).secsTo(QDateTime::currentDateTime()), 60);
+    EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(QLatin1Char('\n')).toStdString();
 }
