@@ -64,7 +64,7 @@ ChangeLogWindow::ChangeLogWindow(AppContext context, CandidateOpeners openers, Q
     }, 50);
     m_entries.afterScroll = [this](db::DataSet&) { showStatus(); };
     buildForm();
-    resize(820, 480);
+    resize(960, 520);
     ui::guarded(m_context.services, [this] { fillOperators(); });
 }
 

@@ -203,7 +203,7 @@ void BackupWindow::listBackups()
     for (const QString& file : backup::backupsIn(folder)) {
         auto* item = new QTreeWidgetItem(m_list);
         item->setText(0, backup::takenAt(file).toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
-        item->setText(1, locale.formattedDataSize(QFileInfo(file).size()));
+        item->setText(1, locale.formattedDataSize(QFileInfo(file).size(), 1, QLocale::DataSizeTraditionalFormat));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setToolTip(0, QDir::toNativeSeparators(file));
     }
