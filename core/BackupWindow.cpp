@@ -143,6 +143,8 @@ void BackupWindow::buildForm()
     auto* buttons = new QDialogButtonBox(this);
     m_backUp = buttons->addButton(backupText("&Fazer cópia agora"), QDialogButtonBox::ActionRole);
     m_backUp->setObjectName(QStringLiteral("backUp"));
+    m_restore = buttons->addButton(backupText("&Restaurar a cópia..."), QDialogButtonBox::ActionRole);
+    m_restore->setObjectName(QStringLiteral("restore"));
     m_stop = buttons->addButton(backupText("&Interromper"), QDialogButtonBox::ActionRole);
     m_stop->setObjectName(QStringLiteral("stop"));
     m_stop->setEnabled(false);
@@ -152,6 +154,7 @@ void BackupWindow::buildForm()
 
     connect(m_chooseFolder, &QPushButton::clicked, this, [this] { chooseFolder(); });
     connect(m_backUp, &QPushButton::clicked, this, [this] { makeBackupNow(); });
+    connect(m_restore, &QPushButton::clicked, this, [this] { restoreSelected(); });
     connect(m_stop, &QPushButton::clicked, this, [this] { m_stopAsked = true; });
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_keep, &QSpinBox::valueChanged, this, [this] { saveSettings(); });
@@ -205,7 +208,10 @@ void BackupWindow::listBackups()
         item->setText(0, backup::takenAt(file).toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
         item->setText(1, locale.formattedDataSize(QFileInfo(file).size(), 1, QLocale::DataSizeTraditionalFormat));
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        if (m_list->topLevelItemCount() == 1)
+            m_list->setCurrentItem(item);
         item->setToolTip(0, QDir::toNativeSeparators(file));
+        item->setData(0, Qt::UserRole, file);
     }
 }
 
@@ -222,42 +228,88 @@ bool BackupWindow::makeBackupNow()
     }
     if (m_folder->text().isEmpty() && !chooseFolder())
         return false;
-    m_working = true;
-    m_stopAsked = false;
-    for (QWidget* w : {static_cast<QWidget*>(m_backUp), static_cast<QWidget*>(m_chooseFolder), static_cast<QWidget*>(m_close)})
-        w->setEnabled(false);
-    m_stop->setEnabled(true);
-    m_progress->setValue(0);
-    m_progress->setVisible(true);
+    setWorking(true);
     bool good = false;
     try {
         const backup::Result result = backup::makeBackup(
             m_context.dataModule.connection.databaseName(), loginOf(m_context), QDir::fromNativeSeparators(m_folder->text()),
-            m_keep->value(), [this](const QString& step, int percent) {
-                m_status->setText(step);
-                if (percent >= 0) {
-                    m_progress->setRange(0, 100);
-                    m_progress->setValue(percent);
-                } else {
-                    m_progress->setRange(0, 0);
-                }
-                QApplication::processEvents();
-                return !m_stopAsked;
-            });
+            m_keep->value(), [this](const QString& step, int percent) { return showProgress(step, percent); });
         m_status->setText(backupText("Cópia concluída e conferida: %1").arg(QDir::toNativeSeparators(result.file)));
         good = true;
     } catch (const std::exception& e) {
         m_status->setText(m_stopAsked ? backupText("Cópia interrompida: nenhuma cópia nova foi gravada.")
                                       : backupText("A cópia não foi feita: %1").arg(errorText(e)));
     }
-    m_progress->setVisible(false);
-    m_stop->setEnabled(false);
-    for (QWidget* w : {static_cast<QWidget*>(m_backUp), static_cast<QWidget*>(m_chooseFolder), static_cast<QWidget*>(m_close)})
-        w->setEnabled(true);
-    m_working = false;
+    setWorking(false);
     listBackups();
     return good;
 }
+
+void BackupWindow::setWorking(bool working)
+{
+    m_working = working;
+    m_stopAsked = false;
+    for (QWidget* w : {static_cast<QWidget*>(m_backUp), static_cast<QWidget*>(m_restore), static_cast<QWidget*>(m_chooseFolder),
+                       static_cast<QWidget*>(m_close)})
+        w->setEnabled(!working);
+    m_stop->setEnabled(working);
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
+    m_progress->setVisible(working);
+}
+
+bool BackupWindow::showProgress(const QString& step, int percent)
+{
+    m_status->setText(step);
+    if (percent >= 0) {
+        m_progress->setRange(0, 100);
+        m_progress->setValue(percent);
+    } else {
+        m_progress->setRange(0, 0);
+    }
+    QApplication::processEvents();
+    return !m_stopAsked;
+}
+
+bool BackupWindow::restoreSelected()
+{
+    if (m_working)
+        return false;
+    const QTreeWidgetItem* chosen = m_list->currentItem();
+    if (!chosen) {
+        m_context.services.showMessage(backupText("Escolha na lista a cópia a restaurar."));
+        return false;
+    }
+    if (!isOnThisComputer(m_context)) {
+        m_context.services.showMessage(backupText("O banco de dados está num servidor: a restauração é feita no próprio servidor."));
+        return false;
+    }
+    if (m_context.services.ask(backupText("Pôr a cópia de %1 no lugar do banco de dados atual? O banco atual é guardado ao "
+                                          "lado dele, com outro nome.").arg(chosen->text(0)),
+                               ui::Buttons::YesNo) != ui::Answer::Yes)
+        return false;
+    const QString file = chosen->data(0, Qt::UserRole).toString();
+    const QString databaseName = m_context.dataModule.connection.databaseName();
+    const backup::Login login = loginOf(m_context);
+    setWorking(true);
+    m_stop->setEnabled(false);  // a restore runs to its end
+    bool done = false;
+    try {
+        // The file must be the engine's alone while it is swapped.
+        m_context.dataModule.releaseDatabase();
+        const backup::Restored restored =
+            backup::restoreBackup(databaseName, login, file, [this](const QString& step, int percent) { return showProgress(step, percent); });
+        m_status->setText(backupText("Cópia restaurada. O banco de dados anterior foi guardado em %1; apague-o quando tiver "
+                                     "conferido os dados restaurados.")
+                              .arg(QDir::toNativeSeparators(restored.keptDatabase)));
+        done = true;
+    } catch (const std::exception& e) {
+        m_status->setText(backupText("A cópia não foi restaurada: %1").arg(errorText(e)));
+    }
+    setWorking(false);
+    return done;
+}
+
 
 void BackupWindow::reject()
 {

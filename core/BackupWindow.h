@@ -23,6 +23,9 @@ public:
     /// Makes a backup now (asking for the folder first when none is set); true when a good
     /// backup was written.
     bool makeBackupNow();
+    /// Puts the backup chosen in the list in place of the database, after the operator says
+    /// so; the database as it was is kept beside it. True when it was done.
+    bool restoreSelected();
 
     /// At the program's end: a backup when the automatic one is on and the newest backup in
     /// the folder is older than its interval, shown with its progress (and a way to stop it).
@@ -37,6 +40,7 @@ public:
     QTreeWidget* backupList() const { return m_list; }
     QPushButton* backUpButton() const { return m_backUp; }
     QPushButton* stopButton() const { return m_stop; }
+    QPushButton* restoreButton() const { return m_restore; }
     QString statusText() const;
 
 private:
@@ -45,6 +49,8 @@ private:
     void saveSettings();
     bool chooseFolder();
     void listBackups();
+    void setWorking(bool working);
+    bool showProgress(const QString& step, int percent);
     void reject() override;
 
     AppContext m_context;
@@ -57,6 +63,7 @@ private:
     QLabel* m_status = nullptr;
     QPushButton* m_backUp = nullptr;
     QPushButton* m_stop = nullptr;
+    QPushButton* m_restore = nullptr;
     QPushButton* m_close = nullptr;
     bool m_working = false;
     bool m_stopAsked = false;

@@ -44,6 +44,14 @@ DataModule::DataModule(const QString& appDir, MessageService* messages, const i1
     readConnectionSettings();
 }
 
+void DataModule::releaseDatabase()
+{
+    m_counterQueries.clear();
+    scriptDataSet.close();
+    scratchQuery.close();
+    connection.close();
+}
+
 QString DataModule::text(const char* constant) const
 {
     const QString name = QString::fromLatin1(constant);

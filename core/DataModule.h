@@ -76,6 +76,10 @@ public:
     /// operator holds neither of the program's roles (nothing stays attached). Other failures
     /// (the server out of reach) throw db::DbError.
     Login logIn(const QString& user, const QString& password);
+    /// Lets the database go: every statement and transaction of the module closed and the
+    /// connection closed (it opens again on its next use). For work that needs the file to
+    /// itself, such as putting a backup in its place.
+    void releaseDatabase();
     /// Whether the operator logged in may only read.
     bool isReadOnly() const { return m_readOnly; }
 

@@ -91,6 +91,60 @@ void checkFreeSpace(const QString& folder, qint64 needed)
                  .arg(storage.bytesAvailable() >> 20));
 }
 
+/// Every table of the database with its rows counted; with `counters`, the counters
+/// (GEN_WPROX_<table>) checked against the highest key of the table they number.
+QStringList checkRestoredDatabase(db::Connection& copy, bool counters)
+{
+    db::Transaction t(&copy);
+    db::Query tables(&copy, &t);
+    tables.setSql(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
+                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1"));
+    QStringList names;
+    for (tables.open(); !tables.eof(); tables.next())
+        names << tables.field(0).asString();
+    tables.close();
+    if (names.isEmpty())
+        fail(backupText("A cópia restaurada não tem nenhuma tabela."));
+    QStringList counted;
+    for (const QString& name : std::as_const(names)) {
+        db::Query count(&copy, &t);
+        count.setSql(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""))));
+        count.open();
+        counted << name + QStringLiteral(": ") + QString::number(count.field(0).asLargeInt());
+        count.close();
+    }
+    if (!counters) {
+        t.commit();
+        return counted;
+    }
+    // A counter numbers the single-column primary key of the table it is named after.
+    db::Query numbered(&copy, &t);
+    numbered.setSql(QStringLiteral(
+        "SELECT TRIM(G.RDB$GENERATOR_NAME), TRIM(C.RDB$RELATION_NAME), TRIM(S.RDB$FIELD_NAME) "
+        "FROM RDB$GENERATORS G "
+        "JOIN RDB$RELATION_CONSTRAINTS C ON C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+        "  AND G.RDB$GENERATOR_NAME = 'GEN_WPROX_' || TRIM(C.RDB$RELATION_NAME) "
+        "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+        "WHERE (SELECT COUNT(*) FROM RDB$INDEX_SEGMENTS X WHERE X.RDB$INDEX_NAME = C.RDB$INDEX_NAME) = 1"));
+    QList<QStringList> pairs;
+    for (numbered.open(); !numbered.eof(); numbered.next())
+        pairs << QStringList{numbered.field(0).asString(), numbered.field(1).asString(), numbered.field(2).asString()};
+    numbered.close();
+    for (const QStringList& p : std::as_const(pairs)) {
+        db::Query compare(&copy, &t);
+        compare.setSql(QStringLiteral("SELECT GEN_ID(\"%1\", 0), (SELECT MAX(\"%3\") FROM \"%2\") FROM RDB$DATABASE").arg(p[0], p[1], p[2]));
+        compare.open();
+        const bool low = !compare.field(1).isNull() && compare.field(0).asLargeInt() < compare.field(1).asLargeInt();
+        const qint64 counter = compare.field(0).asLargeInt(), highest = compare.field(1).asLargeInt();
+        compare.close();
+        if (low)
+            fail(backupText("Na cópia restaurada o contador %1 (%2) está abaixo da maior chave de %3 (%4).")
+                     .arg(p[0]).arg(counter).arg(p[1]).arg(highest));
+    }
+    t.commit();
+    return counted;
+}
+
 /// Reads the backup back: restored into a new database whose every table is counted, which is
 /// then dropped. Throws when any of it fails.
 void verifyBackup(const QString& databaseName, const Login& login, const QString& backupFile, const QString& scratch,
@@ -108,25 +162,10 @@ void verifyBackup(const QString& databaseName, const Login& login, const QString
     db::Connection copy;
     connectAs(copy, restored, login);
     try {
-        db::Transaction t(&copy);
-        db::Query tables(&copy, &t);
-        tables.setSql(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
-                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL"));
-        QStringList names;
-        for (tables.open(); !tables.eof(); tables.next())
-            names << tables.field(0).asString();
-        tables.close();
         if (stopAsked)
             fail(backupText("A cópia foi interrompida."));
-        if (names.isEmpty())
-            fail(backupText("A cópia restaurada não tem nenhuma tabela."));
-        for (const QString& name : std::as_const(names)) {
-            db::Query count(&copy, &t);
-            count.setSql(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""))));
-            count.open();
-            count.close();
-        }
-        t.commit();
+        // A backup is the data as it is: counters behind their keys are the restore's to refuse.
+        checkRestoredDatabase(copy, false);
         copy.dropDatabase();
     } catch (...) {
         try {
@@ -138,6 +177,80 @@ void verifyBackup(const QString& databaseName, const Login& login, const QString
 }
 
 } // namespace
+
+QStringList attachedOthers(const QString& databaseName, const Login& login)
+{
+    db::Connection connection;
+    connectAs(connection, databaseName, login);
+    db::Transaction t(&connection);
+    db::Query who(&connection, &t);
+    who.setSql(QStringLiteral("SELECT TRIM(MON$USER), TRIM(COALESCE(MON$REMOTE_ADDRESS, '')) FROM MON$ATTACHMENTS "
+                              "WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION AND COALESCE(MON$SYSTEM_FLAG, 0) = 0"));
+    QStringList others;
+    for (who.open(); !who.eof(); who.next())
+        others << (who.field(1).asString().isEmpty() ? who.field(0).asString()
+                                                      : who.field(0).asString() + QStringLiteral(" (") + who.field(1).asString() + QLatin1Char(')'));
+    who.close();
+    t.commit();
+    connection.close();
+    return others;
+}
+
+Restored restoreBackup(const QString& databaseName, const Login& login, const QString& backupFile, const Progress& progress)
+{
+    checkEngineIsHere(databaseName);
+    const QString path = db::ServiceManager::pathOnServer(databaseName);
+    const QFileInfo live(path);
+    if (!live.exists())
+        fail(backupText("O banco de dados %1 não foi encontrado.").arg(QDir::toNativeSeparators(path)));
+    if (!QFileInfo(backupFile).isFile())
+        fail(backupText("A cópia %1 não foi encontrada.").arg(QDir::toNativeSeparators(backupFile)));
+    checkFreeSpace(live.absolutePath(), live.size());
+
+    const QString stamp = QDateTime::currentDateTime().toString(kStampFormat);
+    const QString restoredPath = live.absoluteFilePath() + QStringLiteral(".restaurado-") + stamp;
+    const QString keptPath = live.absoluteFilePath() + QStringLiteral(".antes-da-restauracao-") + stamp;
+    db::ServiceManager services(databaseName, login.user, login.password);
+    Restored result;
+    try {
+        services.restore(backupFile, onTheSameEngine(databaseName, restoredPath), [&progress](const QString&) {
+            if (progress)
+                progress(backupText("Restaurando a cópia..."), -1);
+            return true;
+        });
+        if (progress)
+            progress(backupText("Conferindo o banco restaurado..."), -1);
+        db::Connection copy;
+        connectAs(copy, onTheSameEngine(databaseName, restoredPath), login);
+        result.tables = checkRestoredDatabase(copy, true);
+        copy.close();
+    } catch (...) {
+        QFile::remove(restoredPath);
+        throw;
+    }
+
+    // The swap, with nobody attached: the database aside (kept), the restored one in its place.
+    const QStringList others = attachedOthers(databaseName, login);
+    if (!others.isEmpty()) {
+        QFile::remove(restoredPath);
+        fail(backupText("A cópia não pode ser posta no lugar do banco de dados enquanto outros estão conectados: %1.")
+                 .arg(others.join(QStringLiteral(", "))));
+    }
+    if (!QFile::rename(live.absoluteFilePath(), keptPath)) {
+        QFile::remove(restoredPath);
+        fail(backupText("O banco de dados %1 não pôde ser renomeado para dar lugar à cópia.").arg(QDir::toNativeSeparators(path)));
+    }
+    if (!QFile::rename(restoredPath, live.absoluteFilePath())) {
+        QFile::rename(keptPath, live.absoluteFilePath());
+        QFile::remove(restoredPath);
+        fail(backupText("A cópia restaurada não pôde ser posta no lugar do banco de dados."));
+    }
+    QFile::setPermissions(live.absoluteFilePath(), QFile(keptPath).permissions());
+    result.keptDatabase = keptPath;
+    if (progress)
+        progress(backupText("Cópia restaurada."), 100);
+    return result;
+}
 
 QDateTime takenAt(const QString& backupFile)
 {

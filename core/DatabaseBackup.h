@@ -36,6 +36,23 @@ struct Result {
 Result makeBackup(const QString& databaseName, const Login& login, const QString& folder, int keep,
                   const Progress& progress = {});
 
+struct Restored {
+    QString keptDatabase;  // the database as it was before, kept beside it under another name
+    QStringList tables;    // "TABLE: rows" of the restored database, as it was checked
+};
+
+/// Puts a backup in place of the database `databaseName` (a file of this computer, or of a
+/// server on this computer): the backup is restored into a new file beside the database and
+/// checked (it opens, every table counts its rows, no counter is below the highest key it
+/// numbers); only then is the database renamed aside (kept, never removed) and the restored
+/// file given its name. Nobody may be attached to the database but the caller, who must have
+/// let it go (closed every attachment of his own) before calling: throws naming who is
+/// attached otherwise. Any failure before the swap leaves the database as it was.
+Restored restoreBackup(const QString& databaseName, const Login& login, const QString& backupFile,
+                       const Progress& progress = {});
+/// Who is attached to the database now, besides the asker ("NAME (address)").
+QStringList attachedOthers(const QString& databaseName, const Login& login);
+
 /// The good backups in a folder, newest first (full paths).
 QStringList backupsIn(const QString& folder);
 /// When a backup file was taken, from its name; invalid for another name.

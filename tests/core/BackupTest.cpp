@@ -218,3 +218,96 @@ TEST(BackupWindowTest, TheFolderIsChosenOnceAndTheProgramsEndBacksUpOnlyWhenDue)
     EXPECT_LE(backup::takenAt(after.front()).secsTo(QDateTime::currentDateTime()), 60);
     EXPECT_TRUE(services.errors.isEmpty()) << services.errors.join(QLatin1Char('\n')).toStdString();
 }
+
+// A restore through the window: the backup in place of the database, the database as it was
+// kept beside it, and the program's connection working again on the restored data.
+TEST(BackupWindowTest, ARestorePutsTheBackupInPlaceAndKeepsTheDatabaseAsItWas)
+{
+    TestDatabase database{30};
+    database.connection().close();
+    QTemporaryDir dir;
+    const QString appDir = dir.path() + QLatin1Char('/');
+    testing_support::writeProgramIni(appDir, database.path());
+    testing_support::FakeServices services;
+    i18n::LanguageManager languages{kBaseLanguage, baseConstants()};
+    DataModule dataModule(appDir, &services);
+    const AppContext context{dataModule, services, languages, appDir};
+    QTemporaryDir folder;
+    const auto nameOfFirst = [&dataModule] {
+        std::unique_ptr<db::Query> q = dataModule.newQuery();
+        q->setSql(QStringLiteral("select SNOME from TCANDIDATO where DWCANDIDATO = 1"));
+        q->open();
+        const QString name = q->field(0).asString();
+        q->close();  // the module's transaction commits when its last user closes
+        return name;
+    };
+    const QString original = nameOfFirst();
+
+    BackupWindow window(context);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    services.paths.push_back(folder.path());
+    QTest::mouseClick(window.backUpButton(), Qt::LeftButton);
+    ASSERT_EQ(backup::backupsIn(folder.path()).size(), 1) << window.statusText().toStdString();
+
+    // A change after the backup, and the program still attached, as it is while it runs.
+    {
+        std::unique_ptr<db::Query> change = dataModule.newQuery();
+        change->setSql(QStringLiteral("update TCANDIDATO set SNOME = 'Depois da Copia' where DWCANDIDATO = 1"));
+        change->execSql();
+        dataModule.transaction.commitRetaining();
+    }
+    ASSERT_EQ(nameOfFirst(), QStringLiteral("Depois da Copia"));
+
+    services.answers.push_back(ui::Answer::No);
+    QTest::mouseClick(window.restoreButton(), Qt::LeftButton);
+    EXPECT_EQ(nameOfFirst(), QStringLiteral("Depois da Copia")) << "answered No";
+
+    services.answers.push_back(ui::Answer::Yes);
+    QTest::mouseClick(window.restoreButton(), Qt::LeftButton);
+    ASSERT_TRUE(window.statusText().startsWith(str("Cópia restaurada."))) << window.statusText().toStdString();
+    EXPECT_EQ(nameOfFirst(), original);
+    const QStringList kept = QDir(database.folder()).entryList({QStringLiteral("test.fdb.antes-da-restauracao-*")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(window.statusText().contains(kept.front()));
+    db::Connection before;
+    before.setDatabaseName(QDir(database.folder()).filePath(kept.front()));
+    before.setPassword(kAdministrator.password);
+    db::Transaction t(&before);
+    db::Query q(&before, &t);
+    q.setSql(QStringLiteral("select SNOME from TCANDIDATO where DWCANDIDATO = 1"));
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("Depois da Copia"));
+    q.close();
+    t.commit();
+    EXPECT_TRUE(QDir(database.folder()).entryList({QStringLiteral("*.restaurado-*")}, QDir::Files).isEmpty());
+}
+
+TEST(BackupTest, ARestoreIsRefusedWhileOthersAreAttachedOrWhenItsCountersAreBehind)
+{
+    TestDatabase database{30};
+    QTemporaryDir folder;
+    const QString good = backup::makeBackup(database.path(), kAdministrator, folder.path(), 0).file;
+    // Someone attached: nothing is swapped, and he is named.
+    database.scalar(QStringLiteral("select 1 from RDB$DATABASE"));
+    try {
+        backup::restoreBackup(database.path(), kAdministrator, good);
+        FAIL() << "restored under an attached operator";
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("SYSDBA"))) << e.what();
+    }
+    EXPECT_TRUE(QDir(database.folder()).entryList({QStringLiteral("*.restaurado-*"), QStringLiteral("*.antes-da-*")}, QDir::Files).isEmpty());
+
+    // A backup whose candidate counter is below its highest candidate would hand out a taken key.
+    database.exec(QStringLiteral("alter sequence GEN_WPROX_TCANDIDATO restart with 1"));
+    const QString behind = backup::makeBackup(database.path(), kAdministrator, folder.path(), 0).file;
+    database.connection().close();
+    try {
+        backup::restoreBackup(database.path(), kAdministrator, behind);
+        FAIL() << "a backup with a counter behind its keys was put in place";
+    } catch (const std::runtime_error& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("GEN_WPROX_TCANDIDATO"))) << e.what();
+    }
+    EXPECT_TRUE(QDir(database.folder()).entryList({QStringLiteral("*.restaurado-*"), QStringLiteral("*.antes-da-*")}, QDir::Files).isEmpty());
+}
