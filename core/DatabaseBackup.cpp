@@ -205,6 +205,10 @@ Restored restoreBackup(const QString& databaseName, const Login& login, const QS
         fail(backupText("O banco de dados %1 não foi encontrado.").arg(QDir::toNativeSeparators(path)));
     if (!QFileInfo(backupFile).isFile())
         fail(backupText("A cópia %1 não foi encontrada.").arg(QDir::toNativeSeparators(backupFile)));
+    // What an interrupted restore left beside the database was never put in its place.
+    const QFileInfoList leftovers = live.absoluteDir().entryInfoList({live.fileName() + QStringLiteral(".restaurado-*")}, QDir::Files);
+    for (const QFileInfo& f : leftovers)
+        QFile::remove(f.absoluteFilePath());
     checkFreeSpace(live.absolutePath(), live.size());
 
     const QString stamp = QDateTime::currentDateTime().toString(kStampFormat);

@@ -311,3 +311,43 @@ TEST(BackupTest, ARestoreIsRefusedWhileOthersAreAttachedOrWhenItsCountersAreBehi
     }
     EXPECT_TRUE(QDir(database.folder()).entryList({QStringLiteral("*.restaurado-*"), QStringLiteral("*.antes-da-*")}, QDir::Files).isEmpty());
 }
+
+// The tool killed while it restores: the database is the one it was, sound, and the next
+// restore clears what the killed one left and puts the backup in place.
+TEST(BackupTest, KillingTheToolMidRestoreLeavesTheDatabaseAsItWas)
+{
+    TestDatabase database{3000};
+    QTemporaryDir folder;
+    const QString good = backup::makeBackup(database.path(), kAdministrator, folder.path(), 0).file;
+    database.exec(QStringLiteral("update TCANDIDATO set SNOME = 'Depois da Copia' where DWCANDIDATO = 1"));
+    database.connection().close();
+
+    QProcess tool;
+    tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tool.start(QStringLiteral(KORVANE_BACKUP_TOOL), {QStringLiteral("--quiet"), QStringLiteral("--restore"), good, database.path()});
+    ASSERT_TRUE(tool.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    bool restoring = false;
+    while (!restoring && clock.elapsed() < 30000 && tool.state() == QProcess::Running) {
+        restoring = !QDir(database.folder()).entryList({QStringLiteral("test.fdb.restaurado-*")}, QDir::Files).isEmpty();
+        if (!restoring)
+            QThread::msleep(2);
+    }
+    ASSERT_TRUE(restoring) << "the tool ended before it could be killed";
+    ::kill(pid_t(tool.processId()), SIGKILL);
+    tool.waitForFinished();
+
+    EXPECT_EQ(db::ServiceManager(database.path(), kAdministrator.user, kAdministrator.password).validate(), QStringList());
+    EXPECT_EQ(database.scalar(QStringLiteral("select SNOME from TCANDIDATO where DWCANDIDATO = 1")).toString(), QStringLiteral("Depois da Copia"));
+    database.connection().close();
+
+    QProcess again;
+    again.start(QStringLiteral(KORVANE_BACKUP_TOOL), {QStringLiteral("--quiet"), QStringLiteral("--restore"), good, database.path()});
+    ASSERT_TRUE(again.waitForFinished(120000));
+    EXPECT_EQ(again.exitCode(), 0) << again.readAllStandardError().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(again.readAllStandardOutput()).contains(QStringLiteral("TCANDIDATO: 3000")));
+    EXPECT_NE(database.scalar(QStringLiteral("select SNOME from TCANDIDATO where DWCANDIDATO = 1")).toString(), QStringLiteral("Depois da Copia"));
+    EXPECT_TRUE(QDir(database.folder()).entryList({QStringLiteral("test.fdb.restaurado-*")}, QDir::Files).isEmpty());
+    EXPECT_EQ(QDir(database.folder()).entryList({QStringLiteral("test.fdb.antes-da-restauracao-*")}, QDir::Files).size(), 1);
+}
