@@ -4,21 +4,27 @@
 // KORVANE_BENCH_CANDIDATES=1000000 for the million). Each iteration is a whole backup (or
 // restore) of the base; run the sides interleaved:
 //   build/bench/bench_backup --benchmark_enable_random_interleaving=true
-// BM_CheckedBackup is the whole routine: backup, read back by a restore, counted, named.
+// BM_CheckedBackup is the whole routine: backup, read back by a restore, counted, named. At the end
+// the base and a database restored from its backup are compared table by table (rows counted);
+// --benchmark_filter=none runs that comparison alone.
 
 #include "bench/GeneratedBase.h"
 #include "core/DataModule.h"
 #include "core/DatabaseBackup.h"
+#include "platform/db/Query.h"
 #include "platform/db/ServiceManager.h"
+#include "platform/db/Transaction.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -119,11 +125,44 @@ void BM_CheckedBackup(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_ServiceBackup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_GbakBackup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_ServiceRestore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_GbakRestore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_CheckedBackup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+/// KORVANE_BENCH_ITERATIONS when set (a restore of the million takes minutes), else `byDefault`.
+int iterations(int byDefault)
+{
+    const int n = qEnvironmentVariableIntValue("KORVANE_BENCH_ITERATIONS");
+    return n > 0 ? n : byDefault;
+}
+
+BENCHMARK(BM_ServiceBackup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations(3));
+BENCHMARK(BM_GbakBackup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations(3));
+BENCHMARK(BM_ServiceRestore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations(3));
+BENCHMARK(BM_GbakRestore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations(3));
+BENCHMARK(BM_CheckedBackup)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(iterations(2));
+
+/// Every table of a database with its rows counted.
+QMap<QString, qint64> tableRows(const QString& database)
+{
+    db::Connection connection;
+    connection.setDatabaseName(database);
+    connection.setPassword(DataModule::defaultPassword());
+    db::Transaction t(&connection);
+    db::Query tables(&connection, &t);
+    tables.setSql(QStringLiteral("select trim(RDB$RELATION_NAME) from RDB$RELATIONS "
+                                 "where coalesce(RDB$SYSTEM_FLAG, 0) = 0 and RDB$VIEW_BLR is null"));
+    QStringList names;
+    for (tables.open(); !tables.eof(); tables.next())
+        names << tables.field(0).asString();
+    tables.close();
+    QMap<QString, qint64> rows;
+    for (const QString& name : std::as_const(names)) {
+        db::Query count(&connection, &t);
+        count.setSql(QStringLiteral("select count(*) from \"%1\"").arg(name));
+        count.open();
+        rows[name] = count.field(0).asLargeInt();
+        count.close();
+    }
+    t.commit();
+    return rows;
+}
 
 int main(int argc, char** argv)
 {
@@ -133,5 +172,17 @@ int main(int argc, char** argv)
     backupFile();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+
+    const QString restored = scratch().filePath(QStringLiteral("compared.fdb"));
+    db::ServiceManager(base(), QStringLiteral("SYSDBA"), DataModule::defaultPassword()).restore(backupFile(), restored);
+    const QMap<QString, qint64> before = tableRows(base());
+    const QMap<QString, qint64> after = tableRows(restored);
+    qint64 total = 0;
+    for (qint64 n : before)
+        total += n;
+    std::printf("backup and restore of the base: %s (%lld tables, %lld rows; TCANDIDATO %lld)\n",
+                before == after ? "every table has the same rows" : "THE TABLES DIFFER", qlonglong(before.size()),
+                qlonglong(total), qlonglong(after.value(QStringLiteral("TCANDIDATO"))));
+    QFile::remove(restored);
+    return before == after ? 0 : 1;
 }

@@ -215,6 +215,16 @@ void BackupWindow::listBackups()
     }
 }
 
+void BackupWindow::showForRestoring()
+{
+    setWindowTitle(backupText("Restaurar Cópia"));
+    m_backUp->setAutoDefault(false);
+    m_restore->setDefault(true);
+    m_list->setFocus();
+    if (m_list->topLevelItemCount() > 0)
+        m_list->setCurrentItem(m_list->topLevelItem(0));
+}
+
 QString BackupWindow::statusText() const { return m_status->text(); }
 
 bool BackupWindow::makeBackupNow()

@@ -26,6 +26,9 @@ public:
     /// Puts the backup chosen in the list in place of the database, after the operator says
     /// so; the database as it was is kept beside it. True when it was done.
     bool restoreSelected();
+    /// Opened for a restore ("Restaurar Cópia"): the list of backups in focus, its newest
+    /// chosen, and Enter restores it.
+    void showForRestoring();
 
     /// At the program's end: a backup when the automatic one is on and the newest backup in
     /// the folder is older than its interval, shown with its progress (and a way to stop it).

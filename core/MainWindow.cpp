@@ -74,7 +74,8 @@ constexpr std::pair<const char*, const char*> kMenuHandlers[] = {
     {"GruposInfdinamicas1", "GruposInfdinamicas1Click"}, {"CamposAdicionais1", "CamposAdicionais1Click"},
     {"ConsultaSeleoCandidatos1", "ConsultaSeleoCandidatos1Click"}, {"RegistroAlteracoes1", "RegistroAlteracoes1Click"},
     {"ObtemCVdaweb1", "ObtemCVdaweb1Click"},
-    {"AtualizarEstruturaBD1", "AtualizarEstruturaBD1Click"}, {"CopiaSeguranca1", "CopiaSeguranca1Click"}, {"Sobre1", "Sobre1Click"},
+    {"AtualizarEstruturaBD1", "AtualizarEstruturaBD1Click"}, {"CopiaSeguranca1", "CopiaSeguranca1Click"},
+    {"RestaurarCopia1", "RestaurarCopia1Click"}, {"Sobre1", "Sobre1Click"},
 };
 
 struct ToolButtonRow {
@@ -120,6 +121,11 @@ MainWindow::MainWindow(AppContext context, QWidget* parent)
     setWindowOpener(QStringLiteral("Sobre1Click"), [this] { showAbout(); });
     setWindowOpener(QStringLiteral("AtualizarEstruturaBD1Click"), [this] { updateDatabaseStructure(); });
     setWindowOpener(QStringLiteral("CopiaSeguranca1Click"), [this] { openModal(std::make_unique<BackupWindow>(m_context)); });
+    setWindowOpener(QStringLiteral("RestaurarCopia1Click"), [this] {
+        auto window = std::make_unique<BackupWindow>(m_context);
+        window->showForRestoring();
+        openModal(std::move(window));
+    });
 
     m_translator = new i18n::Translator(this, m_context.languages);
     m_translator->setExcluded({QStringLiteral("*.Font.Name")});

@@ -263,6 +263,19 @@ TEST(BackupWindowTest, ARestorePutsTheBackupInPlaceAndKeepsTheDatabaseAsItWas)
     services.answers.push_back(ui::Answer::No);
     QTest::mouseClick(window.restoreButton(), Qt::LeftButton);
     EXPECT_EQ(nameOfFirst(), QStringLiteral("Depois da Copia")) << "answered No";
+    {
+        // "Restaurar Cópia" opens on the list: Enter on the newest backup asks about it.
+        BackupWindow restoring(context);
+        restoring.showForRestoring();
+        restoring.show();
+        restoring.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&restoring));
+        EXPECT_TRUE(restoring.backupList()->hasFocus());
+        services.answers.push_back(ui::Answer::No);
+        QTest::keyClick(restoring.backupList(), Qt::Key_Return);
+        ASSERT_FALSE(services.questions.isEmpty());
+        EXPECT_TRUE(services.questions.last().startsWith(str("Pôr a cópia de "))) << services.questions.last().toStdString();
+    }
 
     services.answers.push_back(ui::Answer::Yes);
     QTest::mouseClick(window.restoreButton(), Qt::LeftButton);
