@@ -63,19 +63,25 @@ void checkEngineIsHere(const QString& databaseName)
         fail(backupText("O banco de dados está no servidor %1: a cópia é feita no próprio servidor (korvane-backup).").arg(host));
 }
 
-/// The database's size in bytes, as the engine counts its pages.
-qint64 databaseBytes(const QString& databaseName, const Login& login)
+/// The first value a query gives, read on an attachment of its own.
+qint64 firstValue(const QString& databaseName, const Login& login, const QString& sql)
 {
     db::Connection connection;
     connectAs(connection, databaseName, login);
     db::Transaction t(&connection);
-    db::Query size(&connection, &t);
-    size.setSql(QStringLiteral("SELECT MON$PAGE_SIZE * MON$PAGES FROM MON$DATABASE"));
-    size.open();
-    const qint64 bytes = size.field(0).asLargeInt();
-    size.close();
+    db::Query query(&connection, &t);
+    query.setSql(sql);
+    query.open();
+    const qint64 value = query.field(0).asLargeInt();
+    query.close();
     t.commit();
-    return bytes;
+    return value;
+}
+
+/// The database's size in bytes, as the engine counts its pages.
+qint64 databaseBytes(const QString& databaseName, const Login& login)
+{
+    return firstValue(databaseName, login, QStringLiteral("SELECT MON$PAGE_SIZE * MON$PAGES FROM MON$DATABASE"));
 }
 
 /// A backup and the database restored from it to check it take up to twice the database.
@@ -305,15 +311,9 @@ Result makeBackup(const QString& databaseName, const Login& login, const QString
     int tablesTotal = 0;
     int tablesDone = 0;
     try {
-        db::Connection connection;
-        connectAs(connection, databaseName, login);
-        db::Transaction t(&connection);
-        db::Query count(&connection, &t);
-        count.setSql(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL"));
-        count.open();
-        tablesTotal = count.field(0).asInteger();
-        count.close();
-        t.commit();
+        tablesTotal = int(firstValue(databaseName, login,
+                                     QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                                    "AND RDB$VIEW_BLR IS NULL")));
     } catch (const db::DbError&) {
         tablesTotal = 0;
     }
