@@ -22,6 +22,7 @@
 #include "maintenance/CodeListEditor.h"
 #include "maintenance/RebuildListsDialog.h"
 #include "merge/DocumentMergeDialog.h"
+#include "persondata/RetentionWindow.h"
 #include "platform/i18n/LanguageManager.h"
 #include "platform/ui/DataSource.h"
 #include "platform/ui/DBGrid.h"
@@ -121,6 +122,8 @@ void registerWindows(MainWindow& mainWindow, AppContext& context)
     registerConsultation<EvaluationConsultationWindow>(mainWindow, context, "ActTesteEntrevista");
     registerConsultation<CvCleanupWindow>(mainWindow, context, "ActLimpezaCurriculos");
     registerConsultation<ChangeLogWindow>(mainWindow, context, "RegistroAlteracoes1Click");
+    mainWindow.setWindowOpener(QStringLiteral("PrazoGuarda1Click"),
+                               [&mainWindow, &context] { mainWindow.openModal(std::make_unique<RetentionWindow>(context, &mainWindow)); });
     mainWindow.setWindowOpener(QStringLiteral("ObtemCVdaweb1Click"), [&mainWindow, &context] {
         auto window = std::make_unique<MailLinkWindow>(context, QCoreApplication::arguments(), &mainWindow);
         window->setVisible(false);  // designed visible; shown modally below

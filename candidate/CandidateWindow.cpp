@@ -17,6 +17,7 @@
 #include "maintenance/CandidateSearchDialog.h"
 #include "maintenance/CodeListEditor.h"
 #include "merge/DocumentMergeDialog.h"
+#include "persondata/PersonDataWindow.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/i18n/ApplicationTranslations.h"
@@ -305,6 +306,15 @@ void CandidateWindow::setUpToolBar()
     m_printCardAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+F9")));
     m_printCardAction->setShortcutContext(Qt::WindowShortcut);
     addAction(m_printCardAction);
+    // Everything held about the person, his copy of it and its erasure (LGPD).
+    m_personDataAction = new QAction(QStringLiteral("Titular"), this);
+    m_personDataAction->setObjectName(QStringLiteral("actDadosTitular"));
+    m_personDataAction->setToolTip(QStringLiteral("Dados do titular: tudo o que se guarda deste candidato, exportar, excluir\nCtrl+Shift+D"));
+    m_personDataAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+D")));
+    m_personDataAction->setShortcutContext(Qt::WindowShortcut);
+    m_personDataAction->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
+    addAction(m_personDataAction);
+    connect(m_personDataAction, &QAction::triggered, this, [this] { guarded([this] { showPersonData(); }); });
     connect(m_duplicatesAction, &QAction::triggered, this, [this] { guarded([this] { searchDuplicates(); }); });
     connect(m_printCardAction, &QAction::triggered, this, [this] { guarded([this] { printRecordCard(); }); });
 
@@ -320,7 +330,10 @@ void CandidateWindow::setUpToolBar()
     m_mergeButton->setToolTip(QStringLiteral("Imprime o curriculo atual\nCtrl+F9"));
     m_mergeButton->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
     connect(m_mergeButton, &QToolButton::clicked, this, [this] { guarded([this] { mergeDocument(); }); });
-    for (QToolButton* b : {m_duplicatesButton, m_mergeButton}) {
+    m_personDataButton = new QToolButton(sair->parentWidget());
+    m_personDataButton->setObjectName(QStringLiteral("personDataButton"));
+    m_personDataButton->setDefaultAction(m_personDataAction);
+    for (QToolButton* b : {m_duplicatesButton, m_mergeButton, m_personDataButton}) {
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setAutoRaise(true);
         bar->addWidget(b);
@@ -832,6 +845,26 @@ void CandidateWindow::printRecordCard()
     CandidateCardReport card(m_context);
     card.setCandidateKey(m_record.fieldByName(QStringLiteral("DWCANDIDATO")).value().toInt());
     card.preview(this, m_context.services);
+}
+
+void CandidateWindow::showPersonData()
+{
+    if (!hasCandidate())
+        return;
+    if (hasPendingEdit()) {
+        m_context.services.showMessage(QCoreApplication::translate("persondata", "Grave ou cancele a alteração antes de ver os dados do titular."));
+        return;
+    }
+    const int key = m_record.fieldByName(QStringLiteral("DWCANDIDATO")).asInteger();
+    PersonDataWindow window(m_context, key, this);
+    m_context.services.runModal(window);
+    if (!window.erased())
+        return;
+    // His rows are gone, or left anonymised for his selection entries: shown as they are now.
+    for (db::DataSet* set : std::initializer_list<db::DataSet*>{&m_schooling, &m_employment, &m_desiredFunctions, &m_evaluations, &m_record})
+        set->close();
+    SetCandidateKey(key);
+    OpenCandidate();
 }
 
 void CandidateWindow::mergeDocument()

@@ -54,6 +54,7 @@ public:
     void searchDuplicates();
     void printRecordCard();  // Ctrl+F9
     void mergeDocument();    // Imprimir
+    void showPersonData();   // Dados do titular, Ctrl+Shift+D
     void choosePhoto();
     void chooseCvFile();
     void viewCv();           // Visualizar
@@ -118,10 +119,12 @@ private:
     ui::PictureBox* m_photo = nullptr;
     QAction* m_duplicatesAction = nullptr;
     QAction* m_printCardAction = nullptr;
+    QAction* m_personDataAction = nullptr;
     QToolButton* m_mergeButton = nullptr;
     QLabel* m_lastChangeLabel = nullptr;
     QVariant m_changesShownFor;  // the candidate whose last change is shown
     QToolButton* m_duplicatesButton = nullptr;
+    QToolButton* m_personDataButton = nullptr;
     int m_pageShown = 0;
     QVariant m_selectionCandidate;  // whose selection processes m_selectionProcesses holds
     bool m_checksCpf = true;

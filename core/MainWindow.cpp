@@ -73,6 +73,7 @@ constexpr std::pair<const char*, const char*> kMenuHandlers[] = {
     {"Empresas1", "Empresas1Click"}, {"Vagas1", "Vagas1Click"},
     {"GruposInfdinamicas1", "GruposInfdinamicas1Click"}, {"CamposAdicionais1", "CamposAdicionais1Click"},
     {"ConsultaSeleoCandidatos1", "ConsultaSeleoCandidatos1Click"}, {"RegistroAlteracoes1", "RegistroAlteracoes1Click"},
+    {"PrazoGuarda1", "PrazoGuarda1Click"},
     {"ObtemCVdaweb1", "ObtemCVdaweb1Click"},
     {"AtualizarEstruturaBD1", "AtualizarEstruturaBD1Click"}, {"CopiaSeguranca1", "CopiaSeguranca1Click"},
     {"RestaurarCopia1", "RestaurarCopia1Click"}, {"Sobre1", "Sobre1Click"},

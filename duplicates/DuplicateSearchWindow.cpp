@@ -1,8 +1,8 @@
 #include "duplicates/DuplicateSearchWindow.h"
-
 #include "ui_DuplicateSearchWindow.h"
 
 #include "core/DataModule.h"
+#include "persondata/PersonDataWindow.h"
 #include "platform/db/DbError.h"
 #include "platform/db/FieldType.h"
 #include "platform/i18n/Translator.h"
@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QBoxLayout>
 #include <QLineEdit>
 #include <QStyle>
 #include <QToolButton>
@@ -69,6 +70,17 @@ DuplicateSearchWindow::DuplicateSearchWindow(AppContext context, QWidget* parent
     returnButton->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     connect(searchButton, &QToolButton::clicked, this, [this] { searchOrderedByName(); });
     connect(returnButton, &QToolButton::clicked, this, [this] { closeWindow(); });
+    // One of two duplicates may ask for his data or its erasure: the other stays whole.
+    personDataButton = new QToolButton(searchButton->parentWidget());
+    personDataButton->setObjectName(QStringLiteral("personDataButton"));
+    personDataButton->setText(QStringLiteral("Dados do titular..."));
+    personDataButton->setToolTip(QStringLiteral("Dados do titular do candidato selecionado: ver, exportar, excluir"));
+    personDataButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    personDataButton->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
+    personDataButton->setMinimumSize(returnButton->minimumSize());
+    if (auto* row = qobject_cast<QBoxLayout*>(searchButton->parentWidget()->layout()))
+        row->insertWidget(row->indexOf(returnButton), personDataButton);
+    connect(personDataButton, &QToolButton::clicked, this, [this] { ui::guarded(m_context.services, [this] { showPersonData(); }); });
     connect(resultGrid, &ui::DBGrid::titleClicked, this, [this](int column, const QString&) { sortByColumn(column); });
 }
 
@@ -87,6 +99,19 @@ void DuplicateSearchWindow::showEvent(QShowEvent* event)
         return;
     m_translated = true;
     new i18n::Translator(this, m_context.languages);
+}
+
+void DuplicateSearchWindow::showPersonData()
+{
+    if (!m_result.isActive() || m_result.isEmpty())
+        return;
+    const db::Field* key = m_result.findField(QStringLiteral("DWCANDIDATO"));
+    if (!key || key->isNull())
+        return;
+    PersonDataWindow window(m_context, key->asInteger(), this);
+    m_context.services.runModal(window);
+    if (window.erased())
+        searchOrderedByName();
 }
 
 void DuplicateSearchWindow::setCriteria(const Criteria& criteria)

@@ -58,13 +58,14 @@ public:
 
     void searchOrderedByName(); // Efetuar a consulta
     void closeWindow();         // Retornar
+    void showPersonData();      // Dados do titular of the candidate on the current row
 
     /// The result and the statement last run.
     db::DataSet& result() { return m_result; }
 
     QLineEdit *nameEdit, *addressEdit, *cityEdit, *postalCodeEdit, *cpfEdit, *identityCardEdit, *birthDateEdit;
     QCheckBox *nameCheck, *addressCheck, *cityCheck, *postalCodeCheck, *cpfCheck, *identityCardCheck, *birthDateCheck;
-    QToolButton *searchButton, *returnButton;
+    QToolButton *searchButton, *returnButton, *personDataButton;
     ui::DBGrid* resultGrid;
 
 protected:

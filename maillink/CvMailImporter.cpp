@@ -698,6 +698,28 @@ void CvMessage::handleDataLine(const QString& code, const QString& line)
     // 4. Logged as it will run, then run. The CV's one commit comes at its end.
     Log.Linhas << SqlWithParams(q);
     q.execSql();
+    if (isCandidateLine(code) && isRealColumn(first))
+        noteReceipt(first, field(2));
+}
+
+void CvMessage::noteReceipt(const QString& keyColumn, const QString& keyValue)
+{
+    // The day the CV came stands for the person's consent until the operator records one; it is
+    // part of the CV's transaction. A database not yet updated has nowhere to keep it.
+    db::Query& table = m_session.statement({QStringLiteral("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = 'TCONSENTIMENTO'")});
+    table.open();
+    const bool kept = !table.eof();
+    table.close();
+    if (!kept)
+        return;
+    db::Query& q = m_session.statement(
+        {QStringLiteral("merge into TCONSENTIMENTO k using (select DWCANDIDATO from TCANDIDATO where ") + keyColumn +
+         QStringLiteral(" = :chave) c on k.DWCANDIDATO = c.DWCANDIDATO "
+                        "when matched then update set k.DTRECEBIMENTOWEB = :dia "
+                        "when not matched then insert (DWCANDIDATO, DTRECEBIMENTOWEB) values (c.DWCANDIDATO, :dia)")});
+    q.paramByName(QStringLiteral("chave")).setAsString(keyValue);
+    q.paramByName(QStringLiteral("dia")).setAsDate(m_clock().date());
+    q.execSql();
 }
 
 // ---------------------------------------------------------------- CvMessageList

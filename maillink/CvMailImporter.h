@@ -148,6 +148,8 @@ private:
     void walk(const QStringList& lines);
     void handleHeader(const QString& code, const QString& line);
     void handleDataLine(const QString& code, const QString& line);
+    /// Records the day the candidate's CV came (the consent's date when none was recorded).
+    void noteReceipt(const QString& keyColumn, const QString& keyValue);
     bool isRealColumn(const QString& name) const;
     QString categoryNumber(const QString& letters) const;
     QVariant parameterValue(const HeaderColumn& column, const QString& field) const;

@@ -2,6 +2,7 @@
 
 #include "core/DataModule.h"
 #include "core/ProgressWindow.h"
+#include "persondata/MergedDocuments.h"
 #include "platform/i18n/LanguageManager.h"
 #include "platform/i18n/Translator.h"
 #include "platform/rtf/ResultFile.h"
@@ -201,6 +202,7 @@ void DocumentMergeDialog::mergeCandidates()
         m_scanner.setTemplateFile(templatePath);
         m_scanner.setResultFile(rtf::resultFilePath(folder, name, QStringLiteral("curriculo"), QStringLiteral(".rtf")));
         m_scanner.clearVariables();
+        m_mergedCandidates.clear();
         m_scanner.run(mergeDataSets());
     } catch (const std::exception& e) {
         closeProgress();
@@ -210,6 +212,21 @@ void DocumentMergeDialog::mergeCandidates()
     }
     closeProgress();
     setMerging(false);
+    recordDocument();
+}
+
+void DocumentMergeDialog::recordDocument()
+{
+    // Where each candidate's letter went, so that his data can be shown and erased with it.
+    if (m_mergedCandidates.empty() || !QFileInfo(m_scanner.resultFile()).isFile())
+        return;
+    try {
+        persondata::recordMergedDocument(m_context.dataModule.connection, m_scanner.resultFile(), m_mergedCandidates,
+                                         m_context.services.now());
+    } catch (const std::exception& e) {
+        m_context.services.showError(QStringLiteral("O documento foi gravado em %1, mas não foi registrado entre os dados dos "
+                                                    "candidatos: %2").arg(m_scanner.resultFile(), ui::errorText(e)));
+    }
 }
 
 void DocumentMergeDialog::closeWindow() { close(); }
@@ -257,7 +274,9 @@ void DocumentMergeDialog::loadRowDetails(rtf::ScanBlock& block)
     if (g_progressWindow)
         g_progressWindow->Bar()->setValue(g_progressWindow->Bar()->value() + 1);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    openCandidateDetails(block.dataSet()->fieldByName(QStringLiteral("DWCANDIDATO")).asInteger());
+    const int candidate = block.dataSet()->fieldByName(QStringLiteral("DWCANDIDATO")).asInteger();
+    m_mergedCandidates.push_back(candidate);
+    openCandidateDetails(candidate);
 }
 
 void DocumentMergeDialog::finishRows(rtf::ScanBlock& block)

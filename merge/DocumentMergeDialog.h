@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -77,6 +78,7 @@ private:
     void closeProgress();
     void chooseTemplate();
     void chooseFolder();
+    void recordDocument();
 
     AppContext m_context;
     std::unique_ptr<Ui::DocumentMergeDialog> m_ui;
@@ -86,5 +88,7 @@ private:
     ui::FormPlacement* m_formStorage;
     // Taken when a merge starts: the merge re-reads A's rows on the grid's behalf.
     QList<db::DataSet::Bookmark> m_selection;
+    // The candidates merged into the document being written, recorded with it once written.
+    std::vector<int> m_mergedCandidates;
     bool m_merging = false;
 };

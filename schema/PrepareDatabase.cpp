@@ -66,6 +66,8 @@ QString schemaScript() { return builtInScript(QStringLiteral("korvane.sql")); }
 
 QString accessScript() { return builtInScript(QStringLiteral("access.sql")); }
 
+QString personDataScript() { return builtInScript(QStringLiteral("person.sql")); }
+
 void runUpdateScript(db::Connection& connection, const QString& script)
 {
     // Statements end with '@', as "Atualizar Estrutura BD" reads them; each is committed before
@@ -84,6 +86,7 @@ void prepareDatabase(const QString& databaseName, const QString& user, const QSt
     connection.setPassword(password);
     runSqlScript(connection, schemaScript());
     runUpdateScript(connection, accessScript());
+    runUpdateScript(connection, personDataScript());
     connection.close();
 }
 

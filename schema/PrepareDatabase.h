@@ -15,6 +15,9 @@ QString schemaScript();
 /// The operators' roles and rights and the change log (the update script KorvaneConv003.sql).
 QString accessScript();
 
+/// Consent, merged documents and the record of erasures of a person's data (KorvaneConv004.sql).
+QString personDataScript();
+
 /// Runs a script of statements each ended by '@' (the update scripts' form), committing each.
 void runUpdateScript(db::Connection& connection, const QString& script);
 

@@ -14,9 +14,10 @@ BUILD_PACKAGES=(
     qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
     firebird-dev libcurl4-openssl-dev libgmime-3.0-dev
     qtkeychain-qt6-dev
+    libzip-dev
 )
 RUN_PACKAGES=(
-    libfbclient2 firebird3.0-server-core
+    libfbclient2 firebird3.0-server-core libzip4
     qt6-translations-l10n
 )
 TEST_PACKAGES=(

@@ -82,13 +82,15 @@ BEGIN
     END
 END
 @
--- The rights: the roles on every table and view of the program (the log: reading only), the
+-- The rights: the roles on every table and view of the program (the log and the erasure record,
+-- which KorvaneConv004.sql grants: reading only, and adding erasures), the
 -- operators' role on the counters' sequences; the log's triggers alone may add to the log.
 EXECUTE BLOCK AS
 DECLARE VARIABLE NAME VARCHAR(63);
 BEGIN
     FOR SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS
-        WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$RELATION_NAME <> 'TLOGALTERACAO' INTO :NAME
+        WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$RELATION_NAME NOT IN ('TLOGALTERACAO', 'TEXCLUSAOTITULAR')
+        INTO :NAME
     DO
     BEGIN
         EXECUTE STATEMENT 'GRANT SELECT, INSERT, UPDATE, DELETE ON ' || NAME || ' TO ROLE KORVANE_OPERADOR';

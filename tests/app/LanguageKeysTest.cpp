@@ -79,7 +79,7 @@ const char* const kLanguageFiles[] = {KORVANE_SOURCE_DIR "/lang/Korvane_English.
 /// texts of the platform's building blocks.
 bool isWindowSection(const QString& section)
 {
-    for (const char* other : {"Language", "Constants", "ui", "Platform", "db", "rtf", "mail", "report", "filter", "codes", "operators", "files", "backup"})
+    for (const char* other : {"Language", "Constants", "ui", "Platform", "db", "rtf", "mail", "report", "filter", "codes", "operators", "files", "backup", "persondata"})
         if (section.compare(QLatin1String(other), Qt::CaseInsensitive) == 0)
             return false;
     return true;

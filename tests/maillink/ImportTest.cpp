@@ -156,6 +156,8 @@ TEST_F(ImportTest, NewCandidateTakesTheNextNumberAndAKnownOneIsUpdated)
                                          "(42,  '123.456.789-09' ,  'Ana Vivev' ,  '10/05/1980', 1)")});
     EXPECT_EQ(value(QStringLiteral("select SNOME from TCANDIDATO where DWCANDIDATO = 42")).toString(), QStringLiteral("Ana Vivev"));
     EXPECT_EQ(value(QStringLiteral("select DTDATANASC from TCANDIDATO where DWCANDIDATO = 42")).toDate(), QDate(1980, 5, 10));
+    // The day the CV came stands for the person's consent, in the CV's own transaction.
+    EXPECT_EQ(value(QStringLiteral("select DTRECEBIMENTOWEB from TCONSENTIMENTO where DWCANDIDATO = 42")).toDate(), QDate(2026, 12, 13));
 
     const CvMessage& again = import({kHeader, QStringLiteral("A1#123.456.789-09#Ana Vivev Souza#11/05/1980")});
     EXPECT_EQ(again.Log.Linhas,

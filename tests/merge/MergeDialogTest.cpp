@@ -225,6 +225,11 @@ TEST_F(MergeDialog, TheRowsSelectedInTheGridAreMergedInItsOrder)
     ASSERT_TRUE(services.errors.isEmpty()) << services.errors.join(QLatin1Char('\n')).toStdString();
     ASSERT_EQ(services.opened.size(), 1);
     EXPECT_EQ(visibleText(readFile(services.opened.first())), QStringLiteral("3;6;9;\n"));
+    // Where each candidate's letter went is kept, for his data to be shown and erased with it.
+    EXPECT_EQ(committed(QStringLiteral("select list(dc.DWCANDIDATO, ';') from (select DWCANDIDATO from TDOCUMENTOCANDIDATO "
+                                       "order by DWCANDIDATO) dc")).toString(),
+              QStringLiteral("3;6;9"));
+    EXPECT_EQ(committed(QStringLiteral("select SCAMINHO from TDOCUMENTO")).toString(), QFileInfo(services.opened.first()).absoluteFilePath());
     EXPECT_EQ(gauge.Bar()->maximum(), 3);
     EXPECT_EQ(candidates.recNo(), 8);
     EXPECT_EQ(grid->selectedRowNumbers(), (QList<int>{2, 5, 8}));

@@ -1,0 +1,136 @@
+#pragma once
+
+// Everything the program holds about one candidate: his rows in every table, the files they
+// point to, the documents merged for him, the mail link's kept copies and import logs that name
+// him. What the "Dados do titular" window shows, the export hands over and the erasure removes.
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+#include <vector>
+
+namespace db {
+class Connection;
+class Transaction;
+}
+
+namespace persondata {
+
+/// Where the program keeps files outside the database that may name a person.
+struct Places {
+    QStringList keptMessageFolders;  // the mail link's kept messages (and their "reimportados")
+    QStringList importLogs;          // "KRVLinkDB.txt" files: the import's statements, with values
+
+    /// The program's places: the kept messages beside the program, the logs in the current
+    /// folder and beside the program.
+    static Places ofProgram(const QString& appDir);
+};
+
+/// One value as the operator sees it: the field's label and its text (codes shown as words).
+struct Value {
+    QString label;
+    QVariant value;
+};
+using Row = QList<Value>;
+
+/// A part of the person's data: the candidate's own row, his schooling, jobs, ...
+struct Section {
+    QString key;    // the JSON member: "dados_pessoais", "escolaridade", ...
+    QString title;  // as the candidate window names it: "Dados Pessoais", "Formação Escolar", ...
+    QList<Row> rows;
+};
+
+struct PersonFile {
+    enum class Kind { Cv, Photo, MergedDocument, KeptMessage };
+    Kind kind = Kind::Cv;
+    QString path;
+    bool exists = false;
+    /// Why an erasure leaves the file: another candidate's row points to it or names the same
+    /// CPF. Empty when the file goes with the person.
+    QString keptBecause;
+    /// A merged document: how many other candidates it holds.
+    int otherCandidates = 0;
+};
+
+/// A block of an import log ("KRVLinkDB.txt"): one message's log, naming the person.
+struct LogBlock {
+    QString file;
+    QStringList lines;
+};
+
+struct PersonData {
+    int candidate = 0;
+    QString name;
+    QString cpf;
+    QString email;
+    QStringList phones;
+    QDate consent;      // the operator's date, else the web import's receipt date
+    QDate lastContact;  // the newest of registration, consent, receipt, evaluations, selections
+    bool anonymised = false;  // erased before, kept only for his selection entries
+    int selectionEntries = 0;
+    QList<Section> sections;
+    QList<PersonFile> files;
+    QList<LogBlock> importLogBlocks;
+};
+
+/// The label of a kind of file, as the window and the export name it.
+QString fileKindName(PersonFile::Kind kind);
+
+/// The digits of a CPF written in any way ("123.456.789-09", "12345678909", " 123 456 789 09").
+QString cpfDigits(const QString& text);
+/// The CPF as the candidate window writes it: ###.###.###-##; the text as it stands when it has
+/// not eleven digits.
+QString formattedCpf(const QString& text);
+
+/// The candidates a text names: a candidate code (digits, at most nine), else a CPF in any format.
+/// Empty when none.
+std::vector<int> findCandidates(db::Connection& connection, db::Transaction& transaction, const QString& codeOrCpf);
+
+/// Whether the database has the tables of consent and erasures (updated by KorvaneConv004.sql).
+bool hasPersonDataTables(db::Connection& connection, db::Transaction& transaction);
+
+class FileIndex;
+
+/// The candidates with this CPF: as the program writes it (an index look-up), and with
+/// `anyWriting` in any other way too when none was found so.
+std::vector<int> candidatesWithCpf(db::Connection& connection, db::Transaction& transaction, const QString& cpf, bool anyWriting);
+
+/// Reads everything held about a candidate; none when no candidate has that code.
+std::optional<PersonData> collect(db::Connection& connection, db::Transaction& transaction, int candidate, FileIndex& files);
+
+/// The kept-message files and import-log blocks that name a person, by his CPF or e-mail. Read
+/// once and asked many times (an erasure of thousands reads each file once).
+class FileIndex final {
+public:
+    explicit FileIndex(Places places);
+    /// Kept-message files holding this CPF (digits) or e-mail (any case).
+    QStringList keptMessagesOf(const QString& cpf, const QString& email);
+    QList<LogBlock> logBlocksOf(const QString& cpf, const QString& email);
+    const Places& places() const { return m_places; }
+
+private:
+    void load();
+    struct KeptFile {
+        QString path;
+        QStringList cpfs;    // digits
+        QStringList emails;  // lower case
+    };
+    struct Block {
+        LogBlock block;
+        QStringList cpfs;
+        QStringList emails;
+    };
+    Places m_places;
+    bool m_loaded = false;
+    std::vector<KeptFile> m_kept;
+    std::vector<Block> m_blocks;
+};
+
+/// The CPFs (digits) and e-mail addresses (lower case) written in a text.
+void findIdentifiers(const QString& text, QStringList* cpfs, QStringList* emails);
+
+} // namespace persondata

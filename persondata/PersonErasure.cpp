@@ -1,0 +1,311 @@
+#include "persondata/PersonErasure.h"
+
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <map>
+#include <memory>
+
+namespace persondata {
+
+namespace {
+
+QString str(const char* text) { return QString::fromUtf8(text); }
+
+/// The statements of one batch, prepared once on its transaction.
+struct Statements {
+    Statements(db::Connection& connection, db::Transaction& transaction) : c(connection), t(transaction) {}
+
+    db::Query& get(const QString& name, const char* sql)
+    {
+        auto& q = queries[name];
+        if (!q) {
+            q = std::make_unique<db::Query>(&c, &t);
+            q->setSql(QString::fromUtf8(sql));
+            q->prepare();
+        }
+        return *q;
+    }
+    qint64 run(const QString& name, const char* sql, int candidate)
+    {
+        db::Query& q = get(name, sql);
+        q.paramByName(QStringLiteral("k")).setAsInteger(candidate);
+        return q.execSql();
+    }
+
+    db::Connection& c;
+    db::Transaction& t;
+    std::map<QString, std::unique_ptr<db::Query>> queries;
+};
+
+/// His own records: what goes even when his row stays for his selection entries.
+constexpr const char* kOwnRecords[] = {
+    "delete from TCANDIDATOCURSO where DWCANDIDATO = :k",
+    "delete from TCANDIDATOEMPREGO where DWCANDIDATO = :k",
+    "delete from TCANDIDATOFUNCAO where DWCANDIDATO = :k",
+    "delete from TCANDIDATOAVALIACAO where DWCANDIDATO = :k",
+    "delete from TCANDIDATOINFDIN where DWCANDIDATO = :k",
+    "delete from TCONSENTIMENTO where DWCANDIDATO = :k",
+    "delete from TDOCUMENTOCANDIDATO where DWCANDIDATO = :k",
+};
+
+// Every column that names or describes him is cleared; his code, the date of his registration
+// and the way his CV came stay, so that the counts by way of receipt and the selection-process
+// consultation still add up.
+constexpr const char* kAnonymise =
+    "update TCANDIDATO set SNOME = :anonimo, DTDATANASC = null, BYESTCIVIL = null, SENDERECO = null, SCIDADE = null, "
+    "SUF = null, SCEP = null, SCPF = null, SRG = null, BYCATEGHABILIT = null, SCARTPROF = null, BYSEXO = null, "
+    "SINDICADOPOR = null, SINFCOMPL = null, SPESSOARECADO = null, SBAIRRO = null, BTRABALHANDO = null, "
+    "SAREAPRETEND = null, SDDD1 = null, SDDD2 = null, SFONE1 = null, SFONE2 = null, SEMAIL = null, SCTPS = null, "
+    "SPATHFOTO = null, SCORPELE = null, SPATHCV = null, MCOMPETENCIA = null, SRGORGEMISSOR = null, "
+    "SGOSTACRIANCA = null, SGOSTAANIMAIS = null, SFUMANTE = null where DWCANDIDATO = :k";
+
+bool isDataFile(const PersonFile& f) { return f.kind == PersonFile::Kind::Cv || f.kind == PersonFile::Kind::Photo; }
+
+} // namespace
+
+QString anonymousName() { return str("Titular anonimizado"); }
+
+PersonErasure::PersonErasure(db::Connection& connection, Places places) : m_connection(connection), m_files(std::move(places)) {}
+
+std::vector<ErasureOutcome> PersonErasure::erase(const std::vector<int>& candidates, ErasureReason reason, const Progress& progress)
+{
+    std::vector<ErasureOutcome> outcomes;
+    finishPendingRemovals();
+    const int total = int(candidates.size());
+    for (int from = 0; from < total; from += m_batch) {
+        const std::vector<int> batch(candidates.begin() + from, candidates.begin() + std::min(total, from + m_batch));
+        eraseBatch(batch, reason, outcomes);
+        if (progress && !progress(std::min(total, from + m_batch), total))
+            break;
+    }
+    return outcomes;
+}
+
+void PersonErasure::eraseBatch(const std::vector<int>& batch, ErasureReason reason, std::vector<ErasureOutcome>& outcomes)
+{
+    db::Transaction transaction(&m_connection);
+    transaction.setIsolation(db::Transaction::Isolation::ReadCommitted);
+    transaction.setLockTimeout(10);
+    transaction.start();
+    const size_t firstOutcome = outcomes.size();
+    std::vector<Pending> pending;
+    QStringList scrubCpfs, scrubEmails;
+    try {
+        Statements s(m_connection, transaction);
+        struct Erased {
+            PersonData person;
+            qint64 erasure;
+            size_t outcome;
+        };
+        std::vector<Erased> erased;
+        for (int candidate : batch) {
+            // The row is locked first: no other desk changes him while his data is read and erased.
+            db::Query& lock = s.get(QStringLiteral("lock"), "select DWCANDIDATO from TCANDIDATO where DWCANDIDATO = :k with lock");
+            lock.paramByName(QStringLiteral("k")).setAsInteger(candidate);
+            lock.open();
+            const bool present = !lock.eof();
+            lock.close();
+            if (!present)
+                continue;
+            std::optional<PersonData> person = collect(m_connection, transaction, candidate, m_files);
+            if (!person || person->anonymised)
+                continue;
+            db::Query& next = s.get(QStringLiteral("next"), "select next value for GEN_TEXCLUSAOTITULAR from RDB$DATABASE");
+            next.open();
+            const qint64 erasure = next.field(0).asLargeInt();
+            next.close();
+            const bool anonymise = person->selectionEntries > 0;
+            db::Query& record = s.get(QStringLiteral("record"),
+                                      "insert into TEXCLUSAOTITULAR (DWEXCLUSAO, DTMOMENTO, SOPERADOR, DWCANDIDATO, SMODO, SMOTIVO) "
+                                      "values (:e, localtimestamp, current_user, :k, :modo, :motivo)");
+            record.paramByName(QStringLiteral("e")).setValue(erasure);
+            record.paramByName(QStringLiteral("k")).setAsInteger(candidate);
+            record.paramByName(QStringLiteral("modo")).setAsString(anonymise ? QStringLiteral("A") : QStringLiteral("E"));
+            record.paramByName(QStringLiteral("motivo")).setAsString(reason == ErasureReason::Request ? QStringLiteral("P") : QStringLiteral("R"));
+            record.execSql();
+            if (anonymise) {
+                int i = 0;
+                for (const char* sql : kOwnRecords)
+                    s.run(QStringLiteral("own%1").arg(i++), sql, candidate);
+                db::Query& anon = s.get(QStringLiteral("anonymise"), kAnonymise);
+                anon.paramByName(QStringLiteral("anonimo")).setAsString(anonymousName());
+                anon.paramByName(QStringLiteral("k")).setAsInteger(candidate);
+                anon.execSql();
+                s.run(QStringLiteral("selectionNotes"), "update TVAGACANDIDATO set SINFCOMPL = null where DWCANDIDATO = :k", candidate);
+            } else {
+                s.run(QStringLiteral("candidate"), "delete from TCANDIDATO where DWCANDIDATO = :k", candidate);
+            }
+            // A merged document holds his letter: it goes, whoever else it holds.
+            for (const PersonFile& f : person->files)
+                if (f.kind == PersonFile::Kind::MergedDocument) {
+                    db::Query& doc = s.get(QStringLiteral("document"), "delete from TDOCUMENTO where SCAMINHO = :p");
+                    doc.paramByName(QStringLiteral("p")).setAsString(f.path);
+                    doc.execSql();
+                }
+            ErasureOutcome outcome;
+            outcome.candidate = candidate;
+            outcome.anonymised = anonymise;
+            outcomes.push_back(outcome);
+            erased.push_back({std::move(*person), erasure, outcomes.size() - 1});
+        }
+
+        // Which files go is decided once the whole batch is gone: a file two erased candidates
+        // shared goes, one a remaining candidate points to stays.
+        db::Query& owner = s.get(QStringLiteral("owner"),
+                                 "select first 1 DWCANDIDATO from TCANDIDATO where SPATHCV = :p or SPATHFOTO = :p");
+        db::Query& file = s.get(QStringLiteral("file"), "insert into TEXCLUSAOARQUIVO (DWEXCLUSAO, SCAMINHO) values (:e, :p)");
+        for (const Erased& e : erased) {
+            ErasureOutcome& outcome = outcomes[e.outcome];
+            const bool cpfRemains = !e.person.cpf.isEmpty() && !candidatesWithCpf(m_connection, transaction, e.person.cpf, false).empty();
+            for (const PersonFile& f : e.person.files) {
+                bool keep = false;
+                if (isDataFile(f)) {
+                    owner.paramByName(QStringLiteral("p")).setAsString(f.path);
+                    owner.open();
+                    keep = !owner.eof();
+                    owner.close();
+                } else if (f.kind == PersonFile::Kind::KeptMessage) {
+                    keep = cpfRemains;
+                }
+                if (keep) {
+                    outcome.keptFiles.append(f.path);
+                    continue;
+                }
+                file.paramByName(QStringLiteral("e")).setValue(e.erasure);
+                file.paramByName(QStringLiteral("p")).setAsString(f.path);
+                file.execSql();
+                pending.push_back({e.erasure, f.path, e.outcome});
+            }
+            if (!cpfRemains) {
+                if (!e.person.cpf.isEmpty())
+                    scrubCpfs.append(cpfDigits(e.person.cpf));
+                if (!e.person.email.isEmpty())
+                    scrubEmails.append(e.person.email.trimmed().toLower());
+            }
+        }
+        // The logs are cleaned before the commit: killed in between, a candidate still whole
+        // has lost only the import's notes about him, never the other way round.
+        for (const QString& log : m_files.places().importLogs)
+            if (!scrubImportLog(log, scrubCpfs, scrubEmails))
+                for (const Erased& e : erased)
+                    outcomes[e.outcome].filesLeft.append(log);
+        s.queries.clear();
+        transaction.commit();
+    } catch (...) {
+        outcomes.resize(firstOutcome);
+        if (transaction.isActive())
+            transaction.rollback();
+        throw;
+    }
+    removeFiles(pending, outcomes);
+}
+
+void PersonErasure::removeFiles(const std::vector<Pending>& pending, std::vector<ErasureOutcome>& outcomes)
+{
+    if (pending.empty())
+        return;
+    db::Transaction transaction(&m_connection);
+    transaction.start();
+    try {
+        db::Query done(&m_connection, &transaction);
+        done.setSql(QStringLiteral("delete from TEXCLUSAOARQUIVO where DWEXCLUSAO = :e and SCAMINHO = :p"));
+        for (const Pending& p : pending) {
+            const bool existed = QFileInfo::exists(p.path);
+            if (existed && !QFile::remove(p.path)) {
+                outcomes[p.outcome].filesLeft.append(p.path);
+                continue;
+            }
+            if (existed)
+                outcomes[p.outcome].removedFiles.append(p.path);
+            done.paramByName(QStringLiteral("e")).setValue(p.erasure);
+            done.paramByName(QStringLiteral("p")).setAsString(p.path);
+            done.execSql();
+        }
+        done.close();
+        transaction.commit();
+    } catch (...) {
+        // The files are gone; their rows are cleared by the next erasure.
+        if (transaction.isActive())
+            transaction.rollback();
+    }
+}
+
+QStringList PersonErasure::finishPendingRemovals()
+{
+    QStringList left;
+    db::Transaction transaction(&m_connection);
+    transaction.start();
+    try {
+        if (!hasPersonDataTables(m_connection, transaction)) {
+            transaction.rollback();
+            return left;
+        }
+        db::Query rows(&m_connection, &transaction);
+        rows.setSql(QStringLiteral("select DWEXCLUSAO, SCAMINHO from TEXCLUSAOARQUIVO"));
+        std::vector<std::pair<qint64, QString>> files;
+        for (rows.open(); !rows.eof(); rows.next())
+            files.emplace_back(rows.field(0).asLargeInt(), rows.field(1).asString());
+        rows.close();
+        db::Query done(&m_connection, &transaction);
+        done.setSql(QStringLiteral("delete from TEXCLUSAOARQUIVO where DWEXCLUSAO = :e and SCAMINHO = :p"));
+        for (const auto& [erasure, path] : files) {
+            if (QFileInfo::exists(path) && !QFile::remove(path)) {
+                left.append(path);
+                continue;
+            }
+            done.paramByName(QStringLiteral("e")).setValue(erasure);
+            done.paramByName(QStringLiteral("p")).setAsString(path);
+            done.execSql();
+        }
+        done.close();
+        transaction.commit();
+    } catch (...) {
+        if (transaction.isActive())
+            transaction.rollback();
+        throw;
+    }
+    return left;
+}
+
+bool scrubImportLog(const QString& path, const QStringList& cpfs, const QStringList& emails)
+{
+    if ((cpfs.isEmpty() && emails.isEmpty()) || !QFileInfo::exists(path))
+        return true;
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = in.readAll();
+    in.close();
+    // Blocks end with an empty line (CR LF CR LF); each is kept or dropped whole.
+    QByteArray out;
+    bool dropped = false;
+    qsizetype start = 0;
+    while (start < data.size()) {
+        qsizetype end = data.indexOf("\r\n\r\n", start);
+        end = end < 0 ? data.size() : end + 4;
+        const QByteArray block = data.mid(start, end - start);
+        QStringList blockCpfs, blockEmails;
+        findIdentifiers(QString::fromUtf8(block), &blockCpfs, &blockEmails);
+        bool names = false;
+        for (const QString& c : blockCpfs)
+            names = names || cpfs.contains(c);
+        for (const QString& e : blockEmails)
+            names = names || emails.contains(e);
+        if (names)
+            dropped = true;
+        else
+            out += block;
+        start = end;
+    }
+    if (!dropped)
+        return true;
+    QSaveFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(out) == out.size() && f.commit();
+}
+
+} // namespace persondata
