@@ -343,9 +343,9 @@ TEST_F(TwoDesksTest, TheChangeLogShowsEachOperatorsChangesByCandidateAndByOperat
     QTest::keyClick(log.candidateEdit(), Qt::Key_Return);
     QStringList shown = rows();
     ASSERT_FALSE(shown.isEmpty());
-    EXPECT_EQ(shown.front(), str("ANA Alteração Candidato 3"));  // newest first, then the demo's own rows
-    EXPECT_EQ(shown.filter(QRegularExpression(QStringLiteral(" 3$"))).size(), shown.size());
-    EXPECT_EQ(log.statusText(), str("%1 alterações").arg(shown.size()));
+    // The demonstration base starts with an empty log: Ana's change is the one row.
+    EXPECT_EQ(shown, QStringList{str("ANA Alteração Candidato 3")});
+    EXPECT_EQ(log.statusText(), str("1 alteração"));
 
     // By part of the name.
     log.candidateEdit()->selectAll();

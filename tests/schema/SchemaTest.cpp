@@ -474,6 +474,35 @@ TEST(SchemaUpdateTest, TheAccessUpdateGivesAnOlderDatabaseTheRolesAndTheLog)
               QStringLiteral("SYSDBA|TEMPRESA|I|77"));
 }
 
+/// A database prepared before a person's data was kept gets its tables through the update script;
+/// the operators may add erasure records but never change or delete them; run again, it changes
+/// nothing.
+TEST(SchemaUpdateTest, ThePersonDataUpdateGivesAnOlderDatabaseItsTablesAndKeepsErasuresUnchangeable)
+{
+    TestDatabase database;
+    for (const char* drop : {"drop table TEXCLUSAOARQUIVO", "drop table TEXCLUSAOTITULAR", "drop table TDOCUMENTOCANDIDATO",
+                             "drop table TDOCUMENTO", "drop table TCONSENTIMENTO", "drop sequence GEN_TEXCLUSAOTITULAR",
+                             "drop sequence GEN_TDOCUMENTO", "drop index IX_TCANDIDATO_PATHCV"})
+        database.exec(QString::fromLatin1(drop));
+    const auto count = [&](const char* sql) { return database.scalar(QString::fromLatin1(sql)).toInt(); };
+    const UpdateRuns runs = runUpdateTwice(database, QStringLiteral("KorvaneConv004.sql"));
+    EXPECT_TRUE(runs.log.isEmpty()) << runs.log.toStdString();
+    EXPECT_EQ(runs.shown, QStringList(2, QStringLiteral("Script de atualização do BD executado com sucesso !")));
+    EXPECT_EQ(count("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME in ('TCONSENTIMENTO', 'TDOCUMENTO', "
+                    "'TDOCUMENTOCANDIDATO', 'TEXCLUSAOTITULAR', 'TEXCLUSAOARQUIVO')"), 5);
+    EXPECT_EQ(count("select count(*) from RDB$INDICES where RDB$INDEX_NAME = 'IX_TCANDIDATO_PATHCV'"), 1);
+    EXPECT_EQ(count("select count(*) from RDB$USER_PRIVILEGES where RDB$USER = 'KORVANE_OPERADOR' "
+                    "and RDB$RELATION_NAME = 'TEXCLUSAOTITULAR' and RDB$PRIVILEGE in ('U', 'D')"), 0);
+    EXPECT_EQ(count("select count(*) from RDB$USER_PRIVILEGES where RDB$USER = 'KORVANE_OPERADOR' "
+                    "and RDB$RELATION_NAME = 'TEXCLUSAOTITULAR' and RDB$PRIVILEGE = 'I'"), 1);
+    EXPECT_EQ(count("select count(*) from RDB$USER_PRIVILEGES where RDB$USER = 'KORVANE_CONSULTA' and RDB$PRIVILEGE <> 'S'"), 0);
+    // The moment and the operator are the server's, whatever is sent.
+    database.exec(QStringLiteral("insert into TEXCLUSAOTITULAR (DWEXCLUSAO, DTMOMENTO, SOPERADOR, DWCANDIDATO, SMODO, SMOTIVO) "
+                                 "values (0, '2001-01-01', 'OUTRO', 5, 'E', 'P')"));
+    EXPECT_EQ(database.scalar(QStringLiteral("select SOPERADOR from TEXCLUSAOTITULAR")).toString(), QStringLiteral("SYSDBA"));
+    EXPECT_EQ(database.scalar(QStringLiteral("select extract(year from DTMOMENTO) from TEXCLUSAOTITULAR")).toInt(), QDate::currentDate().year());
+}
+
 /// The tool's demo base: filled with its writes unsafe and its indexes off for speed, handed back
 /// with forced writes on, every index active and its statistics computed, counters at the top.
 TEST(DemoDataTest, ADemoDatabaseIsHandedBackSafeWithItsIndexesBuilt)

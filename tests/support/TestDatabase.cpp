@@ -20,12 +20,19 @@ namespace testing_support {
 namespace {
 
 /// Templates are shared by the test programs of one machine: their file name carries a hash of
-/// the schema (tables and access), so a changed schema gets a new template. Each is built under a
-/// private name and renamed into place, so programs running in parallel never see a half-built one.
+/// the schema (tables, access, a person's data) and of the demo generator's edition, so a changed
+/// schema or demo gets a new template (bump the edition when the demo data changes). Each is built
+/// under a private name and renamed into place, so programs running in parallel never see a
+/// half-built one.
 QString templateFor(int demoCandidates)
 {
+    // The demo's edition: 2 starts with an empty change log.
+    static const QString kDemoEdition = QStringLiteral("demo-2");
     const QByteArray hash =
-        QCryptographicHash::hash((schema::schemaScript() + schema::accessScript()).toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+        QCryptographicHash::hash((schema::schemaScript() + schema::accessScript() + schema::personDataScript() + kDemoEdition).toUtf8(),
+                                 QCryptographicHash::Sha1)
+            .toHex()
+            .left(12);
     const QString folder = QDir::tempPath() + QStringLiteral("/korvane-test-templates-") + QString::number(getuid());
     QDir().mkpath(folder);
     const QString path = folder + QStringLiteral("/%1-%2.fdb").arg(QString::fromLatin1(hash)).arg(demoCandidates);
