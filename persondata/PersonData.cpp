@@ -59,11 +59,9 @@ QVariant cleaned(QVariant v)
 }
 
 /// Runs `sql` with the candidate's key as its one parameter and reads each row's columns.
-QList<Row> readRows(db::Connection& connection, db::Transaction& transaction, const QString& sql, int candidate,
-                    const std::vector<Column>& columns)
+QList<Row> readRows(Statements& statements, const QString& sql, int candidate, const std::vector<Column>& columns)
 {
-    db::Query q(&connection, &transaction);
-    q.setSql(sql);
+    db::Query& q = statements.get(sql);
     q.paramByName(QStringLiteral("k")).setAsInteger(candidate);
     QList<Row> rows;
     for (q.open(); !q.eof(); q.next()) {
@@ -80,10 +78,9 @@ QList<Row> readRows(db::Connection& connection, db::Transaction& transaction, co
     return rows;
 }
 
-bool relationExists(db::Connection& connection, db::Transaction& transaction, const QString& name)
+bool relationExists(Statements& statements, const QString& name)
 {
-    db::Query q(&connection, &transaction);
-    q.setSql(QStringLiteral("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = :n"));
+    db::Query& q = statements.get(QStringLiteral("select 1 from RDB$RELATIONS where RDB$RELATION_NAME = :n"));
     q.paramByName(QStringLiteral("n")).setAsString(name);
     q.open();
     const bool found = !q.eof();
@@ -256,15 +253,15 @@ void findIdentifiers(const QString& text, QStringList* cpfs, QStringList* emails
     }
 }
 
-std::vector<int> candidatesWithCpf(db::Connection& connection, db::Transaction& transaction, const QString& cpf, bool anyWriting)
+std::vector<int> candidatesWithCpf(Statements& statements, const QString& cpf, bool anyWriting)
 {
     std::vector<int> found;
     const QString digits = cpfDigits(cpf);
     if (digits.size() != 11)
         return found;
-    db::Query q(&connection, &transaction);
-    // The index answers the two ways the program writes a CPF; a scan, any other way.
-    q.setSql(QStringLiteral("select DWCANDIDATO from TCANDIDATO where SCPF in (:f, :d) order by DWCANDIDATO"));
+    // The index answers the two ways the program writes a CPF; a scan, any other way. The few
+    // found are sorted afterwards, not read in the order of the key's index (a walk of it all).
+    db::Query& q = statements.get(QStringLiteral("select DWCANDIDATO from TCANDIDATO where SCPF in (:f, :d) order by DWCANDIDATO + 0"));
     q.paramByName(QStringLiteral("f")).setAsString(formattedCpf(digits));
     q.paramByName(QStringLiteral("d")).setAsString(digits);
     for (q.open(); !q.eof(); q.next())
@@ -272,13 +269,13 @@ std::vector<int> candidatesWithCpf(db::Connection& connection, db::Transaction& 
     q.close();
     if (!found.empty() || !anyWriting)
         return found;
-    q.setSql(QStringLiteral("select DWCANDIDATO from TCANDIDATO "
-                            "where replace(replace(replace(replace(SCPF, '.', ''), '-', ''), ' ', ''), '/', '') = :d "
-                            "order by DWCANDIDATO"));
-    q.paramByName(QStringLiteral("d")).setAsString(digits);
-    for (q.open(); !q.eof(); q.next())
-        found.push_back(q.field(0).asInteger());
-    q.close();
+    db::Query& scan = statements.get(QStringLiteral("select DWCANDIDATO from TCANDIDATO "
+                                                    "where replace(replace(replace(replace(SCPF, '.', ''), '-', ''), ' ', ''), '/', '') = :d "
+                                                    "order by DWCANDIDATO"));
+    scan.paramByName(QStringLiteral("d")).setAsString(digits);
+    for (scan.open(); !scan.eof(); scan.next())
+        found.push_back(scan.field(0).asInteger());
+    scan.close();
     return found;
 }
 
@@ -287,8 +284,10 @@ std::vector<int> findCandidates(db::Connection& connection, db::Transaction& tra
     const QString text = codeOrCpf.trimmed();
     bool isCode = false;
     const int code = text.toInt(&isCode);
-    if (!isCode || text.size() > 9)
-        return candidatesWithCpf(connection, transaction, text, true);
+    if (!isCode || text.size() > 9) {
+        Statements statements(connection, transaction);
+        return candidatesWithCpf(statements, text, true);
+    }
     std::vector<int> found;
     db::Query q(&connection, &transaction);
     q.setSql(QStringLiteral("select DWCANDIDATO from TCANDIDATO where DWCANDIDATO = :k"));
@@ -300,9 +299,29 @@ std::vector<int> findCandidates(db::Connection& connection, db::Transaction& tra
     return found;
 }
 
+bool hasPersonDataTables(Statements& statements) { return relationExists(statements, QStringLiteral("TEXCLUSAOTITULAR")); }
+
 bool hasPersonDataTables(db::Connection& connection, db::Transaction& transaction)
 {
-    return relationExists(connection, transaction, QStringLiteral("TEXCLUSAOTITULAR"));
+    Statements statements(connection, transaction);
+    return hasPersonDataTables(statements);
+}
+
+// ---------------------------------------------------------------- Statements
+
+Statements::Statements(db::Connection& connection, db::Transaction& transaction) : m_connection(connection), m_transaction(transaction) {}
+
+Statements::~Statements() = default;
+
+db::Query& Statements::get(const QString& sql)
+{
+    std::unique_ptr<db::Query>& q = m_queries[sql];
+    if (!q) {
+        q = std::make_unique<db::Query>(&m_connection, &m_transaction);
+        q->setSql(sql);
+        q->prepare();
+    }
+    return *q;
 }
 
 // ---------------------------------------------------------------- FileIndex
@@ -396,7 +415,17 @@ QDate newestIn(const QList<Row>& rows, const QString& label)
 
 std::optional<PersonData> collect(db::Connection& connection, db::Transaction& transaction, int candidate, FileIndex& fileIndex)
 {
-    const QList<Row> personal = readRows(connection, transaction,
+    Statements statements(connection, transaction);
+    return collect(statements, candidate, fileIndex);
+}
+
+std::optional<PersonData> collect(Statements& statements, int candidate, FileIndex& fileIndex)
+{
+    // Each part is read from the candidate's own rows outwards (left joins): a catalog (the
+    // vacancies, the functions) never leads the plan, which would walk it whole for every person.
+    // A few rows are sorted after they are found ("+ 0"): ordered by a key's index instead, the
+    // engine would walk that whole index (the change log's, the candidates') to pick them out.
+    const QList<Row> personal = readRows(statements,
                                          QStringLiteral("select c.*, f.SDESCRFORMARECEB from TCANDIDATO c "
                                                         "left join TFORMARECEB f on f.WFORMARECEB = c.WFORMARECEB "
                                                         "where c.DWCANDIDATO = :k"),
@@ -415,7 +444,7 @@ std::optional<PersonData> collect(db::Connection& connection, db::Transaction& t
     p.sections.append({QStringLiteral("dados_pessoais"), str("Dados Pessoais"), personal});
 
     p.sections.append({QStringLiteral("formacao_escolar"), str("Formação Escolar"),
-                       readRows(connection, transaction,
+                       readRows(statements,
                                 QStringLiteral("select cc.*, g.SDESCRGRAU, cu.SNOMECURSO from TCANDIDATOCURSO cc "
                                                "left join TGRAUINSTRUCAO g on g.BYGRAUINSTRUCAO = cc.BYGRAUINSTRUCAO "
                                                "left join TCURSOS cu on cu.DWCURSOS = cc.DWCURSO "
@@ -429,7 +458,7 @@ std::optional<PersonData> collect(db::Connection& connection, db::Transaction& t
                                  {"DTTERMINO", "Término"},
                                  {"SCARGAHORARIA", "Carga Horária"}})});
     p.sections.append({QStringLiteral("experiencia_profissional"), str("Experiência Profissional"),
-                       readRows(connection, transaction,
+                       readRows(statements,
                                 QStringLiteral("select * from TCANDIDATOEMPREGO where DWCANDIDATO = :k order by DTENTRADA"), candidate,
                                 {{"SNOMEEMPRESA", "Empresa"},
                                  {"SCARGO", "Cargo"},
@@ -440,12 +469,12 @@ std::optional<PersonData> collect(db::Connection& connection, db::Transaction& t
                                             str("Temporário")})},
                                  {"SATIVIDADES", "Atividades"}})});
     p.sections.append({QStringLiteral("funcao_pretendida"), str("Função Pretendida"),
-                       readRows(connection, transaction,
-                                QStringLiteral("select f.SDESCRFUNCAO from TCANDIDATOFUNCAO cf join TFUNCAO f on f.WFUNCAO = cf.WFUNCAO "
+                       readRows(statements,
+                                QStringLiteral("select f.SDESCRFUNCAO from TCANDIDATOFUNCAO cf left join TFUNCAO f on f.WFUNCAO = cf.WFUNCAO "
                                                "where cf.DWCANDIDATO = :k order by f.SDESCRFUNCAO"),
                                 candidate, {{"SDESCRFUNCAO", "Função"}})});
     const QList<Row> evaluations =
-                       readRows(connection, transaction,
+                       readRows(statements,
                                 QStringLiteral("select a.*, t.SDESCRPRETESE from TCANDIDATOAVALIACAO a "
                                                "left join TPRETESTE t on t.WPRETESTE = a.WPRETESTE "
                                                "where a.DWCANDIDATO = :k order by a.DTAVALIACAO, a.BYTIPO"),
@@ -458,16 +487,16 @@ std::optional<PersonData> collect(db::Connection& connection, db::Transaction& t
                                  {"MAVALIACAO", "Avaliação"}});
     p.sections.append({QStringLiteral("teste_entrevista"), str("Teste/Entrevista"), evaluations});
     p.sections.append({QStringLiteral("informacoes_adicionais"), str("Inform.Adicionais"),
-                       readRows(connection, transaction,
+                       readRows(statements,
                                 QStringLiteral("select g.SNOMEGRUPO, c.SNOMECAMPO, v.SVALORCAMPO from TCANDIDATOINFDIN v "
-                                               "join TCONFIGINFDIN c on c.DWCAMPOINFDIN = v.DWCAMPOINFDIN "
+                                               "left join TCONFIGINFDIN c on c.DWCAMPOINFDIN = v.DWCAMPOINFDIN "
                                                "left join TGRUPOINFDIN g on g.WGRUPO = c.BYGRUPOINFDIN "
                                                "where v.DWCANDIDATO = :k order by g.SNOMEGRUPO, c.SNOMECAMPO"),
                                 candidate, {{"SNOMEGRUPO", "Grupo"}, {"SNOMECAMPO", "Campo"}, {"SVALORCAMPO", "Valor"}})});
     const QList<Row> selections =
-        readRows(connection, transaction,
+        readRows(statements,
                  QStringLiteral("select v.SDESCRVAGA, e.SNOMEFANTASIA, vc.DTSELECAO, s.SDESCRSTATUS, vc.SINFCOMPL from TVAGACANDIDATO vc "
-                                "join TVAGA v on v.DWVAGA = vc.DWVAGA left join TEMPRESA e on e.DWEMPRESA = v.DWEMPRESA "
+                                "left join TVAGA v on v.DWVAGA = vc.DWVAGA left join TEMPRESA e on e.DWEMPRESA = v.DWEMPRESA "
                                 "left join TVAGACANDSTATUS s on s.BYSTATUS = vc.BYSTATUS "
                                 "where vc.DWCANDIDATO = :k order by vc.DTSELECAO, v.SDESCRVAGA"),
                  candidate,
@@ -479,10 +508,10 @@ std::optional<PersonData> collect(db::Connection& connection, db::Transaction& t
     p.selectionEntries = int(selections.size());
     p.sections.append({QStringLiteral("processo_seletivo"), str("Processo Seletivos"), selections});
 
-    const bool personTables = hasPersonDataTables(connection, transaction);
+    const bool personTables = hasPersonDataTables(statements);
     QDate consent, receipt;
     if (personTables) {
-        const QList<Row> consentRows = readRows(connection, transaction,
+        const QList<Row> consentRows = readRows(statements,
                                                 QStringLiteral("select * from TCONSENTIMENTO where DWCANDIDATO = :k"), candidate,
                                                 {{"DTCONSENTIMENTO", "Data do Consentimento"}, {"DTRECEBIMENTOWEB", "Recebido pela Web em"}});
         p.sections.append({QStringLiteral("consentimento"), str("Consentimento"), consentRows});
@@ -490,7 +519,7 @@ std::optional<PersonData> collect(db::Connection& connection, db::Transaction& t
             consent = consentRows.first().at(0).value.toDate();
             receipt = consentRows.first().at(1).value.toDate();
         }
-        const QList<Row> erasures = readRows(connection, transaction,
+        const QList<Row> erasures = readRows(statements,
                                              QStringLiteral("select SMODO from TEXCLUSAOTITULAR where DWCANDIDATO = :k"), candidate,
                                              {{"SMODO", "Modo"}});
         for (const Row& r : erasures)
@@ -500,11 +529,11 @@ std::optional<PersonData> collect(db::Connection& connection, db::Transaction& t
     p.lastContact = newest({valueOf(me, str("Data de Cadastro")).toDate(), consent, receipt, newestIn(evaluations, str("Data")),
                             newestIn(selections, str("Data da Seleção"))});
 
-    if (relationExists(connection, transaction, QStringLiteral("TLOGALTERACAO")))
+    if (relationExists(statements, QStringLiteral("TLOGALTERACAO")))
         p.sections.append({QStringLiteral("registro_alteracoes"), str("Registro de Alterações"),
-                           readRows(connection, transaction,
+                           readRows(statements,
                                     QStringLiteral("select DTMOMENTO, SOPERADOR, STABELA, SOPERACAO from TLOGALTERACAO "
-                                                   "where DWCANDIDATO = :k order by DWLOG"),
+                                                   "where DWCANDIDATO = :k order by DWLOG + 0"),
                                     candidate,
                                     {{"DTMOMENTO", "Momento"},
                                      {"SOPERADOR", "Operador"},
@@ -534,10 +563,9 @@ std::optional<PersonData> collect(db::Connection& connection, db::Transaction& t
     addFile(PersonFile::Kind::Cv, text(me, str("Currículum vitae (arquivo)")));
     addFile(PersonFile::Kind::Photo, text(me, str("Foto (arquivo)")));
     if (personTables) {
-        db::Query docs(&connection, &transaction);
-        docs.setSql(QStringLiteral("select d.SCAMINHO, (select count(*) from TDOCUMENTOCANDIDATO o where o.DWDOCUMENTO = d.DWDOCUMENTO) "
-                                   "from TDOCUMENTO d join TDOCUMENTOCANDIDATO dc on dc.DWDOCUMENTO = d.DWDOCUMENTO "
-                                   "where dc.DWCANDIDATO = :k order by d.DWDOCUMENTO"));
+        db::Query& docs = statements.get(QStringLiteral("select d.SCAMINHO, (select count(*) from TDOCUMENTOCANDIDATO o where o.DWDOCUMENTO = d.DWDOCUMENTO) "
+                                   "from TDOCUMENTOCANDIDATO dc left join TDOCUMENTO d on d.DWDOCUMENTO = dc.DWDOCUMENTO "
+                                   "where dc.DWCANDIDATO = :k order by dc.DWDOCUMENTO + 0"));
         docs.paramByName(QStringLiteral("k")).setAsInteger(candidate);
         for (docs.open(); !docs.eof(); docs.next())
             addFile(PersonFile::Kind::MergedDocument, docs.field(0).asString(), docs.field(1).asInteger() - 1);
@@ -549,8 +577,8 @@ std::optional<PersonData> collect(db::Connection& connection, db::Transaction& t
 
     // A file another candidate's row points to, or a copy naming a CPF another candidate also
     // has, belongs to that candidate too: an erasure leaves it.
-    db::Query others(&connection, &transaction);
-    others.setSql(QStringLiteral("select first 1 DWCANDIDATO from TCANDIDATO where DWCANDIDATO <> :k and (SPATHCV = :p or SPATHFOTO = :p)"));
+    db::Query& others =
+        statements.get(QStringLiteral("select first 1 DWCANDIDATO from TCANDIDATO where DWCANDIDATO <> :k and (SPATHCV = :p or SPATHFOTO = :p)"));
     for (PersonFile& f : p.files) {
         if (f.kind != PersonFile::Kind::Cv && f.kind != PersonFile::Kind::Photo)
             continue;
@@ -562,7 +590,7 @@ std::optional<PersonData> collect(db::Connection& connection, db::Transaction& t
         others.close();
     }
     if (!p.cpf.isEmpty()) {
-        std::vector<int> sameCpf = candidatesWithCpf(connection, transaction, p.cpf, false);
+        std::vector<int> sameCpf = candidatesWithCpf(statements, p.cpf, false);
         std::erase(sameCpf, candidate);
         if (!sameCpf.empty())
             for (PersonFile& f : p.files)

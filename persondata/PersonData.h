@@ -10,15 +10,39 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace db {
 class Connection;
+class Query;
 class Transaction;
 }
 
 namespace persondata {
+
+/// The statements of one transaction, each prepared once and run again: reading everything of a
+/// person takes a dozen statements, and an erasure of thousands reads each person with the same.
+class Statements final {
+public:
+    Statements(db::Connection& connection, db::Transaction& transaction);
+    ~Statements();
+    Statements(const Statements&) = delete;
+    Statements& operator=(const Statements&) = delete;
+
+    /// The statement of that text, prepared on first use. Its caller closes it after reading.
+    db::Query& get(const QString& sql);
+    db::Query& get(const char* sql) { return get(QString::fromUtf8(sql)); }
+    db::Connection& connection() const { return m_connection; }
+    db::Transaction& transaction() const { return m_transaction; }
+
+private:
+    db::Connection& m_connection;
+    db::Transaction& m_transaction;
+    std::map<QString, std::unique_ptr<db::Query>> m_queries;
+};
 
 /// Where the program keeps files outside the database that may name a person.
 struct Places {
@@ -92,14 +116,16 @@ std::vector<int> findCandidates(db::Connection& connection, db::Transaction& tra
 
 /// Whether the database has the tables of consent and erasures (updated by KorvaneConv004.sql).
 bool hasPersonDataTables(db::Connection& connection, db::Transaction& transaction);
+bool hasPersonDataTables(Statements& statements);
 
 class FileIndex;
 
 /// The candidates with this CPF: as the program writes it (an index look-up), and with
 /// `anyWriting` in any other way too when none was found so.
-std::vector<int> candidatesWithCpf(db::Connection& connection, db::Transaction& transaction, const QString& cpf, bool anyWriting);
+std::vector<int> candidatesWithCpf(Statements& statements, const QString& cpf, bool anyWriting);
 
 /// Reads everything held about a candidate; none when no candidate has that code.
+std::optional<PersonData> collect(Statements& statements, int candidate, FileIndex& files);
 std::optional<PersonData> collect(db::Connection& connection, db::Transaction& transaction, int candidate, FileIndex& files);
 
 /// The kept-message files and import-log blocks that name a person, by his CPF or e-mail. Read

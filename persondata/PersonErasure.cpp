@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <map>
 #include <memory>
 
 namespace persondata {
@@ -16,31 +15,13 @@ namespace {
 
 QString str(const char* text) { return QString::fromUtf8(text); }
 
-/// The statements of one batch, prepared once on its transaction.
-struct Statements {
-    Statements(db::Connection& connection, db::Transaction& transaction) : c(connection), t(transaction) {}
-
-    db::Query& get(const QString& name, const char* sql)
-    {
-        auto& q = queries[name];
-        if (!q) {
-            q = std::make_unique<db::Query>(&c, &t);
-            q->setSql(QString::fromUtf8(sql));
-            q->prepare();
-        }
-        return *q;
-    }
-    qint64 run(const QString& name, const char* sql, int candidate)
-    {
-        db::Query& q = get(name, sql);
-        q.paramByName(QStringLiteral("k")).setAsInteger(candidate);
-        return q.execSql();
-    }
-
-    db::Connection& c;
-    db::Transaction& t;
-    std::map<QString, std::unique_ptr<db::Query>> queries;
-};
+/// Runs a statement whose one parameter is the candidate's key.
+qint64 runFor(Statements& s, const char* sql, int candidate)
+{
+    db::Query& q = s.get(sql);
+    q.paramByName(QStringLiteral("k")).setAsInteger(candidate);
+    return q.execSql();
+}
 
 /// His own records: what goes even when his row stays for his selection entries.
 constexpr const char* kOwnRecords[] = {
@@ -96,7 +77,7 @@ void PersonErasure::eraseBatch(const std::vector<int>& batch, ErasureReason reas
     std::vector<Pending> pending;
     QStringList scrubCpfs, scrubEmails;
     try {
-        Statements s(m_connection, transaction);
+        Statements s(m_connection, transaction);  // prepared once for the whole batch
         struct Erased {
             PersonData person;
             qint64 erasure;
@@ -105,23 +86,22 @@ void PersonErasure::eraseBatch(const std::vector<int>& batch, ErasureReason reas
         std::vector<Erased> erased;
         for (int candidate : batch) {
             // The row is locked first: no other desk changes him while his data is read and erased.
-            db::Query& lock = s.get(QStringLiteral("lock"), "select DWCANDIDATO from TCANDIDATO where DWCANDIDATO = :k with lock");
+            db::Query& lock = s.get("select DWCANDIDATO from TCANDIDATO where DWCANDIDATO = :k with lock");
             lock.paramByName(QStringLiteral("k")).setAsInteger(candidate);
             lock.open();
             const bool present = !lock.eof();
             lock.close();
             if (!present)
                 continue;
-            std::optional<PersonData> person = collect(m_connection, transaction, candidate, m_files);
+            std::optional<PersonData> person = collect(s, candidate, m_files);
             if (!person || person->anonymised)
                 continue;
-            db::Query& next = s.get(QStringLiteral("next"), "select next value for GEN_TEXCLUSAOTITULAR from RDB$DATABASE");
+            db::Query& next = s.get("select next value for GEN_TEXCLUSAOTITULAR from RDB$DATABASE");
             next.open();
             const qint64 erasure = next.field(0).asLargeInt();
             next.close();
             const bool anonymise = person->selectionEntries > 0;
-            db::Query& record = s.get(QStringLiteral("record"),
-                                      "insert into TEXCLUSAOTITULAR (DWEXCLUSAO, DTMOMENTO, SOPERADOR, DWCANDIDATO, SMODO, SMOTIVO) "
+            db::Query& record = s.get("insert into TEXCLUSAOTITULAR (DWEXCLUSAO, DTMOMENTO, SOPERADOR, DWCANDIDATO, SMODO, SMOTIVO) "
                                       "values (:e, localtimestamp, current_user, :k, :modo, :motivo)");
             record.paramByName(QStringLiteral("e")).setValue(erasure);
             record.paramByName(QStringLiteral("k")).setAsInteger(candidate);
@@ -129,21 +109,20 @@ void PersonErasure::eraseBatch(const std::vector<int>& batch, ErasureReason reas
             record.paramByName(QStringLiteral("motivo")).setAsString(reason == ErasureReason::Request ? QStringLiteral("P") : QStringLiteral("R"));
             record.execSql();
             if (anonymise) {
-                int i = 0;
                 for (const char* sql : kOwnRecords)
-                    s.run(QStringLiteral("own%1").arg(i++), sql, candidate);
-                db::Query& anon = s.get(QStringLiteral("anonymise"), kAnonymise);
+                    runFor(s, sql, candidate);
+                db::Query& anon = s.get(kAnonymise);
                 anon.paramByName(QStringLiteral("anonimo")).setAsString(anonymousName());
                 anon.paramByName(QStringLiteral("k")).setAsInteger(candidate);
                 anon.execSql();
-                s.run(QStringLiteral("selectionNotes"), "update TVAGACANDIDATO set SINFCOMPL = null where DWCANDIDATO = :k", candidate);
+                runFor(s, "update TVAGACANDIDATO set SINFCOMPL = null where DWCANDIDATO = :k", candidate);
             } else {
-                s.run(QStringLiteral("candidate"), "delete from TCANDIDATO where DWCANDIDATO = :k", candidate);
+                runFor(s, "delete from TCANDIDATO where DWCANDIDATO = :k", candidate);
             }
             // A merged document holds his letter: it goes, whoever else it holds.
             for (const PersonFile& f : person->files)
                 if (f.kind == PersonFile::Kind::MergedDocument) {
-                    db::Query& doc = s.get(QStringLiteral("document"), "delete from TDOCUMENTO where SCAMINHO = :p");
+                    db::Query& doc = s.get("delete from TDOCUMENTO where SCAMINHO = :p");
                     doc.paramByName(QStringLiteral("p")).setAsString(f.path);
                     doc.execSql();
                 }
@@ -156,12 +135,11 @@ void PersonErasure::eraseBatch(const std::vector<int>& batch, ErasureReason reas
 
         // Which files go is decided once the whole batch is gone: a file two erased candidates
         // shared goes, one a remaining candidate points to stays.
-        db::Query& owner = s.get(QStringLiteral("owner"),
-                                 "select first 1 DWCANDIDATO from TCANDIDATO where SPATHCV = :p or SPATHFOTO = :p");
-        db::Query& file = s.get(QStringLiteral("file"), "insert into TEXCLUSAOARQUIVO (DWEXCLUSAO, SCAMINHO) values (:e, :p)");
+        db::Query& owner = s.get("select first 1 DWCANDIDATO from TCANDIDATO where SPATHCV = :p or SPATHFOTO = :p");
+        db::Query& file = s.get("insert into TEXCLUSAOARQUIVO (DWEXCLUSAO, SCAMINHO) values (:e, :p)");
         for (const Erased& e : erased) {
             ErasureOutcome& outcome = outcomes[e.outcome];
-            const bool cpfRemains = !e.person.cpf.isEmpty() && !candidatesWithCpf(m_connection, transaction, e.person.cpf, false).empty();
+            const bool cpfRemains = !e.person.cpf.isEmpty() && !candidatesWithCpf(s, e.person.cpf, false).empty();
             for (const PersonFile& f : e.person.files) {
                 bool keep = false;
                 if (isDataFile(f)) {
@@ -194,7 +172,6 @@ void PersonErasure::eraseBatch(const std::vector<int>& batch, ErasureReason reas
             if (!scrubImportLog(log, scrubCpfs, scrubEmails))
                 for (const Erased& e : erased)
                     outcomes[e.outcome].filesLeft.append(log);
-        s.queries.clear();
         transaction.commit();
     } catch (...) {
         outcomes.resize(firstOutcome);
