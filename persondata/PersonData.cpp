@@ -48,14 +48,15 @@ struct Column {
     Decoder decode = {};
 };
 
-QVariant cleaned(QVariant v)
+QVariant cleaned(const QVariant& v)
 {
-    // CHAR columns come padded; an empty text is no value.
-    if (v.typeId() == QMetaType::QString) {
-        const QString t = v.toString().trimmed().isEmpty() ? QString() : v.toString();
-        return t.isEmpty() ? QVariant() : QVariant(t.endsWith(QLatin1Char(' ')) ? t.trimmed() : t);
-    }
-    return v;
+    // CHAR columns come padded; a blank text is no value.
+    if (v.typeId() != QMetaType::QString)
+        return v;
+    QString t = v.toString();
+    while (t.endsWith(QLatin1Char(' ')))
+        t.chop(1);
+    return t.trimmed().isEmpty() ? QVariant() : QVariant(t);
 }
 
 /// Runs `sql` with the candidate's key as its one parameter and reads each row's columns.
@@ -419,184 +420,231 @@ std::optional<PersonData> collect(db::Connection& connection, db::Transaction& t
     return collect(statements, candidate, fileIndex);
 }
 
-std::optional<PersonData> collect(Statements& statements, int candidate, FileIndex& fileIndex)
+namespace {
+
+/// One part of a person's records: its rows read from his own table outwards.
+struct Part {
+    const char* key;
+    const char* title;
+    const char* sql;  // one parameter, :k, the candidate's code
+    std::vector<Column> columns;
+};
+
+// Each part is read from the candidate's own rows outwards (left joins): a catalog (the vacancies,
+// the functions) never leads the plan, which would walk it whole for every person. A few rows are
+// sorted after they are found ("+ 0"): ordered by a key's index instead, the engine would walk
+// that whole index (the change log's) to pick them out.
+const std::vector<Part>& recordParts()
 {
-    // Each part is read from the candidate's own rows outwards (left joins): a catalog (the
-    // vacancies, the functions) never leads the plan, which would walk it whole for every person.
-    // A few rows are sorted after they are found ("+ 0"): ordered by a key's index instead, the
-    // engine would walk that whole index (the change log's, the candidates') to pick them out.
-    const QList<Row> personal = readRows(statements,
-                                         QStringLiteral("select c.*, f.SDESCRFORMARECEB from TCANDIDATO c "
-                                                        "left join TFORMARECEB f on f.WFORMARECEB = c.WFORMARECEB "
-                                                        "where c.DWCANDIDATO = :k"),
-                                         candidate, personalColumns());
-    if (personal.isEmpty())
-        return std::nullopt;
-    PersonData p;
-    p.candidate = candidate;
-    const Row& me = personal.first();
+    static const std::vector<Part> parts = {
+        {"formacao_escolar", "Formação Escolar",
+         "select cc.*, g.SDESCRGRAU, cu.SNOMECURSO from TCANDIDATOCURSO cc "
+         "left join TGRAUINSTRUCAO g on g.BYGRAUINSTRUCAO = cc.BYGRAUINSTRUCAO left join TCURSOS cu on cu.DWCURSOS = cc.DWCURSO "
+         "where cc.DWCANDIDATO = :k order by cc.DTINICIO, cc.DWCONTADOR",
+         {{"SENTIDADE", "Instituição de Ensino"},
+          {"SDESCRGRAU", "Grau de Instrução"},
+          {"SNOMECURSO", "Curso"},
+          {"BYSITUACAO", "Situação", codeList({str("Concluído"), str("Não Concluído"), str("Cursando")})},
+          {"DTINICIO", "Início"},
+          {"DTTERMINO", "Término"},
+          {"SCARGAHORARIA", "Carga Horária"}}},
+        {"experiencia_profissional", "Experiência Profissional",
+         "select * from TCANDIDATOEMPREGO where DWCANDIDATO = :k order by DTENTRADA",
+         {{"SNOMEEMPRESA", "Empresa"},
+          {"SCARGO", "Cargo"},
+          {"DTENTRADA", "Entrada"},
+          {"DTSAIDA", "Saída"},
+          {"BYMOTIVOSAIDA", "Motivo da Saída",
+           codeList({str("Demissão sem justa causa"), str("Demissão por justa causa"), str("Pedido de demissão"), str("Temporário")})},
+          {"SATIVIDADES", "Atividades"}}},
+        {"funcao_pretendida", "Função Pretendida",
+         "select f.SDESCRFUNCAO from TCANDIDATOFUNCAO cf left join TFUNCAO f on f.WFUNCAO = cf.WFUNCAO "
+         "where cf.DWCANDIDATO = :k order by f.SDESCRFUNCAO",
+         {{"SDESCRFUNCAO", "Função"}}},
+        {"teste_entrevista", "Teste/Entrevista",
+         "select a.*, t.SDESCRPRETESE from TCANDIDATOAVALIACAO a left join TPRETESTE t on t.WPRETESTE = a.WPRETESTE "
+         "where a.DWCANDIDATO = :k order by a.DTAVALIACAO, a.BYTIPO",
+         {{"BYTIPO", "Tipo", codeList({str("Entrevista"), str("Teste")})},
+          {"DTAVALIACAO", "Data"},
+          {"SDESCRPRETESE", "Pré-Teste"},
+          {"WFUNCIONARIO", "Funcionário"},
+          {"BYRESULTADO", "Resultado", codeList({str("Aprovado"), str("Reprovado"), str("Reanalisar")})},
+          {"MAVALIACAO", "Avaliação"}}},
+        {"informacoes_adicionais", "Inform.Adicionais",
+         "select g.SNOMEGRUPO, c.SNOMECAMPO, v.SVALORCAMPO from TCANDIDATOINFDIN v "
+         "left join TCONFIGINFDIN c on c.DWCAMPOINFDIN = v.DWCAMPOINFDIN left join TGRUPOINFDIN g on g.WGRUPO = c.BYGRUPOINFDIN "
+         "where v.DWCANDIDATO = :k order by g.SNOMEGRUPO, c.SNOMECAMPO",
+         {{"SNOMEGRUPO", "Grupo"}, {"SNOMECAMPO", "Campo"}, {"SVALORCAMPO", "Valor"}}},
+        {"processo_seletivo", "Processo Seletivos",
+         "select v.SDESCRVAGA, e.SNOMEFANTASIA, vc.DTSELECAO, s.SDESCRSTATUS, vc.SINFCOMPL from TVAGACANDIDATO vc "
+         "left join TVAGA v on v.DWVAGA = vc.DWVAGA left join TEMPRESA e on e.DWEMPRESA = v.DWEMPRESA "
+         "left join TVAGACANDSTATUS s on s.BYSTATUS = vc.BYSTATUS where vc.DWCANDIDATO = :k order by vc.DTSELECAO, v.SDESCRVAGA",
+         {{"SDESCRVAGA", "Vaga"},
+          {"SNOMEFANTASIA", "Empresa"},
+          {"DTSELECAO", "Data da Seleção"},
+          {"SDESCRSTATUS", "Situação"},
+          {"SINFCOMPL", "Informações complementares"}}},
+    };
+    return parts;
+}
+
+const Part& consentPart()
+{
+    static const Part part = {"consentimento", "Consentimento", "select * from TCONSENTIMENTO where DWCANDIDATO = :k",
+                              {{"DTCONSENTIMENTO", "Data do Consentimento"}, {"DTRECEBIMENTOWEB", "Recebido pela Web em"}}};
+    return part;
+}
+
+const Part& changeLogPart()
+{
+    static const Part part = {"registro_alteracoes", "Registro de Alterações",
+                              "select DTMOMENTO, SOPERADOR, STABELA, SOPERACAO from TLOGALTERACAO where DWCANDIDATO = :k order by DWLOG + 0",
+                              {{"DTMOMENTO", "Momento"},
+                               {"SOPERADOR", "Operador"},
+                               {"STABELA", "Tabela"},
+                               {"SOPERACAO", "Operação", [](const QVariant& v) -> QVariant {
+                                    const QString op = v.toString().trimmed();
+                                    return op == QLatin1String("I")   ? str("Inclusão")
+                                           : op == QLatin1String("U") ? str("Alteração")
+                                           : op == QLatin1String("D") ? str("Exclusão")
+                                                                      : v;
+                                }}}};
+    return part;
+}
+
+Section readPart(Statements& statements, const Part& part, int candidate)
+{
+    return {QString::fromLatin1(part.key), str(part.title), readRows(statements, QString::fromUtf8(part.sql), candidate, part.columns)};
+}
+
+const Section* sectionOf(const PersonData& p, const char* key)
+{
+    for (const Section& s : p.sections)
+        if (s.key == QLatin1String(key))
+            return &s;
+    return nullptr;
+}
+
+/// Who he is, from his own row: name, CPF, e-mail, phones.
+void takeIdentity(PersonData& p, const Row& me)
+{
     p.name = text(me, str("Nome"));
     p.cpf = text(me, str("CPF"));
     p.email = text(me, str("Email"));
     for (const auto& [ddd, phone] : {std::pair{str("DDD"), str("Fone")}, std::pair{str("DDD 2"), str("Fone 2")}})
         if (!text(me, phone).isEmpty())
             p.phones.append((text(me, ddd) + QLatin1Char(' ') + text(me, phone)).trimmed());
-    p.sections.append({QStringLiteral("dados_pessoais"), str("Dados Pessoais"), personal});
+}
 
-    p.sections.append({QStringLiteral("formacao_escolar"), str("Formação Escolar"),
-                       readRows(statements,
-                                QStringLiteral("select cc.*, g.SDESCRGRAU, cu.SNOMECURSO from TCANDIDATOCURSO cc "
-                                               "left join TGRAUINSTRUCAO g on g.BYGRAUINSTRUCAO = cc.BYGRAUINSTRUCAO "
-                                               "left join TCURSOS cu on cu.DWCURSOS = cc.DWCURSO "
-                                               "where cc.DWCANDIDATO = :k order by cc.DTINICIO, cc.DWCONTADOR"),
-                                candidate,
-                                {{"SENTIDADE", "Instituição de Ensino"},
-                                 {"SDESCRGRAU", "Grau de Instrução"},
-                                 {"SNOMECURSO", "Curso"},
-                                 {"BYSITUACAO", "Situação", codeList({str("Concluído"), str("Não Concluído"), str("Cursando")})},
-                                 {"DTINICIO", "Início"},
-                                 {"DTTERMINO", "Término"},
-                                 {"SCARGAHORARIA", "Carga Horária"}})});
-    p.sections.append({QStringLiteral("experiencia_profissional"), str("Experiência Profissional"),
-                       readRows(statements,
-                                QStringLiteral("select * from TCANDIDATOEMPREGO where DWCANDIDATO = :k order by DTENTRADA"), candidate,
-                                {{"SNOMEEMPRESA", "Empresa"},
-                                 {"SCARGO", "Cargo"},
-                                 {"DTENTRADA", "Entrada"},
-                                 {"DTSAIDA", "Saída"},
-                                 {"BYMOTIVOSAIDA", "Motivo da Saída",
-                                  codeList({str("Demissão sem justa causa"), str("Demissão por justa causa"), str("Pedido de demissão"),
-                                            str("Temporário")})},
-                                 {"SATIVIDADES", "Atividades"}})});
-    p.sections.append({QStringLiteral("funcao_pretendida"), str("Função Pretendida"),
-                       readRows(statements,
-                                QStringLiteral("select f.SDESCRFUNCAO from TCANDIDATOFUNCAO cf left join TFUNCAO f on f.WFUNCAO = cf.WFUNCAO "
-                                               "where cf.DWCANDIDATO = :k order by f.SDESCRFUNCAO"),
-                                candidate, {{"SDESCRFUNCAO", "Função"}})});
-    const QList<Row> evaluations =
-                       readRows(statements,
-                                QStringLiteral("select a.*, t.SDESCRPRETESE from TCANDIDATOAVALIACAO a "
-                                               "left join TPRETESTE t on t.WPRETESTE = a.WPRETESTE "
-                                               "where a.DWCANDIDATO = :k order by a.DTAVALIACAO, a.BYTIPO"),
-                                candidate,
-                                {{"BYTIPO", "Tipo", codeList({str("Entrevista"), str("Teste")})},
-                                 {"DTAVALIACAO", "Data"},
-                                 {"SDESCRPRETESE", "Pré-Teste"},
-                                 {"WFUNCIONARIO", "Funcionário"},
-                                 {"BYRESULTADO", "Resultado", codeList({str("Aprovado"), str("Reprovado"), str("Reanalisar")})},
-                                 {"MAVALIACAO", "Avaliação"}});
-    p.sections.append({QStringLiteral("teste_entrevista"), str("Teste/Entrevista"), evaluations});
-    p.sections.append({QStringLiteral("informacoes_adicionais"), str("Inform.Adicionais"),
-                       readRows(statements,
-                                QStringLiteral("select g.SNOMEGRUPO, c.SNOMECAMPO, v.SVALORCAMPO from TCANDIDATOINFDIN v "
-                                               "left join TCONFIGINFDIN c on c.DWCAMPOINFDIN = v.DWCAMPOINFDIN "
-                                               "left join TGRUPOINFDIN g on g.WGRUPO = c.BYGRUPOINFDIN "
-                                               "where v.DWCANDIDATO = :k order by g.SNOMEGRUPO, c.SNOMECAMPO"),
-                                candidate, {{"SNOMEGRUPO", "Grupo"}, {"SNOMECAMPO", "Campo"}, {"SVALORCAMPO", "Valor"}})});
-    const QList<Row> selections =
-        readRows(statements,
-                 QStringLiteral("select v.SDESCRVAGA, e.SNOMEFANTASIA, vc.DTSELECAO, s.SDESCRSTATUS, vc.SINFCOMPL from TVAGACANDIDATO vc "
-                                "left join TVAGA v on v.DWVAGA = vc.DWVAGA left join TEMPRESA e on e.DWEMPRESA = v.DWEMPRESA "
-                                "left join TVAGACANDSTATUS s on s.BYSTATUS = vc.BYSTATUS "
-                                "where vc.DWCANDIDATO = :k order by vc.DTSELECAO, v.SDESCRVAGA"),
-                 candidate,
-                 {{"SDESCRVAGA", "Vaga"},
-                  {"SNOMEFANTASIA", "Empresa"},
-                  {"DTSELECAO", "Data da Seleção"},
-                  {"SDESCRSTATUS", "Situação"},
-                  {"SINFCOMPL", "Informações complementares"}});
-    p.selectionEntries = int(selections.size());
-    p.sections.append({QStringLiteral("processo_seletivo"), str("Processo Seletivos"), selections});
-
-    const bool personTables = hasPersonDataTables(statements);
+/// The consent (the operator's date, else the web receipt), the last contact, and whether he
+/// was anonymised before.
+void takeDates(Statements& statements, PersonData& p, bool personTables)
+{
     QDate consent, receipt;
-    if (personTables) {
-        const QList<Row> consentRows = readRows(statements,
-                                                QStringLiteral("select * from TCONSENTIMENTO where DWCANDIDATO = :k"), candidate,
-                                                {{"DTCONSENTIMENTO", "Data do Consentimento"}, {"DTRECEBIMENTOWEB", "Recebido pela Web em"}});
-        p.sections.append({QStringLiteral("consentimento"), str("Consentimento"), consentRows});
-        if (!consentRows.isEmpty()) {
-            consent = consentRows.first().at(0).value.toDate();
-            receipt = consentRows.first().at(1).value.toDate();
-        }
-        const QList<Row> erasures = readRows(statements,
-                                             QStringLiteral("select SMODO from TEXCLUSAOTITULAR where DWCANDIDATO = :k"), candidate,
-                                             {{"SMODO", "Modo"}});
-        for (const Row& r : erasures)
-            p.anonymised = p.anonymised || r.first().value.toString() == QLatin1String("A");
+    if (const Section* s = sectionOf(p, "consentimento"); s && !s->rows.isEmpty()) {
+        consent = valueOf(s->rows.first(), str("Data do Consentimento")).toDate();
+        receipt = valueOf(s->rows.first(), str("Recebido pela Web em")).toDate();
     }
     p.consent = consent.isValid() ? consent : receipt;
-    p.lastContact = newest({valueOf(me, str("Data de Cadastro")).toDate(), consent, receipt, newestIn(evaluations, str("Data")),
-                            newestIn(selections, str("Data da Seleção"))});
+    p.lastContact = newest({valueOf(sectionOf(p, "dados_pessoais")->rows.first(), str("Data de Cadastro")).toDate(), consent, receipt,
+                            newestIn(sectionOf(p, "teste_entrevista")->rows, str("Data")),
+                            newestIn(sectionOf(p, "processo_seletivo")->rows, str("Data da Seleção"))});
+    p.selectionEntries = int(sectionOf(p, "processo_seletivo")->rows.size());
+    if (!personTables)
+        return;
+    db::Query& erasures = statements.get("select 1 from TEXCLUSAOTITULAR where DWCANDIDATO = :k and SMODO = 'A'");
+    erasures.paramByName(QStringLiteral("k")).setAsInteger(p.candidate);
+    erasures.open();
+    p.anonymised = !erasures.eof();
+    erasures.close();
+}
 
-    if (relationExists(statements, QStringLiteral("TLOGALTERACAO")))
-        p.sections.append({QStringLiteral("registro_alteracoes"), str("Registro de Alterações"),
-                           readRows(statements,
-                                    QStringLiteral("select DTMOMENTO, SOPERADOR, STABELA, SOPERACAO from TLOGALTERACAO "
-                                                   "where DWCANDIDATO = :k order by DWLOG + 0"),
-                                    candidate,
-                                    {{"DTMOMENTO", "Momento"},
-                                     {"SOPERADOR", "Operador"},
-                                     {"STABELA", "Tabela"},
-                                     {"SOPERACAO", "Operação", [](const QVariant& v) -> QVariant {
-                                          const QString op = v.toString().trimmed();
-                                          return op == QLatin1String("I") ? str("Inclusão")
-                                                 : op == QLatin1String("U") ? str("Alteração")
-                                                 : op == QLatin1String("D") ? str("Exclusão")
-                                                                             : v;
-                                      }}})});
-
-    // Files: those his row points to, the documents merged for him, the kept messages naming him.
-    const auto addFile = [&p](PersonFile::Kind kind, const QString& path, int others = 0) {
-        if (path.trimmed().isEmpty())
+void addFile(PersonData& p, PersonFile::Kind kind, const QString& path, int otherCandidates = 0)
+{
+    if (path.trimmed().isEmpty())
+        return;
+    for (const PersonFile& f : std::as_const(p.files))
+        if (f.path == path)
             return;
-        for (const PersonFile& f : std::as_const(p.files))
-            if (f.path == path)
-                return;
-        PersonFile file;
-        file.kind = kind;
-        file.path = path;
-        file.exists = QFileInfo(path).isFile();
-        file.otherCandidates = others;
-        p.files.append(file);
-    };
-    addFile(PersonFile::Kind::Cv, text(me, str("Currículum vitae (arquivo)")));
-    addFile(PersonFile::Kind::Photo, text(me, str("Foto (arquivo)")));
+    PersonFile file;
+    file.kind = kind;
+    file.path = path;
+    file.exists = QFileInfo(path).isFile();
+    file.otherCandidates = otherCandidates;
+    p.files.append(file);
+}
+
+/// His files: those his row points to, the documents merged for him, the kept messages and the
+/// import-log blocks naming him.
+void addFiles(Statements& statements, PersonData& p, FileIndex& fileIndex, bool personTables)
+{
+    const Row& me = sectionOf(p, "dados_pessoais")->rows.first();
+    addFile(p, PersonFile::Kind::Cv, text(me, str("Currículum vitae (arquivo)")));
+    addFile(p, PersonFile::Kind::Photo, text(me, str("Foto (arquivo)")));
     if (personTables) {
-        db::Query& docs = statements.get(QStringLiteral("select d.SCAMINHO, (select count(*) from TDOCUMENTOCANDIDATO o where o.DWDOCUMENTO = d.DWDOCUMENTO) "
-                                   "from TDOCUMENTOCANDIDATO dc left join TDOCUMENTO d on d.DWDOCUMENTO = dc.DWDOCUMENTO "
-                                   "where dc.DWCANDIDATO = :k order by dc.DWDOCUMENTO + 0"));
-        docs.paramByName(QStringLiteral("k")).setAsInteger(candidate);
+        db::Query& docs = statements.get("select d.SCAMINHO, (select count(*) from TDOCUMENTOCANDIDATO o where o.DWDOCUMENTO = d.DWDOCUMENTO) "
+                                         "from TDOCUMENTOCANDIDATO dc left join TDOCUMENTO d on d.DWDOCUMENTO = dc.DWDOCUMENTO "
+                                         "where dc.DWCANDIDATO = :k order by dc.DWDOCUMENTO + 0");
+        docs.paramByName(QStringLiteral("k")).setAsInteger(p.candidate);
         for (docs.open(); !docs.eof(); docs.next())
-            addFile(PersonFile::Kind::MergedDocument, docs.field(0).asString(), docs.field(1).asInteger() - 1);
+            addFile(p, PersonFile::Kind::MergedDocument, docs.field(0).asString(), docs.field(1).asInteger() - 1);
         docs.close();
     }
     for (const QString& kept : fileIndex.keptMessagesOf(p.cpf, p.email))
-        addFile(PersonFile::Kind::KeptMessage, kept);
+        addFile(p, PersonFile::Kind::KeptMessage, kept);
     p.importLogBlocks = fileIndex.logBlocksOf(p.cpf, p.email);
+}
 
-    // A file another candidate's row points to, or a copy naming a CPF another candidate also
-    // has, belongs to that candidate too: an erasure leaves it.
+/// A file another candidate's row points to, or a copy naming a CPF another candidate also has,
+/// belongs to that candidate too: an erasure leaves it.
+void markSharedFiles(Statements& statements, PersonData& p)
+{
     db::Query& others =
-        statements.get(QStringLiteral("select first 1 DWCANDIDATO from TCANDIDATO where DWCANDIDATO <> :k and (SPATHCV = :p or SPATHFOTO = :p)"));
+        statements.get("select first 1 DWCANDIDATO from TCANDIDATO where DWCANDIDATO <> :k and (SPATHCV = :p or SPATHFOTO = :p)");
     for (PersonFile& f : p.files) {
         if (f.kind != PersonFile::Kind::Cv && f.kind != PersonFile::Kind::Photo)
             continue;
-        others.paramByName(QStringLiteral("k")).setAsInteger(candidate);
+        others.paramByName(QStringLiteral("k")).setAsInteger(p.candidate);
         others.paramByName(QStringLiteral("p")).setAsString(f.path);
         others.open();
         if (!others.eof())
             f.keptBecause = str("também é o arquivo do candidato %1").arg(others.field(0).asInteger());
         others.close();
     }
-    if (!p.cpf.isEmpty()) {
-        std::vector<int> sameCpf = candidatesWithCpf(statements, p.cpf, false);
-        std::erase(sameCpf, candidate);
-        if (!sameCpf.empty())
-            for (PersonFile& f : p.files)
-                if (f.kind == PersonFile::Kind::KeptMessage)
-                    f.keptBecause = str("o candidato %1 tem o mesmo CPF").arg(sameCpf.front());
-    }
+    if (p.cpf.isEmpty())
+        return;
+    std::vector<int> sameCpf = candidatesWithCpf(statements, p.cpf, false);
+    std::erase(sameCpf, p.candidate);
+    if (!sameCpf.empty())
+        for (PersonFile& f : p.files)
+            if (f.kind == PersonFile::Kind::KeptMessage)
+                f.keptBecause = str("o candidato %1 tem o mesmo CPF").arg(sameCpf.front());
+}
+
+} // namespace
+
+std::optional<PersonData> collect(Statements& statements, int candidate, FileIndex& fileIndex)
+{
+    const QList<Row> personal = readRows(statements,
+                                         QStringLiteral("select c.*, f.SDESCRFORMARECEB from TCANDIDATO c "
+                                                        "left join TFORMARECEB f on f.WFORMARECEB = c.WFORMARECEB where c.DWCANDIDATO = :k"),
+                                         candidate, personalColumns());
+    if (personal.isEmpty())
+        return std::nullopt;
+    PersonData p;
+    p.candidate = candidate;
+    takeIdentity(p, personal.first());
+    p.sections.append({QStringLiteral("dados_pessoais"), str("Dados Pessoais"), personal});
+    for (const Part& part : recordParts())
+        p.sections.append(readPart(statements, part, candidate));
+    const bool personTables = hasPersonDataTables(statements);
+    if (personTables)
+        p.sections.append(readPart(statements, consentPart(), candidate));
+    if (relationExists(statements, QStringLiteral("TLOGALTERACAO")))
+        p.sections.append(readPart(statements, changeLogPart(), candidate));
+    takeDates(statements, p, personTables);
+    addFiles(statements, p, fileIndex, personTables);
+    markSharedFiles(statements, p);
     return p;
 }
 
