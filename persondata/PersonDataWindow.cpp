@@ -260,7 +260,7 @@ void PersonDataWindow::eraseData()
     if (!reload() || m_person->anonymised)
         return;
     const QString question = tx("Excluir todos os dados de %1?").arg(m_person->name) + QStringLiteral("\n\n") + erasureSummary(*m_person);
-    if (m_context.services.ask(question, ui::Buttons::YesNo) != ui::Answer::Yes)
+    if (m_context.services.ask(question, ui::Buttons::YesNoNoDefault) != ui::Answer::Yes)
         return;
     persondata::PersonErasure erasure(m_context.dataModule.connection, m_places);
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -47,6 +47,78 @@ constexpr const char* kAnonymise =
 
 bool isDataFile(const PersonFile& f) { return f.kind == PersonFile::Kind::Cv || f.kind == PersonFile::Kind::Photo; }
 
+/// Locks his row for the rest of the transaction: no other desk changes him while his data is
+/// read and erased. False when he is no longer there.
+bool lockCandidate(Statements& s, int candidate)
+{
+    db::Query& lock = s.get("select DWCANDIDATO from TCANDIDATO where DWCANDIDATO = :k with lock");
+    lock.paramByName(QStringLiteral("k")).setAsInteger(candidate);
+    lock.open();
+    const bool present = !lock.eof();
+    lock.close();
+    return present;
+}
+
+/// The record of the erasure (its moment and operator are set by the server); its number.
+qint64 recordErasure(Statements& s, int candidate, bool anonymised, ErasureReason reason)
+{
+    db::Query& next = s.get("select next value for GEN_TEXCLUSAOTITULAR from RDB$DATABASE");
+    next.open();
+    const qint64 erasure = next.field(0).asLargeInt();
+    next.close();
+    db::Query& record = s.get("insert into TEXCLUSAOTITULAR (DWEXCLUSAO, DTMOMENTO, SOPERADOR, DWCANDIDATO, SMODO, SMOTIVO) "
+                              "values (:e, localtimestamp, current_user, :k, :modo, :motivo)");
+    record.paramByName(QStringLiteral("e")).setValue(erasure);
+    record.paramByName(QStringLiteral("k")).setAsInteger(candidate);
+    record.paramByName(QStringLiteral("modo")).setAsString(anonymised ? QStringLiteral("A") : QStringLiteral("E"));
+    record.paramByName(QStringLiteral("motivo")).setAsString(reason == ErasureReason::Request ? QStringLiteral("P") : QStringLiteral("R"));
+    record.execSql();
+    return erasure;
+}
+
+/// His rows: deleted, or (kept for his selection entries) his own records deleted and his row
+/// anonymised. The documents merged for him are unlisted: each holds his letter, whoever else
+/// it holds. His rows of the change log keep no key that describes him.
+void removeRecords(Statements& s, const PersonData& person, bool anonymise)
+{
+    if (anonymise) {
+        for (const char* sql : kOwnRecords)
+            runFor(s, sql, person.candidate);
+        db::Query& anon = s.get(kAnonymise);
+        anon.paramByName(QStringLiteral("anonimo")).setAsString(anonymousName());
+        anon.paramByName(QStringLiteral("k")).setAsInteger(person.candidate);
+        anon.execSql();
+        runFor(s, "update TVAGACANDIDATO set SINFCOMPL = null where DWCANDIDATO = :k", person.candidate);
+    } else {
+        runFor(s, "delete from TCANDIDATO where DWCANDIDATO = :k", person.candidate);
+    }
+    for (const PersonFile& f : person.files)
+        if (f.kind == PersonFile::Kind::MergedDocument) {
+            db::Query& doc = s.get("delete from TDOCUMENTO where SCAMINHO = :p");
+            doc.paramByName(QStringLiteral("p")).setAsString(f.path);
+            doc.execSql();
+        }
+    // The change log's rows of him, those of the deletes just made included, lose the keys that
+    // describe him (the record of the erasure is already written: the procedure asks for it).
+    runFor(s, "execute procedure TLOGALTERACAO_ESQUECE :k", person.candidate);
+}
+
+/// Whether a file stays once the batch is gone: a CV or photo a remaining candidate points to,
+/// a kept message naming a CPF a remaining candidate has.
+bool fileStays(Statements& s, const PersonFile& f, bool cpfRemains)
+{
+    if (f.kind == PersonFile::Kind::KeptMessage)
+        return cpfRemains;
+    if (!isDataFile(f))
+        return false;
+    db::Query& owner = s.get("select first 1 DWCANDIDATO from TCANDIDATO where SPATHCV = :p or SPATHFOTO = :p");
+    owner.paramByName(QStringLiteral("p")).setAsString(f.path);
+    owner.open();
+    const bool owned = !owner.eof();
+    owner.close();
+    return owned;
+}
+
 } // namespace
 
 QString anonymousName() { return str("Titular anonimizado"); }
@@ -75,103 +147,25 @@ void PersonErasure::eraseBatch(const std::vector<int>& batch, ErasureReason reas
     transaction.start();
     const size_t firstOutcome = outcomes.size();
     std::vector<Pending> pending;
-    QStringList scrubCpfs, scrubEmails;
     try {
         Statements s(m_connection, transaction);  // prepared once for the whole batch
-        struct Erased {
-            PersonData person;
-            qint64 erasure;
-            size_t outcome;
-        };
         std::vector<Erased> erased;
         for (int candidate : batch) {
-            // The row is locked first: no other desk changes him while his data is read and erased.
-            db::Query& lock = s.get("select DWCANDIDATO from TCANDIDATO where DWCANDIDATO = :k with lock");
-            lock.paramByName(QStringLiteral("k")).setAsInteger(candidate);
-            lock.open();
-            const bool present = !lock.eof();
-            lock.close();
-            if (!present)
+            if (!lockCandidate(s, candidate))
                 continue;
             std::optional<PersonData> person = collect(s, candidate, m_files);
             if (!person || person->anonymised)
                 continue;
-            db::Query& next = s.get("select next value for GEN_TEXCLUSAOTITULAR from RDB$DATABASE");
-            next.open();
-            const qint64 erasure = next.field(0).asLargeInt();
-            next.close();
             const bool anonymise = person->selectionEntries > 0;
-            db::Query& record = s.get("insert into TEXCLUSAOTITULAR (DWEXCLUSAO, DTMOMENTO, SOPERADOR, DWCANDIDATO, SMODO, SMOTIVO) "
-                                      "values (:e, localtimestamp, current_user, :k, :modo, :motivo)");
-            record.paramByName(QStringLiteral("e")).setValue(erasure);
-            record.paramByName(QStringLiteral("k")).setAsInteger(candidate);
-            record.paramByName(QStringLiteral("modo")).setAsString(anonymise ? QStringLiteral("A") : QStringLiteral("E"));
-            record.paramByName(QStringLiteral("motivo")).setAsString(reason == ErasureReason::Request ? QStringLiteral("P") : QStringLiteral("R"));
-            record.execSql();
-            if (anonymise) {
-                for (const char* sql : kOwnRecords)
-                    runFor(s, sql, candidate);
-                db::Query& anon = s.get(kAnonymise);
-                anon.paramByName(QStringLiteral("anonimo")).setAsString(anonymousName());
-                anon.paramByName(QStringLiteral("k")).setAsInteger(candidate);
-                anon.execSql();
-                runFor(s, "update TVAGACANDIDATO set SINFCOMPL = null where DWCANDIDATO = :k", candidate);
-            } else {
-                runFor(s, "delete from TCANDIDATO where DWCANDIDATO = :k", candidate);
-            }
-            // A merged document holds his letter: it goes, whoever else it holds.
-            for (const PersonFile& f : person->files)
-                if (f.kind == PersonFile::Kind::MergedDocument) {
-                    db::Query& doc = s.get("delete from TDOCUMENTO where SCAMINHO = :p");
-                    doc.paramByName(QStringLiteral("p")).setAsString(f.path);
-                    doc.execSql();
-                }
+            const qint64 erasure = recordErasure(s, candidate, anonymise, reason);
+            removeRecords(s, *person, anonymise);
             ErasureOutcome outcome;
             outcome.candidate = candidate;
             outcome.anonymised = anonymise;
             outcomes.push_back(outcome);
             erased.push_back({std::move(*person), erasure, outcomes.size() - 1});
         }
-
-        // Which files go is decided once the whole batch is gone: a file two erased candidates
-        // shared goes, one a remaining candidate points to stays.
-        db::Query& owner = s.get("select first 1 DWCANDIDATO from TCANDIDATO where SPATHCV = :p or SPATHFOTO = :p");
-        db::Query& file = s.get("insert into TEXCLUSAOARQUIVO (DWEXCLUSAO, SCAMINHO) values (:e, :p)");
-        for (const Erased& e : erased) {
-            ErasureOutcome& outcome = outcomes[e.outcome];
-            const bool cpfRemains = !e.person.cpf.isEmpty() && !candidatesWithCpf(s, e.person.cpf, false).empty();
-            for (const PersonFile& f : e.person.files) {
-                bool keep = false;
-                if (isDataFile(f)) {
-                    owner.paramByName(QStringLiteral("p")).setAsString(f.path);
-                    owner.open();
-                    keep = !owner.eof();
-                    owner.close();
-                } else if (f.kind == PersonFile::Kind::KeptMessage) {
-                    keep = cpfRemains;
-                }
-                if (keep) {
-                    outcome.keptFiles.append(f.path);
-                    continue;
-                }
-                file.paramByName(QStringLiteral("e")).setValue(e.erasure);
-                file.paramByName(QStringLiteral("p")).setAsString(f.path);
-                file.execSql();
-                pending.push_back({e.erasure, f.path, e.outcome});
-            }
-            if (!cpfRemains) {
-                if (!e.person.cpf.isEmpty())
-                    scrubCpfs.append(cpfDigits(e.person.cpf));
-                if (!e.person.email.isEmpty())
-                    scrubEmails.append(e.person.email.trimmed().toLower());
-            }
-        }
-        // The logs are cleaned before the commit: killed in between, a candidate still whole
-        // has lost only the import's notes about him, never the other way round.
-        for (const QString& log : m_files.places().importLogs)
-            if (!scrubImportLog(log, scrubCpfs, scrubEmails))
-                for (const Erased& e : erased)
-                    outcomes[e.outcome].filesLeft.append(log);
+        pending = scheduleFileRemovals(s, erased, outcomes);
         transaction.commit();
     } catch (...) {
         outcomes.resize(firstOutcome);
@@ -180,6 +174,43 @@ void PersonErasure::eraseBatch(const std::vector<int>& batch, ErasureReason reas
         throw;
     }
     removeFiles(pending, outcomes);
+}
+
+std::vector<PersonErasure::Pending> PersonErasure::scheduleFileRemovals(Statements& s, const std::vector<Erased>& erased,
+                                                                         std::vector<ErasureOutcome>& outcomes)
+{
+    // Decided once the whole batch is gone: a file two erased candidates shared goes, one a
+    // remaining candidate points to stays.
+    std::vector<Pending> pending;
+    QStringList scrubCpfs, scrubEmails;
+    db::Query& file = s.get("insert into TEXCLUSAOARQUIVO (DWEXCLUSAO, SCAMINHO) values (:e, :p)");
+    for (const Erased& e : erased) {
+        ErasureOutcome& outcome = outcomes[e.outcome];
+        const bool cpfRemains = !e.person.cpf.isEmpty() && !candidatesWithCpf(s, e.person.cpf, false).empty();
+        for (const PersonFile& f : e.person.files) {
+            if (fileStays(s, f, cpfRemains)) {
+                outcome.keptFiles.append(f.path);
+                continue;
+            }
+            file.paramByName(QStringLiteral("e")).setValue(e.erasure);
+            file.paramByName(QStringLiteral("p")).setAsString(f.path);
+            file.execSql();
+            pending.push_back({e.erasure, f.path, e.outcome});
+        }
+        if (cpfRemains)
+            continue;
+        if (!e.person.cpf.isEmpty())
+            scrubCpfs.append(cpfDigits(e.person.cpf));
+        if (!e.person.email.isEmpty())
+            scrubEmails.append(e.person.email.trimmed().toLower());
+    }
+    // The logs are cleaned before the commit: killed in between, a candidate still whole has lost
+    // only the import's notes about him, never the other way round.
+    for (const QString& log : m_files.places().importLogs)
+        if (!scrubImportLog(log, scrubCpfs, scrubEmails))
+            for (const Erased& e : erased)
+                outcomes[e.outcome].filesLeft.append(log);
+    return pending;
 }
 
 void PersonErasure::removeFiles(const std::vector<Pending>& pending, std::vector<ErasureOutcome>& outcomes)

@@ -55,7 +55,15 @@ private:
         QString path;
         size_t outcome;
     };
+    struct Erased {
+        PersonData person;
+        qint64 erasure;
+        size_t outcome;
+    };
     void eraseBatch(const std::vector<int>& batch, ErasureReason reason, std::vector<ErasureOutcome>& outcomes);
+    /// Lists the files of the erased that go (TEXCLUSAOARQUIVO) and drops the import-log blocks
+    /// naming them; the files to remove once committed.
+    std::vector<Pending> scheduleFileRemovals(Statements& s, const std::vector<Erased>& erased, std::vector<ErasureOutcome>& outcomes);
     void removeFiles(const std::vector<Pending>& pending, std::vector<ErasureOutcome>& outcomes);
 
     db::Connection& m_connection;

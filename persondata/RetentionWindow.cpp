@@ -232,7 +232,7 @@ void RetentionWindow::eraseAll()
             .arg(total - anonymised)
             .arg(anonymised) +
         QStringLiteral("\n\n") + tx("Fica só um registro de cada exclusão (data, operador e código). Isto não pode ser desfeito.");
-    if (m_context.services.ask(question, ui::Buttons::YesNo) != ui::Answer::Yes)
+    if (m_context.services.ask(question, ui::Buttons::YesNoNoDefault) != ui::Answer::Yes)
         return;
 
     m_candidates.close();

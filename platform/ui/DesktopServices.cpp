@@ -52,7 +52,8 @@ Answer DesktopServices::ask(const QString& text, Buttons buttons)
         set |= QMessageBox::Cancel;
     if (buttons == Buttons::OkCancel)
         set = QMessageBox::Ok | QMessageBox::Cancel;
-    switch (QMessageBox::question(parentWindow(), m_title, text, set)) {
+    const QMessageBox::StandardButton byDefault = buttons == Buttons::YesNoNoDefault ? QMessageBox::No : QMessageBox::NoButton;
+    switch (QMessageBox::question(parentWindow(), m_title, text, set, byDefault)) {
     case QMessageBox::Yes:
         return Answer::Yes;
     case QMessageBox::No:

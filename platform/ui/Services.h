@@ -12,7 +12,8 @@ namespace ui {
 
 /// Buttons of a question, and the answer given.
 enum class Answer { Yes, No, Cancel, Ok };
-enum class Buttons { YesNo, YesNoCancel, OkCancel };
+/// YesNoNoDefault: a question whose Yes cannot be undone; Enter answers No.
+enum class Buttons { YesNo, YesNoCancel, OkCancel, YesNoNoDefault };
 
 /// Everything a window asks of the desktop that a test must answer or observe: message boxes
 /// and questions, modal runs of windows, file and folder choosers, opening a file with the

@@ -323,6 +323,11 @@ TEST_F(PersonDataTest, AnErasureLeavesNoTraceOfThePersonAndOthersWhole)
         EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_FALSE(filesHolding(other.cpf).isEmpty());  // his kept message and his log block
     EXPECT_EQ(committed(QStringLiteral("select count(*) from TEXCLUSAOTITULAR where DWCANDIDATO = 900 and SMODO = 'E' and SMOTIVO = 'P'")).toInt(), 1);
+    // The change log keeps who did what and when, never his former employer or his test's date.
+    EXPECT_GT(committed(QStringLiteral("select count(*) from TLOGALTERACAO where DWCANDIDATO = 900")).toInt(), 8);
+    EXPECT_EQ(committed(QStringLiteral("select count(*) from TLOGALTERACAO where DWCANDIDATO = 900 and "
+                                       "(SCHAVE containing 'Caldeiraria' or SCHAVE containing '2022-06-10')")).toInt(), 0);
+    EXPECT_GT(committed(QStringLiteral("select count(*) from TLOGALTERACAO where DWCANDIDATO = 901 and SCHAVE containing 'Caldeiraria'")).toInt(), 0);
     EXPECT_EQ(committed(QStringLiteral("select count(*) from TEXCLUSAOARQUIVO")).toInt(), 0);
 }
 

@@ -480,7 +480,7 @@ TEST(SchemaUpdateTest, TheAccessUpdateGivesAnOlderDatabaseTheRolesAndTheLog)
 TEST(SchemaUpdateTest, ThePersonDataUpdateGivesAnOlderDatabaseItsTablesAndKeepsErasuresUnchangeable)
 {
     TestDatabase database;
-    for (const char* drop : {"drop table TEXCLUSAOARQUIVO", "drop table TEXCLUSAOTITULAR", "drop table TDOCUMENTOCANDIDATO",
+    for (const char* drop : {"drop procedure TLOGALTERACAO_ESQUECE", "drop table TEXCLUSAOARQUIVO", "drop table TEXCLUSAOTITULAR", "drop table TDOCUMENTOCANDIDATO",
                              "drop table TDOCUMENTO", "drop table TCONSENTIMENTO", "drop sequence GEN_TEXCLUSAOTITULAR",
                              "drop sequence GEN_TDOCUMENTO", "drop index IX_TCANDIDATO_PATHCV"})
         database.exec(QString::fromLatin1(drop));
@@ -496,9 +496,19 @@ TEST(SchemaUpdateTest, ThePersonDataUpdateGivesAnOlderDatabaseItsTablesAndKeepsE
     EXPECT_EQ(count("select count(*) from RDB$USER_PRIVILEGES where RDB$USER = 'KORVANE_OPERADOR' "
                     "and RDB$RELATION_NAME = 'TEXCLUSAOTITULAR' and RDB$PRIVILEGE = 'I'"), 1);
     EXPECT_EQ(count("select count(*) from RDB$USER_PRIVILEGES where RDB$USER = 'KORVANE_CONSULTA' and RDB$PRIVILEGE <> 'S'"), 0);
+    // The change log's keys of a candidate are cleared only once his erasure is recorded.
+    database.exec(QStringLiteral("insert into TCANDIDATO (DWCANDIDATO, SNOME) values (5, 'Ana')"));
+    database.exec(QStringLiteral("insert into TCANDIDATOEMPREGO (DWCANDIDATO, SNOMEEMPRESA, DTENTRADA) values (5, 'Loja X', '2020-01-01')"));
+    const auto keyLogged = [&] {
+        return database.scalar(QStringLiteral("select SCHAVE from TLOGALTERACAO where STABELA = 'TCANDIDATOEMPREGO'")).toString();
+    };
+    database.exec(QStringLiteral("execute procedure TLOGALTERACAO_ESQUECE 5"));
+    EXPECT_EQ(keyLogged(), QStringLiteral("Loja X/2020-01-01"));
     // The moment and the operator are the server's, whatever is sent.
     database.exec(QStringLiteral("insert into TEXCLUSAOTITULAR (DWEXCLUSAO, DTMOMENTO, SOPERADOR, DWCANDIDATO, SMODO, SMOTIVO) "
                                  "values (0, '2001-01-01', 'OUTRO', 5, 'E', 'P')"));
+    database.exec(QStringLiteral("execute procedure TLOGALTERACAO_ESQUECE 5"));
+    EXPECT_EQ(keyLogged(), QString());
     EXPECT_EQ(database.scalar(QStringLiteral("select SOPERADOR from TEXCLUSAOTITULAR")).toString(), QStringLiteral("SYSDBA"));
     EXPECT_EQ(database.scalar(QStringLiteral("select extract(year from DTMOMENTO) from TEXCLUSAOTITULAR")).toInt(), QDate::currentDate().year());
 }
