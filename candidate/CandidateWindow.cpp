@@ -777,6 +777,10 @@ void CandidateWindow::searchDuplicates()
     search.checkComparison(m_cpfEdit->text().isEmpty() ? DuplicateSearchWindow::Comparison::Name : DuplicateSearchWindow::Comparison::Cpf);
     search.runSearch(1);
     m_context.services.runModal(search);
+    // The candidate on screen may be one whose data was erased from there.
+    if (hasCandidate() && !hasPendingEdit() &&
+        search.erasedCandidates().contains(m_record.fieldByName(QStringLiteral("DWCANDIDATO")).asInteger()))
+        showCandidateAgain(m_record.fieldByName(QStringLiteral("DWCANDIDATO")).asInteger());
 }
 
 
@@ -849,8 +853,10 @@ void CandidateWindow::printRecordCard()
 
 void CandidateWindow::showPersonData()
 {
-    if (!hasCandidate())
+    if (!hasCandidate()) {
+        m_context.services.showMessage(QCoreApplication::translate("persondata", "Localize primeiro o candidato cujos dados quer ver."));
         return;
+    }
     if (hasPendingEdit()) {
         m_context.services.showMessage(QCoreApplication::translate("persondata", "Grave ou cancele a alteração antes de ver os dados do titular."));
         return;
@@ -858,8 +864,12 @@ void CandidateWindow::showPersonData()
     const int key = m_record.fieldByName(QStringLiteral("DWCANDIDATO")).asInteger();
     PersonDataWindow window(m_context, key, this);
     m_context.services.runModal(window);
-    if (!window.erased())
-        return;
+    if (window.erased())
+        showCandidateAgain(key);
+}
+
+void CandidateWindow::showCandidateAgain(int key)
+{
     // His rows are gone, or left anonymised for his selection entries: shown as they are now.
     for (db::DataSet* set : std::initializer_list<db::DataSet*>{&m_schooling, &m_employment, &m_desiredFunctions, &m_evaluations, &m_record})
         set->close();

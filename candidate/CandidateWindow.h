@@ -55,6 +55,8 @@ public:
     void printRecordCard();  // Ctrl+F9
     void mergeDocument();    // Imprimir
     void showPersonData();   // Dados do titular, Ctrl+Shift+D
+    /// Reads a candidate's rows again after his data was erased (gone, or anonymised).
+    void showCandidateAgain(int key);
     void choosePhoto();
     void chooseCvFile();
     void viewCv();           // Visualizar

@@ -108,10 +108,13 @@ void DuplicateSearchWindow::showPersonData()
     const db::Field* key = m_result.findField(QStringLiteral("DWCANDIDATO"));
     if (!key || key->isNull())
         return;
-    PersonDataWindow window(m_context, key->asInteger(), this);
+    const int candidate = key->asInteger();
+    PersonDataWindow window(m_context, candidate, this);
     m_context.services.runModal(window);
-    if (window.erased())
-        searchOrderedByName();
+    if (!window.erased())
+        return;
+    m_erased.append(candidate);
+    searchOrderedByName();
 }
 
 void DuplicateSearchWindow::setCriteria(const Criteria& criteria)

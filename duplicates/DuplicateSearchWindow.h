@@ -62,6 +62,8 @@ public:
 
     /// The result and the statement last run.
     db::DataSet& result() { return m_result; }
+    /// The candidates whose data the operator erased from this window.
+    const QList<int>& erasedCandidates() const { return m_erased; }
 
     QLineEdit *nameEdit, *addressEdit, *cityEdit, *postalCodeEdit, *cpfEdit, *identityCardEdit, *birthDateEdit;
     QCheckBox *nameCheck, *addressCheck, *cityCheck, *postalCodeCheck, *cpfCheck, *identityCardCheck, *birthDateCheck;
@@ -80,4 +82,5 @@ private:
     db::DataSet m_result;
     ui::DataSource* m_resultSource;
     bool m_translated = false;
+    QList<int> m_erased;
 };

@@ -97,7 +97,12 @@ void PersonDataWindow::buildForm()
     consent->addWidget(m_saveConsent);
     consent->addStretch(1);
     layout->addLayout(consent);
-    connect(m_consentGiven, &QCheckBox::toggled, m_consent, &QWidget::setEnabled);
+    connect(m_consentGiven, &QCheckBox::toggled, this, [this](bool given) {
+        m_consent->setEnabled(given);
+        // Ticked, the date is typed at once: its day is selected as a Tab would select it.
+        if (given && m_consentGiven->hasFocus())
+            m_consent->setFocus(Qt::TabFocusReason);
+    });
 
     auto* buttons = new QDialogButtonBox(this);
     m_export = buttons->addButton(tx("&Exportar..."), QDialogButtonBox::ActionRole);
@@ -310,5 +315,6 @@ void PersonDataWindow::saveConsent()
             writing.rollback();
         throw;
     }
+    m_consentSaved = true;
     reload();
 }

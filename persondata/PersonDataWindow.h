@@ -30,6 +30,8 @@ public:
 
     /// Whether the person's data was erased from this window (the caller refreshes its rows).
     bool erased() const { return m_erased; }
+    /// Whether anything of his was written from this window: his erasure or his consent.
+    bool changed() const { return m_erased || m_consentSaved; }
     const std::optional<persondata::PersonData>& person() const { return m_person; }
 
     // For those who watch the window (and tests).
@@ -59,4 +61,5 @@ private:
     QPushButton* m_export = nullptr;
     QPushButton* m_erase = nullptr;
     bool m_erased = false;
+    bool m_consentSaved = false;
 };

@@ -63,13 +63,22 @@ void RetentionWindow::buildForm()
     monthsLabel->setBuddy(m_months);
     m_limitLabel = new QLabel(this);
     m_limitLabel->setObjectName(QStringLiteral("limit"));
+    m_saveMonths = new QPushButton(tx("Gravar como pa&drão"), this);
+    m_saveMonths->setObjectName(QStringLiteral("saveMonths"));
+    m_saveMonths->setToolTip(tx("Torna este prazo o da agência (AP001.INI), o que korvane-person retention também usa"));
+    m_saveMonths->setAutoDefault(false);
+    m_saveMonths->setEnabled(false);
     m_run = new QPushButton(tx("Co&nsultar"), this);
     m_run->setObjectName(QStringLiteral("run"));
     m_run->setDefault(true);
     criteria->addWidget(monthsLabel);
     criteria->addWidget(m_months);
+    criteria->addWidget(m_saveMonths);
     criteria->addWidget(m_limitLabel, 1);
     criteria->addWidget(m_run);
+    // Another period is looked at, not kept: the setting changes only by its button.
+    connect(m_months, &QSpinBox::valueChanged, this,
+            [this](int months) { m_saveMonths->setEnabled(months != persondata::retentionMonths(m_context.appDir)); });
     layout->addLayout(criteria);
 
     auto* split = new QSplitter(Qt::Horizontal, this);
@@ -90,6 +99,7 @@ void RetentionWindow::buildForm()
     split->addWidget(m_preview);
     split->setStretchFactor(0, 3);
     split->setStretchFactor(1, 2);
+    split->setSizes({580, 360});
     layout->addWidget(split, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -116,21 +126,28 @@ void RetentionWindow::buildForm()
     m_previewTimer->setInterval(150);
     connect(m_previewTimer, &QTimer::timeout, this, [this] { ui::guarded(m_context.services, [this] { showPreview(); }); });
     connect(m_run, &QPushButton::clicked, this, [this] { ui::guarded(m_context.services, [this] { runConsultation(); }); });
+    connect(m_saveMonths, &QPushButton::clicked, this, [this] { ui::guarded(m_context.services, [this] { saveMonthsAsSetting(); }); });
     connect(m_personData, &QPushButton::clicked, this, [this] { ui::guarded(m_context.services, [this] { openPersonData(); }); });
     connect(m_grid, &ui::DBGrid::rowActivated, this, [this](int) { ui::guarded(m_context.services, [this] { openPersonData(); }); });
     connect(m_eraseAll, &QPushButton::clicked, this, [this] { ui::guarded(m_context.services, [this] { eraseAll(); }); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void RetentionWindow::runConsultation()
+void RetentionWindow::saveMonthsAsSetting()
 {
-    // The period chosen here is the agency's setting from now on.
     try {
         ini::IniFile ini(m_context.appDir + QStringLiteral("AP001.INI"));
         ini.writeInteger(QStringLiteral("Privacidade"), QStringLiteral("RetencaoMeses"), m_months->value());
-    } catch (...) {
-        // A settings file that cannot be written leaves the period for this consultation only.
+    } catch (const std::exception& e) {
+        m_context.services.showError(tx("O prazo não foi gravado: %1").arg(QString::fromUtf8(e.what())));
+        return;
     }
+    m_saveMonths->setEnabled(false);
+    m_context.services.showMessage(tx("O prazo de guarda da agência agora é de %1 meses.").arg(m_months->value()));
+}
+
+void RetentionWindow::runConsultation()
+{
     m_limit = persondata::retentionLimit(m_context.services.now().date(), m_months->value());
     m_limitLabel->setText(tx("sem contato desde antes de %1").arg(m_limit.toString(QStringLiteral("dd/MM/yyyy"))));
     m_candidates.close();
@@ -196,7 +213,7 @@ void RetentionWindow::openPersonData()
         return;
     PersonDataWindow window(m_context, m_candidates.fieldByName(QStringLiteral("DWCANDIDATO")).asInteger(), this);
     m_context.services.runModal(window);
-    if (window.erased())
+    if (window.changed())
         runConsultation();
 }
 

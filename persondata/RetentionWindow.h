@@ -25,6 +25,8 @@ public:
     ~RetentionWindow() override;
 
     void runConsultation();
+    /// Makes the period on screen the agency's setting (AP001.INI [Privacidade] RetencaoMeses).
+    void saveMonthsAsSetting();
     void eraseAll();
     void openPersonData();
 
@@ -32,6 +34,7 @@ public:
     db::DataSet& candidates() { return m_candidates; }
     QSpinBox* monthsBox() const { return m_months; }
     QPushButton* runButton() const { return m_run; }
+    QPushButton* saveMonthsButton() const { return m_saveMonths; }
     QPushButton* eraseAllButton() const { return m_eraseAll; }
     QPushButton* personDataButton() const { return m_personData; }
     ui::DBGrid* grid() const { return m_grid; }
@@ -51,6 +54,7 @@ private:
     QSpinBox* m_months = nullptr;
     QLabel* m_limitLabel = nullptr;
     QPushButton* m_run = nullptr;
+    QPushButton* m_saveMonths = nullptr;
     QPushButton* m_personData = nullptr;
     QPushButton* m_eraseAll = nullptr;
     ui::DBGrid* m_grid = nullptr;

@@ -14,6 +14,8 @@
 #include "platform/ui/DBGrid.h"
 #include "tests/maintenance/MaintenanceFixture.h"
 
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -494,6 +496,67 @@ TEST_F(PersonDataTest, TheDuplicateSearchOpensTheDataOfTheRowChosen)
     EXPECT_EQ(opened, 901);
 }
 
+TEST_F(PersonDataTest, AConsentRecordedInTheWindowIsShownAndKept)
+{
+    addPerson(900, str("Joana Ribeiro Dantas"), QStringLiteral("529.982.247-25"), QStringLiteral("joana@example.com"), QStringLiteral("3322-1100"), false);
+    database.exec(QStringLiteral("delete from TCONSENTIMENTO"));
+    PersonDataWindow window(context(), 900);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto consentItem = [&window] {
+        for (int i = 0; i < window.tree()->topLevelItemCount(); ++i)
+            if (window.tree()->topLevelItem(i)->data(0, Qt::UserRole).toString() == QLatin1String("consentimento"))
+                return window.tree()->topLevelItem(i);
+        return static_cast<QTreeWidgetItem*>(nullptr);
+    };
+    ASSERT_TRUE(consentItem());
+    EXPECT_EQ(consentItem()->childCount(), 0);
+    EXPECT_FALSE(window.consentEdit()->isEnabled());
+    QTest::keyClick(&window, Qt::Key_C, Qt::AltModifier);  // the check box, by its mnemonic (an animated click)
+    EXPECT_TRUE(QTest::qWaitFor([&window] { return window.consentBox()->isChecked(); }));
+    EXPECT_TRUE(window.consentEdit()->hasFocus());  // the date is typed at once
+    QTest::keyClicks(window.consentEdit(), QStringLiteral("05112026"));
+    QTest::mouseClick(window.saveConsentButton(), Qt::LeftButton);
+    EXPECT_EQ(committed(QStringLiteral("select DTCONSENTIMENTO from TCONSENTIMENTO where DWCANDIDATO = 900")).toDate(), QDate(2026, 11, 5));
+    ASSERT_TRUE(consentItem());
+    EXPECT_EQ(consentItem()->childCount(), 1);
+    EXPECT_EQ(window.person()->consent, QDate(2026, 11, 5));
+    EXPECT_EQ(window.person()->lastContact, QDate(2026, 11, 5));
+    EXPECT_TRUE(window.changed());
+}
+
+// Erased through the duplicate search the candidate window opened: the window no longer shows him.
+TEST_F(PersonDataTest, ErasedFromTheDuplicateSearchTheCandidateWindowNoLongerShowsHim)
+{
+    addPerson(900, str("Joana Ribeiro Dantas"), QStringLiteral("529.982.247-25"), QStringLiteral("joana@example.com"), QStringLiteral("3322-1100"), false);
+    addPerson(901, str("Joana Ribeiro Dantas"), QStringLiteral("529.982.247-25"), QStringLiteral("joana@example.com"), QStringLiteral("3322-1100"), false);
+    CandidateWindow window(context());
+    window.SetCandidateKey(900);
+    window.OpenCandidate();
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    services.answers = {ui::Answer::Yes};
+    services.onModal = [&](QDialog& dialog) {
+        if (auto* search = dynamic_cast<DuplicateSearchWindow*>(&dialog)) {
+            search->show();
+            db::DataSet& found = search->result();
+            for (found.first(); !found.eof() && found.fieldByName(QStringLiteral("DWCANDIDATO")).asInteger() != 900;)
+                found.next();
+            QTest::mouseClick(search->personDataButton, Qt::LeftButton);
+            return 0;
+        }
+        auto& person = dynamic_cast<PersonDataWindow&>(dialog);
+        QTest::mouseClick(person.eraseButton(), Qt::LeftButton);
+        return dialog.result();
+    };
+    QTest::mouseClick(window.findChild<QToolButton*>(QStringLiteral("duplicatesButton")), Qt::LeftButton);
+    EXPECT_EQ(rowsOf(900), 0);
+    EXPECT_EQ(rowsOf(901), 8);
+    EXPECT_TRUE(window.dataSet().isEmpty());
+}
+
 TEST_F(PersonDataTest, TheRetentionWindowErasesTheListedCvsAndStopsWhenAsked)
 {
     // 120 candidates without contact since 2021, 3 of them in a selection process.
@@ -508,7 +571,16 @@ TEST_F(PersonDataTest, TheRetentionWindowErasesTheListedCvsAndStopsWhenAsked)
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    QTest::mouseClick(window.runButton(), Qt::LeftButton);
+    // Another period is looked at without changing the agency's setting, until its button.
+    window.monthsBox()->setFocus();
+    window.monthsBox()->selectAll();
+    QTest::keyClicks(window.monthsBox(), QStringLiteral("6"));
+    QTest::keyClick(window.monthsBox(), Qt::Key_Return);
+    EXPECT_EQ(persondata::retentionMonths(appDir), 24);
+    ASSERT_TRUE(window.saveMonthsButton()->isEnabled());
+    QTest::mouseClick(window.saveMonthsButton(), Qt::LeftButton);
+    EXPECT_EQ(persondata::retentionMonths(appDir), 6);
+    EXPECT_FALSE(window.saveMonthsButton()->isEnabled());
     EXPECT_EQ(window.candidates().recordCount(), 120);
     EXPECT_EQ(window.statusText(), QStringLiteral("120 CVs além do prazo"));
     QTRY_VERIFY(window.preview()->text().contains(QStringLiteral("Antigo 2000")));
