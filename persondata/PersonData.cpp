@@ -2,9 +2,11 @@
 
 #include "platform/db/Query.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -68,10 +70,9 @@ QList<Row> readRows(Statements& statements, const QString& sql, int candidate, c
     for (q.open(); !q.eof(); q.next()) {
         Row row;
         for (const Column& c : columns) {
-            QVariant v = cleaned(q.fieldByName(QString::fromLatin1(c.name)).value());
-            if (c.decode)
-                v = c.decode(v);
-            row.append({str(c.label), v});
+            const QVariant stored = cleaned(q.fieldByName(QString::fromLatin1(c.name)).value());
+            const QVariant shown = c.decode ? c.decode(stored) : stored;
+            row.append({str(c.label), shown, shown != stored});
         }
         rows.append(row);
     }
@@ -501,7 +502,17 @@ const Part& changeLogPart()
                               "select DTMOMENTO, SOPERADOR, STABELA, SOPERACAO from TLOGALTERACAO where DWCANDIDATO = :k order by DWLOG + 0",
                               {{"DTMOMENTO", "Momento"},
                                {"SOPERADOR", "Operador"},
-                               {"STABELA", "Tabela"},
+                               {"STABELA", "Registro", [](const QVariant& v) -> QVariant {
+                                    static const QMap<QString, QString> names = {
+                                        {QStringLiteral("TCANDIDATO"), str("Candidato")},
+                                        {QStringLiteral("TCANDIDATOCURSO"), str("Escolaridade")},
+                                        {QStringLiteral("TCANDIDATOEMPREGO"), str("Emprego")},
+                                        {QStringLiteral("TCANDIDATOFUNCAO"), str("Função pretendida")},
+                                        {QStringLiteral("TCANDIDATOAVALIACAO"), str("Teste/Entrevista")},
+                                        {QStringLiteral("TCANDIDATOINFDIN"), str("Informação adicional")},
+                                        {QStringLiteral("TVAGACANDIDATO"), str("Processo seletivo")}};
+                                    return names.value(v.toString().trimmed(), v.toString());
+                                }},
                                {"SOPERACAO", "Operação", [](const QVariant& v) -> QVariant {
                                     const QString op = v.toString().trimmed();
                                     return op == QLatin1String("I")   ? str("Inclusão")
@@ -608,7 +619,7 @@ void markSharedFiles(Statements& statements, PersonData& p)
         others.paramByName(QStringLiteral("p")).setAsString(f.path);
         others.open();
         if (!others.eof())
-            f.keptBecause = str("também é o arquivo do candidato %1").arg(others.field(0).asInteger());
+            f.keptBecause = QCoreApplication::translate("persondata", "também é o arquivo do candidato %1").arg(others.field(0).asInteger());
         others.close();
     }
     if (p.cpf.isEmpty())
@@ -618,7 +629,7 @@ void markSharedFiles(Statements& statements, PersonData& p)
     if (!sameCpf.empty())
         for (PersonFile& f : p.files)
             if (f.kind == PersonFile::Kind::KeptMessage)
-                f.keptBecause = str("o candidato %1 tem o mesmo CPF").arg(sameCpf.front());
+                f.keptBecause = QCoreApplication::translate("persondata", "o candidato %1 tem o mesmo CPF").arg(sameCpf.front());
 }
 
 } // namespace

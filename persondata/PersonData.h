@@ -58,6 +58,7 @@ struct Places {
 struct Value {
     QString label;
     QVariant value;
+    bool word = false;  // a code shown as the word the windows show ("Feminino"), not the person's own text
 };
 using Row = QList<Value>;
 

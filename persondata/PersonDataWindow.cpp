@@ -39,12 +39,16 @@ QString shown(const QVariant& v)
     return v.toString().replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
+/// A value in the program's language: the words that stand for codes are translated, the
+/// person's own texts never.
+QString shownValue(const persondata::Value& v) { return v.word ? tx(v.value.toString().toUtf8().constData()) : shown(v.value); }
+
 QString rowText(const persondata::Row& row)
 {
     QStringList parts;
     for (const persondata::Value& v : row)
         if (!v.value.isNull())
-            parts.append(v.label + QStringLiteral(": ") + shown(v.value));
+            parts.append(tx(v.label.toUtf8().constData()) + QStringLiteral(": ") + shownValue(v));
     return parts.join(QStringLiteral("; "));
 }
 
@@ -143,6 +147,13 @@ bool PersonDataWindow::reload()
 
 void PersonDataWindow::fillTree()
 {
+    // Read again (after an export, a consent, a question answered No), the parts the operator
+    // opened stay open.
+    QStringList expanded;
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+        if (m_tree->topLevelItem(i)->isExpanded())
+            expanded << m_tree->topLevelItem(i)->data(0, Qt::UserRole).toString();
+    const bool firstFill = m_tree->topLevelItemCount() == 0;
     m_tree->clear();
     const bool readOnly = m_context.dataModule.isReadOnly();
     if (!m_person) {
@@ -168,12 +179,14 @@ void PersonDataWindow::fillTree()
         if (s.key == QLatin1String("dados_pessoais") && !s.rows.isEmpty()) {
             for (const persondata::Value& v : s.rows.first())
                 if (!v.value.isNull())
-                    new QTreeWidgetItem(top, {v.label, shown(v.value)});
+                    new QTreeWidgetItem(top, {tx(v.label.toUtf8().constData()), shownValue(v)});
             top->setExpanded(true);
             continue;
         }
-        for (const persondata::Row& r : s.rows)
-            new QTreeWidgetItem(top, {QString(), rowText(r)});
+        for (const persondata::Row& r : s.rows) {
+            auto* item = new QTreeWidgetItem(top, {QString(), rowText(r)});
+            item->setToolTip(1, item->text(1));  // a long record is read whole here
+        }
     }
     auto* files = new QTreeWidgetItem(m_tree, {tx("Arquivos"), tx("%n arquivo(s)", nullptr, int(p.files.size()))});
     files->setData(0, Qt::UserRole, QStringLiteral("arquivos"));
@@ -183,13 +196,19 @@ void PersonDataWindow::fillTree()
             state += tx(" (fica: %1)").arg(f.keptBecause);
         if (f.otherCandidates > 0)
             state += tx(" (com mais %n candidato(s))", nullptr, f.otherCandidates);
-        new QTreeWidgetItem(files, {persondata::fileKindName(f.kind), QDir::toNativeSeparators(f.path) + state});
+        auto* item = new QTreeWidgetItem(files, {tx(persondata::fileKindName(f.kind).toUtf8().constData()), QDir::toNativeSeparators(f.path) + state});
+        item->setToolTip(1, item->text(1));
     }
     files->setExpanded(true);
     auto* logs = new QTreeWidgetItem(m_tree, {tx("Registros de importação"), tx("%n registro(s)", nullptr, int(p.importLogBlocks.size()))});
     logs->setData(0, Qt::UserRole, QStringLiteral("importacao"));
-    for (const persondata::LogBlock& b : p.importLogBlocks)
-        new QTreeWidgetItem(logs, {QFileInfo(b.file).fileName(), b.lines.value(0)});
+    for (const persondata::LogBlock& b : p.importLogBlocks) {
+        auto* item = new QTreeWidgetItem(logs, {QFileInfo(b.file).fileName(), b.lines.value(0)});
+        item->setToolTip(1, b.lines.join(QLatin1Char('\n')));
+    }
+    if (!firstFill)
+        for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
+            m_tree->topLevelItem(i)->setExpanded(expanded.contains(m_tree->topLevelItem(i)->data(0, Qt::UserRole).toString()));
 
     m_consentGiven->setChecked(p.consent.isValid());
     m_consent->setDate(p.consent.isValid() ? p.consent : QDate::currentDate());

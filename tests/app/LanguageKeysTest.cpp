@@ -38,6 +38,8 @@
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/i18n/ApplicationTranslations.h"
+#include "persondata/PersonDataWindow.h"
+#include "persondata/RetentionWindow.h"
 #include "platform/i18n/LanguageFile.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ini/IniFile.h"
@@ -194,6 +196,14 @@ const WindowCase kWindows[] = {
     {"TFrmAP001_016", consultation<EvaluationConsultationWindow>},
     {"TFrmAP001_017", consultation<CvCleanupWindow>},
     {"TfrmLogin", plain<LoginDialog>},
+    // Texts by their Portuguese, in [persondata]; the person's own data stays as he gave it.
+    {"PersonDataWindow", [](AppContext c) -> std::unique_ptr<QWidget> { return std::make_unique<PersonDataWindow>(c, 1); }},
+    {"RetentionWindow",
+     [](AppContext c) -> std::unique_ptr<QWidget> {
+         auto w = std::make_unique<RetentionWindow>(c);
+         w->runConsultation();
+         return w;
+     }},
     // Portuguese only: it has no section, and needs none.
     {"fMenu",
      [](AppContext c) -> std::unique_ptr<QWidget> {
@@ -280,9 +290,12 @@ TEST_P(WindowKeys, EveryKeyOfTheWindowsSectionShowsItsText)
         }
         EXPECT_FALSE(section->second.isEmpty());
     } else {
-        // The mail link has none; the login came after the first version's file.
+        // The mail link has none; the login came after the first version's file; the windows of a
+        // person's data take their texts by their Portuguese, from [persondata].
         const bool firstVersion = QString::fromUtf8(languageFile).contains(QLatin1String("1.0"));
-        EXPECT_TRUE(formKey == QLatin1String("fMenu") || (firstVersion && formKey == QLatin1String("TfrmLogin"))) << window.formKey;
+        const bool byTheirPortuguese = formKey == QLatin1String("PersonDataWindow") || formKey == QLatin1String("RetentionWindow");
+        EXPECT_TRUE(formKey == QLatin1String("fMenu") || byTheirPortuguese || (firstVersion && formKey == QLatin1String("TfrmLogin")))
+            << window.formKey;
     }
     EXPECT_EQ(failures, QStringList());
     w->close();
@@ -362,6 +375,8 @@ TEST_P(EnglishWindows, ShowNoTextLeftInPortuguese)
 {
     const WindowCase& window = GetParam();
     install(QString::fromUtf8(kLanguageFiles[0]));
+    // As the program runs: the texts asked for by their Portuguese follow the language too.
+    i18n::ApplicationTranslations translations(languages, basePlatformTexts());
     const auto textsIn = [&](int language) {
         // The main window takes the language last chosen.
         ini::IniFile(appDir + QStringLiteral("AP001.INI")).writeInteger(QStringLiteral("Idioma"), QStringLiteral("Ultimo"), language);
