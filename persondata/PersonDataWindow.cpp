@@ -250,8 +250,9 @@ QString PersonDataWindow::erasureSummary(const persondata::PersonData& p)
 {
     QStringList lines;
     if (p.selectionEntries > 0)
-        lines << tx("O candidato está em %n processo(s) seletivo(s): esses registros ficam, com o nome trocado por \"%1\" e "
-                    "sem nenhum outro dado pessoal.", nullptr, p.selectionEntries)
+        lines << tx("O candidato está em %n processo(s) seletivo(s): esses registros ficam, e o cadastro dele também, com o nome "
+                    "trocado por \"%1\" e só o código, a data de cadastro e a forma de recebimento; todos os outros dados pessoais "
+                    "são apagados.", nullptr, p.selectionEntries)
                      .arg(persondata::anonymousName());
     else
         lines << tx("O cadastro do candidato será excluído.");

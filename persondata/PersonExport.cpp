@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QSaveFile>
@@ -57,12 +56,44 @@ QString shown(const QVariant& v)
     return v.toString();
 }
 
-QJsonObject rowObject(const Row& row)
+/// JSON written member by member, in the order given: the parts as the candidate window orders
+/// them, each record's fields as its form does (a QJsonObject would sort them by name).
+class OrderedJson {
+public:
+    /// The text of one scalar value, escaped as JSON escapes it.
+    static QByteArray scalar(const QJsonValue& v)
+    {
+        const QByteArray array = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+        return array.mid(1, array.size() - 2);
+    }
+    static QByteArray object(const QList<QPair<QString, QByteArray>>& members, int depth)
+    {
+        if (members.isEmpty())
+            return "{}";
+        const QByteArray inside(4 * (depth + 1), ' ');
+        QByteArray out = "{\n";
+        for (qsizetype i = 0; i < members.size(); ++i)
+            out += inside + scalar(members.at(i).first) + ": " + members.at(i).second + (i + 1 < members.size() ? ",\n" : "\n");
+        return out + QByteArray(4 * depth, ' ') + '}';
+    }
+    static QByteArray array(const QList<QByteArray>& items, int depth)
+    {
+        if (items.isEmpty())
+            return "[]";
+        const QByteArray inside(4 * (depth + 1), ' ');
+        QByteArray out = "[\n";
+        for (qsizetype i = 0; i < items.size(); ++i)
+            out += inside + items.at(i) + (i + 1 < items.size() ? ",\n" : "\n");
+        return out + QByteArray(4 * depth, ' ') + ']';
+    }
+};
+
+QByteArray rowJson(const Row& row, int depth)
 {
-    QJsonObject o;
+    QList<QPair<QString, QByteArray>> members;
     for (const Value& v : row)
-        o.insert(v.label, jsonOf(v.value));
-    return o;
+        members.append({v.label, OrderedJson::scalar(jsonOf(v.value))});
+    return OrderedJson::object(members, depth);
 }
 
 /// The name a file takes in the package: its place in the list, then its own name.
@@ -89,6 +120,20 @@ struct ZipCloser {
     }
 };
 
+/// Adds an entry readable by its owner alone once unpacked: it is a person's data.
+bool addEntry(zip_t* archive, const QString& name, zip_source_t* source)
+{
+    const zip_int64_t index = zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (index < 0) {
+        zip_source_free(source);
+        return false;
+    }
+    constexpr zip_uint32_t kRegularFileOwnerOnly = 0100600;
+    return zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, kRegularFileOwnerOnly << 16) == 0;
+}
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 bool addBuffer(zip_t* archive, const QString& name, const QByteArray& data)
 {
     // libzip copies nothing until the archive is closed: the buffer is given over to it.
@@ -101,11 +146,7 @@ bool addBuffer(zip_t* archive, const QString& name, const QByteArray& data)
         std::free(copy);
         return false;
     }
-    if (zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
-        zip_source_free(source);
-        return false;
-    }
-    return true;
+    return addEntry(archive, name, source);
 }
 
 bool addFile(zip_t* archive, const QString& name, const QString& path)
@@ -113,11 +154,7 @@ bool addFile(zip_t* archive, const QString& name, const QString& path)
     zip_source_t* source = zip_source_file(archive, QFile::encodeName(path).constData(), 0, -1);
     if (!source)
         return false;
-    if (zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
-        zip_source_free(source);
-        return false;
-    }
-    return true;
+    return addEntry(archive, name, source);
 }
 
 QString zipError(zip_t* archive) { return QString::fromUtf8(zip_strerror(archive)); }
@@ -155,6 +192,7 @@ ExportResult writeZip(const PersonData& person, const QString& destination, cons
         return result;
     }
     archive.release();
+    QFile::setPermissions(partial, kOwnerOnly);
     QFile::remove(destination);
     if (!QFile::rename(partial, destination)) {
         QFile::remove(partial);
@@ -168,13 +206,14 @@ ExportResult writeZip(const PersonData& person, const QString& destination, cons
 bool writeWhole(const QString& path, const QByteArray& data)
 {
     QSaveFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit();
+    return f.open(QIODevice::WriteOnly) && f.setPermissions(kOwnerOnly) && f.write(data) == data.size() && f.commit();
 }
 
 ExportResult writeFolder(const PersonData& person, const QString& destination, const QByteArray& json, const QByteArray& pdf)
 {
     ExportResult result;
     QDir dir(destination);
+    const bool made = !dir.exists();
     if (!dir.mkpath(QStringLiteral("arquivos"))) {
         result.error = str("não foi possível criar a pasta %1").arg(destination);
         return result;
@@ -193,7 +232,13 @@ ExportResult writeFolder(const PersonData& person, const QString& destination, c
             result.error = str("não foi possível copiar %1").arg(person.files.at(i).path);
             return result;
         }
+        QFile::setPermissions(target, kOwnerOnly);
     }
+    // A folder made for him is his owner's alone; one the operator chose keeps its rights.
+    const QFileDevice::Permissions ownerFolder = kOwnerOnly | QFileDevice::ExeOwner;
+    QFile::setPermissions(dir.filePath(QStringLiteral("arquivos")), ownerFolder);
+    if (made)
+        QFile::setPermissions(destination, ownerFolder);
     result.ok = true;
     return result;
 }
@@ -202,52 +247,67 @@ ExportResult writeFolder(const PersonData& person, const QString& destination, c
 
 QByteArray toJson(const PersonData& person, const QDateTime& madeAt, const QStringList& packedFiles)
 {
-    QJsonObject root;
-    root.insert(QStringLiteral("formato"), QStringLiteral("korvane-dados-do-titular"));
-    root.insert(QStringLiteral("versao"), 1);
-    root.insert(QStringLiteral("gerado_em"), madeAt.toString(Qt::ISODate));
-    root.insert(QStringLiteral("codigo_do_candidato"), person.candidate);
-    root.insert(QStringLiteral("data_do_consentimento"), jsonOf(person.consent.isValid() ? QVariant(person.consent) : QVariant()));
-    root.insert(QStringLiteral("ultimo_contato"), jsonOf(person.lastContact.isValid() ? QVariant(person.lastContact) : QVariant()));
+    const auto date = [](const QDate& d) { return OrderedJson::scalar(jsonOf(d.isValid() ? QVariant(d) : QVariant())); };
+    QList<QPair<QString, QByteArray>> root = {
+        {QStringLiteral("formato"), OrderedJson::scalar(QStringLiteral("korvane-dados-do-titular"))},
+        {QStringLiteral("versao"), OrderedJson::scalar(1)},
+        {QStringLiteral("gerado_em"), OrderedJson::scalar(madeAt.toString(Qt::ISODate))},
+        {QStringLiteral("codigo_do_candidato"), OrderedJson::scalar(person.candidate)},
+        {QStringLiteral("data_do_consentimento"), date(person.consent)},
+        {QStringLiteral("ultimo_contato"), date(person.lastContact)},
+    };
     for (const Section& s : person.sections) {
         if (s.key == QLatin1String("dados_pessoais")) {
-            root.insert(s.title, s.rows.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(rowObject(s.rows.first())));
+            root.append({s.title, s.rows.isEmpty() ? QByteArray("null") : rowJson(s.rows.first(), 1)});
             continue;
         }
-        QJsonArray rows;
+        QList<QByteArray> rows;
         for (const Row& r : s.rows)
-            rows.append(rowObject(r));
-        root.insert(s.title, rows);
+            rows.append(rowJson(r, 2));
+        root.append({s.title, OrderedJson::array(rows, 1)});
     }
-    QJsonArray files;
+    QList<QByteArray> files;
     for (int i = 0; i < person.files.size(); ++i) {
         const PersonFile& f = person.files.at(i);
-        QJsonObject o;
-        o.insert(str("Tipo"), fileKindName(f.kind));
-        o.insert(str("Caminho"), f.path);
-        o.insert(str("Encontrado"), f.exists);
-        o.insert(str("No pacote"), i < packedFiles.size() && !packedFiles.at(i).isEmpty() ? QJsonValue(packedFiles.at(i)) : QJsonValue());
-        files.append(o);
+        const bool packed = i < packedFiles.size() && !packedFiles.at(i).isEmpty();
+        files.append(OrderedJson::object({{str("Tipo"), OrderedJson::scalar(fileKindName(f.kind))},
+                                          {str("Caminho"), OrderedJson::scalar(f.path)},
+                                          {str("Encontrado"), OrderedJson::scalar(f.exists)},
+                                          {str("No pacote"), OrderedJson::scalar(packed ? QJsonValue(packedFiles.at(i)) : QJsonValue())}},
+                                         2));
     }
-    root.insert(str("Arquivos"), files);
-    QJsonArray logs;
+    root.append({str("Arquivos"), OrderedJson::array(files, 1)});
+    QList<QByteArray> logs;
     for (const LogBlock& b : person.importLogBlocks) {
-        QJsonObject o;
-        o.insert(str("Arquivo"), b.file);
-        o.insert(str("Linhas"), QJsonArray::fromStringList(b.lines));
-        logs.append(o);
+        QList<QByteArray> lines;
+        for (const QString& l : b.lines)
+            lines.append(OrderedJson::scalar(l));
+        logs.append(OrderedJson::object({{str("Arquivo"), OrderedJson::scalar(b.file)}, {str("Linhas"), OrderedJson::array(lines, 3)}}, 2));
     }
-    root.insert(str("Registros de importação"), logs);
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    root.append({str("Registros de importação"), OrderedJson::array(logs, 1)});
+    return OrderedJson::object(root, 0) + '\n';
 }
 
 QString toHtml(const PersonData& person, const QDateTime& madeAt)
 {
-    QString html;
-    html += QStringLiteral("<html><head><meta charset=\"utf-8\"><style>"
-                           "body{font-family:sans-serif;font-size:9pt} h1{font-size:14pt} h2{font-size:11pt;margin-top:12pt}"
-                           "td,th{border:1px solid #999;padding:2px 4px;vertical-align:top} th{background:#e8e8e8;text-align:left}"
-                           "</style></head><body>");
+    // Each record is a table of its own, a field per line: a record of seven fields laid out as
+    // seven columns breaks words and dates on an A4 page.
+    const auto record = [](const Row& row) {
+        QString t = QStringLiteral("<table class=\"record\" width=\"100%\" cellspacing=\"0\" cellpadding=\"3\">");
+        for (const Value& v : row)
+            t += QStringLiteral("<tr><th width=\"32%\">") + escaped(v.label) + QStringLiteral("</th><td>") + escaped(shown(v.value)) +
+                 QStringLiteral("</td></tr>");
+        // The text engine keeps no margin after a table: a small blank line parts two records.
+        return t + QStringLiteral("</table><p class=\"gap\">&nbsp;</p>");
+    };
+    const auto heading = [](const QString& title) { return QStringLiteral("<p class=\"gap\">&nbsp;</p><h2>") + escaped(title) + QStringLiteral("</h2>"); };
+    QString html = QStringLiteral("<html><head><meta charset=\"utf-8\"><style>"
+                                  "body{font-family:sans-serif;font-size:9pt} h1{font-size:14pt;margin-bottom:6pt}"
+                                  "h2{font-size:11pt;margin-top:14pt;margin-bottom:4pt}"
+                                  "table.record{border-collapse:collapse;margin-bottom:8pt}"
+                                  "th,td{border:1px solid #999;vertical-align:top} th{background:#ececec;text-align:left;font-weight:normal}"
+                                  "p{margin-top:2pt;margin-bottom:2pt} p.gap{font-size:4pt;margin:0}"
+                                  "</style></head><body>");
     html += str("<h1>Dados do titular: %1</h1>").arg(escaped(person.name));
     html += str("<p>Código do candidato %1. Gerado em %2.").arg(person.candidate).arg(madeAt.toString(QStringLiteral("dd/MM/yyyy hh:mm")));
     if (person.consent.isValid())
@@ -256,45 +316,25 @@ QString toHtml(const PersonData& person, const QDateTime& madeAt)
         html += str(" Último contato em %1.").arg(person.lastContact.toString(QStringLiteral("dd/MM/yyyy")));
     html += QStringLiteral("</p>");
     for (const Section& s : person.sections) {
-        html += QStringLiteral("<h2>") + escaped(s.title) + QStringLiteral("</h2>");
-        if (s.rows.isEmpty()) {
+        html += heading(s.title);
+        if (s.rows.isEmpty())
             html += str("<p>Nenhum registro.</p>");
-            continue;
-        }
-        html += QStringLiteral("<table cellspacing=\"0\" width=\"100%\">");
-        if (s.key == QLatin1String("dados_pessoais")) {
-            // One record: a line per field.
-            for (const Value& v : s.rows.first())
-                html += QStringLiteral("<tr><th width=\"30%\">") + escaped(v.label) + QStringLiteral("</th><td>") + escaped(shown(v.value)) +
-                        QStringLiteral("</td></tr>");
-        } else {
-            html += QStringLiteral("<tr>");
-            for (const Value& v : s.rows.first())
-                html += QStringLiteral("<th>") + escaped(v.label) + QStringLiteral("</th>");
-            html += QStringLiteral("</tr>");
-            for (const Row& r : s.rows) {
-                html += QStringLiteral("<tr>");
-                for (const Value& v : r)
-                    html += QStringLiteral("<td>") + escaped(shown(v.value)) + QStringLiteral("</td>");
-                html += QStringLiteral("</tr>");
-            }
-        }
-        html += QStringLiteral("</table>");
+        for (const Row& r : s.rows)
+            html += record(r);
     }
-    html += str("<h2>Arquivos</h2>");
+    html += heading(str("Arquivos"));
     if (person.files.isEmpty())
         html += str("<p>Nenhum arquivo.</p>");
     for (const PersonFile& f : person.files)
         html += QStringLiteral("<p>") + escaped(fileKindName(f.kind)) + QStringLiteral(": ") + escaped(f.path) +
                 (f.exists ? QString() : str(" (não encontrado)")) + QStringLiteral("</p>");
-    html += str("<h2>Registros de importação</h2>");
+    html += heading(str("Registros de importação"));
     if (person.importLogBlocks.isEmpty())
         html += str("<p>Nenhum registro.</p>");
     for (const LogBlock& b : person.importLogBlocks)
         html += QStringLiteral("<p><i>") + escaped(b.file) + QStringLiteral("</i><br>") + escaped(b.lines.join(QLatin1Char('\n'))) +
                 QStringLiteral("</p>");
-    html += QStringLiteral("</body></html>");
-    return html;
+    return html + QStringLiteral("</body></html>");
 }
 
 bool writePdf(const QString& html, const QString& path, const QString& title)
@@ -319,7 +359,10 @@ ExportResult exportPerson(const PersonData& person, const QString& destination, 
     const QString title = str("Dados do titular %1").arg(person.candidate);
     // The PDF is drawn into a scratch file beside the destination, then read into the package.
     const QString scratch = QFileInfo(destination).absolutePath() + QStringLiteral("/.korvane-titular-%1.pdf").arg(person.candidate);
-    if (!QDir().mkpath(QFileInfo(destination).absolutePath()) || !writePdf(toHtml(person, madeAt), scratch, title)) {
+    QFile probe(scratch);
+    const bool writable = QDir().mkpath(QFileInfo(destination).absolutePath()) && probe.open(QIODevice::WriteOnly);
+    probe.close();
+    if (!writable || !writePdf(toHtml(person, madeAt), scratch, title)) {
         QFile::remove(scratch);
         result.error = str("não foi possível gravar em %1").arg(QFileInfo(destination).absolutePath());
         return result;

@@ -42,15 +42,20 @@ QString pastRetentionSql()
         "order by c.DWCANDIDATO");
 }
 
-std::vector<int> candidatesPastRetention(db::Connection& connection, db::Transaction& transaction, const QDate& limit)
+std::vector<int> candidatesPastRetention(db::Connection& connection, db::Transaction& transaction, const QDate& limit, int* inSelection)
 {
     db::Query q(&connection, &transaction);
     q.setSql(pastRetentionSql());
     q.paramByName(QStringLiteral("limite")).setAsDate(limit);
     std::vector<int> keys;
-    for (q.open(); !q.eof(); q.next())
-        keys.push_back(q.field(0).asInteger());
+    int selected = 0;
+    for (q.open(); !q.eof(); q.next()) {
+        keys.push_back(q.fieldByName(QStringLiteral("DWCANDIDATO")).asInteger());
+        selected += q.fieldByName(QStringLiteral("NPROCESSOS")).asInteger() > 0 ? 1 : 0;
+    }
     q.close();
+    if (inSelection)
+        *inSelection = selected;
     return keys;
 }
 

@@ -25,7 +25,9 @@ QDate retentionLimit(const QDate& today, int months);
 /// anonymised left out. One parameter, :limite.
 QString pastRetentionSql();
 
-/// The codes of the candidates past their retention on `limit`, in the order of their codes.
-std::vector<int> candidatesPastRetention(db::Connection& connection, db::Transaction& transaction, const QDate& limit);
+/// The codes of the candidates past their retention on `limit`, in the order of their codes;
+/// `inSelection` (when given) counts those an erasure keeps anonymised for their selection entries.
+std::vector<int> candidatesPastRetention(db::Connection& connection, db::Transaction& transaction, const QDate& limit,
+                                         int* inSelection = nullptr);
 
 } // namespace persondata

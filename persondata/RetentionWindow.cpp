@@ -226,14 +226,7 @@ void RetentionWindow::eraseAll()
         db::Transaction reading(&dm.connection);
         reading.setIsolation(db::Transaction::Isolation::ReadCommitted);
         reading.start();
-        keys = persondata::candidatesPastRetention(dm.connection, reading, m_limit);
-        db::Query inSelection(&dm.connection, &reading);
-        inSelection.setSql(QStringLiteral("select count(*) from (") + persondata::pastRetentionSql() +
-                           QStringLiteral(") where NPROCESSOS > 0"));
-        inSelection.paramByName(QStringLiteral("limite")).setAsDate(m_limit);
-        inSelection.open();
-        anonymised = inSelection.field(0).asInteger();
-        inSelection.close();
+        keys = persondata::candidatesPastRetention(dm.connection, reading, m_limit, &anonymised);
         reading.commit();
     }
     if (keys.empty()) {

@@ -7,6 +7,7 @@
 #include "persondata/PersonErasure.h"
 #include "persondata/PersonExport.h"
 #include "persondata/Retention.h"
+#include "platform/db/Query.h"
 #include "platform/services/MessageService.h"
 
 #include <QCommandLineParser>
@@ -90,6 +91,25 @@ void printOutcomes(const std::vector<persondata::ErasureOutcome>& outcomes)
     }
 }
 
+/// "Erased on ... by ..." for a code whose candidate was erased; empty otherwise.
+QString erasureOf(DataModule& dataModule, db::Transaction& reading, const QString& code)
+{
+    bool isCode = false;
+    const int key = code.trimmed().toInt(&isCode);
+    if (!isCode || !persondata::hasPersonDataTables(dataModule.connection, reading))
+        return {};
+    db::Query q(&dataModule.connection, &reading);
+    q.setSql(QStringLiteral("select first 1 DTMOMENTO, SOPERADOR from TEXCLUSAOTITULAR where DWCANDIDATO = :k order by DWEXCLUSAO desc"));
+    q.paramByName(QStringLiteral("k")).setAsInteger(key);
+    q.open();
+    const QString said = q.eof() ? QString()
+                                 : QStringLiteral("the data of candidate %1 were erased on %2 by %3")
+                                       .arg(key)
+                                       .arg(q.field(0).asDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")), q.field(1).asString().trimmed());
+    q.close();
+    return said;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -131,7 +151,11 @@ int main(int argc, char** argv)
                            .contains(command);
     bool monthsValid = true;
     const int retention = parser.isSet(months) ? parser.value(months).toInt(&monthsValid) : 0;
-    if (!known || args.size() != wanted || !monthsValid || (parser.isSet(months) && retention < 1)) {
+    if (!monthsValid || (parser.isSet(months) && retention < 1)) {
+        err(QStringLiteral("--months takes a whole number of months, 1 or more (not \"%1\")").arg(parser.value(months)));
+        return 2;
+    }
+    if (!known || args.size() != wanted) {
         std::fputs(qPrintable(parser.helpText()), stderr);
         return 2;
     }
@@ -149,7 +173,8 @@ int main(int argc, char** argv)
         if (command == QLatin1String("retention")) {
             const QDate limit = persondata::retentionLimit(QDate::currentDate(),
                                                            retention > 0 ? retention : persondata::retentionMonths(appDir));
-            const std::vector<int> keys = persondata::candidatesPastRetention(dataModule.connection, reading, limit);
+            int inSelection = 0;
+            const std::vector<int> keys = persondata::candidatesPastRetention(dataModule.connection, reading, limit, &inSelection);
             reading.commit();
             out(QStringLiteral("%1 CV(s) sem contato desde antes de %2").arg(keys.size()).arg(limit.toString(QStringLiteral("dd/MM/yyyy"))));
             if (!parser.isSet(eraseOption)) {
@@ -157,7 +182,10 @@ int main(int argc, char** argv)
                     out(QString::number(k));
                 return 0;
             }
-            if (keys.empty() || !confirmed(QStringLiteral("Excluir os dados de %1 candidato(s)?").arg(keys.size()), parser.isSet(yes)))
+            const QString question = QStringLiteral("Excluir os dados de %1 candidato(s)? %2 ficam anonimizados, por estarem em processos seletivos.")
+                                         .arg(keys.size())
+                                         .arg(inSelection);
+            if (keys.empty() || !confirmed(question, parser.isSet(yes)))
                 return keys.empty() ? 0 : 1;
             persondata::PersonErasure erasure(dataModule.connection, places);
             // On a terminal the count is rewritten in place; asked for elsewhere, a line per batch.
@@ -178,7 +206,8 @@ int main(int argc, char** argv)
 
         const std::vector<int> found = persondata::findCandidates(dataModule.connection, reading, args.at(1));
         if (found.empty()) {
-            err(QStringLiteral("no candidate has the code or CPF %1").arg(args.at(1)));
+            const QString erased = erasureOf(dataModule, reading, args.at(1));
+            err(erased.isEmpty() ? QStringLiteral("no candidate has the code or CPF %1").arg(args.at(1)) : erased);
             return 1;
         }
         if (found.size() > 1 && command != QLatin1String("show")) {
@@ -211,6 +240,10 @@ int main(int argc, char** argv)
             return 0;
         }
         printPerson(people.front());
+        if (people.front().anonymised) {
+            out(QStringLiteral("O candidato %1 já foi anonimizado: não há mais nada dele a excluir.").arg(people.front().candidate));
+            return 0;
+        }
         if (!confirmed(QStringLiteral("Excluir todos os dados deste candidato?"), parser.isSet(yes)))
             return 1;
         persondata::PersonErasure erasure(dataModule.connection, places);

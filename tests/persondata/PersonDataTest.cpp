@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
@@ -70,6 +71,23 @@ std::map<QString, QByteArray> readZip(const QString& path)
     }
     zip_close(archive);
     return entries;
+}
+
+/// The Unix modes the entries of a ZIP archive are unpacked with.
+QSet<quint32> entryModes(const QString& path)
+{
+    QSet<quint32> modes;
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    for (zip_int64_t i = 0; archive && i < zip_get_num_entries(archive, 0); ++i) {
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        zip_file_get_external_attributes(archive, zip_uint64_t(i), 0, &system, &attributes);
+        modes.insert(system == ZIP_OPSYS_UNIX ? attributes >> 16 : 0);
+    }
+    if (archive)
+        zip_close(archive);
+    return modes;
 }
 
 QString pdfText(const QByteArray& pdf)
@@ -266,6 +284,18 @@ TEST_F(PersonDataTest, TheExportHoldsEveryValueOfEveryTableAndCopiesOfHisFiles)
           "Joana Ribeiro Dantas.rtf", "KorvaneWeb_msg900", "INSERT into TCANDIDATO (SCPF, SNOME) values ('529.982.247-25'"})
         EXPECT_TRUE(json.contains(str(value))) << value;
     EXPECT_TRUE(root.contains(str("Registro de Alterações")));
+    // Written in the order the operator reads them: the parts as the window orders them, each
+    // record's fields as its form does.
+    const auto before = [&json](const char* a, const char* b) { return json.indexOf(str(a)) < json.indexOf(str(b)); };
+    EXPECT_TRUE(before("\"formato\"", "\"Dados Pessoais\""));
+    EXPECT_TRUE(before("\"Dados Pessoais\"", "\"Formação Escolar\""));
+    EXPECT_TRUE(before("\"Formação Escolar\"", "\"Processo Seletivos\""));
+    EXPECT_TRUE(before("\"Código\"", "\"Nome\""));
+    EXPECT_TRUE(before("\"Nome\"", "\"Data de Nascimento\""));
+    EXPECT_TRUE(before("\"Instituição de Ensino\"", "\"Carga Horária\""));
+    // A person's data is his owner's to read alone, packed and unpacked.
+    EXPECT_EQ(QFile::permissions(zip) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), QFile::Permissions());
+    EXPECT_EQ(entryModes(zip), QSet<quint32>{0100600});
 
     // The readable copy and his files, byte for byte.
     // Table cells break lines where they will: the words are compared without the spaces.
@@ -617,8 +647,10 @@ class PersonToolTest : public PersonDataTest {
 protected:
     int runTool(const QStringList& args, QString* output = nullptr, int killAfterLines = -1)
     {
+        database.connection().close();  // the embedded engine lets one process at a time open the file
         QProcess tool;
         tool.setWorkingDirectory(dir.path());
+        tool.setProcessChannelMode(QProcess::MergedChannels);  // what it says, errors included
         tool.start(QStringLiteral(KORVANE_PERSON_TOOL),
                    QStringList{QStringLiteral("--database"), database.path(), QStringLiteral("--program-folder"), appDir} + args);
         if (killAfterLines >= 0) {
@@ -639,7 +671,6 @@ TEST_F(PersonToolTest, ShowsExportsAndErasesByCpfInAnyFormat)
 {
     const Person p = addPerson(900, str("Joana Ribeiro Dantas"), QStringLiteral("529.982.247-25"), QStringLiteral("joana@example.com"),
                                QStringLiteral("3322-1100"), false);
-    database.connection().close();  // the tool opens the file on its own
     QString out;
     ASSERT_EQ(runTool({QStringLiteral("show"), QStringLiteral("52998224725")}, &out), 0);
     EXPECT_TRUE(out.contains(p.name)) << out.toStdString();
@@ -650,12 +681,14 @@ TEST_F(PersonToolTest, ShowsExportsAndErasesByCpfInAnyFormat)
     // Not on a terminal and without --yes: nothing is erased.
     EXPECT_EQ(runTool({QStringLiteral("erase"), QStringLiteral("900")}), 1);
     EXPECT_EQ(rowsOf(900), 8);
-    database.connection().close();
     ASSERT_EQ(runTool({QStringLiteral("erase"), QStringLiteral("529 982 247 25"), QStringLiteral("--yes")}, &out), 0) << out.toStdString();
     QFile::remove(zip);  // his export, which the agency handed over
     EXPECT_EQ(rowsOf(900), 0);
     EXPECT_EQ(tracesOf(p), QStringList{});
-    EXPECT_EQ(runTool({QStringLiteral("show"), QStringLiteral("900")}), 1);
+    EXPECT_EQ(runTool({QStringLiteral("show"), QStringLiteral("900")}, &out), 1);
+    EXPECT_TRUE(out.contains(QStringLiteral("candidate 900 were erased on"))) << out.toStdString();
+    EXPECT_EQ(runTool({QStringLiteral("retention"), QStringLiteral("--months"), QStringLiteral("0")}, &out), 2);
+    EXPECT_TRUE(out.contains(QStringLiteral("--months takes a whole number"))) << out.toStdString();
 }
 
 // Killed in the middle of erasing 1,000 candidates: each is whole or gone, never half.
