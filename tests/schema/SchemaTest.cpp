@@ -457,7 +457,8 @@ TEST(SchemaUpdateTest, TheAccessUpdateGivesAnOlderDatabaseTheRolesAndTheLog)
                                   "TCANDIDATOINFDIN", "TEMPRESA", "TVAGA", "TVAGACANDIDATO"};
     for (const char* table : logged)
         database.exec(QStringLiteral("drop trigger %1_LOG").arg(QString::fromLatin1(table)));
-    for (const char* drop : {"drop table TLOGALTERACAO", "drop sequence GEN_TLOGALTERACAO", "drop role KORVANE_OPERADOR", "drop role KORVANE_CONSULTA"})
+    // Older than the person's data too: its procedure on the log goes first.
+    for (const char* drop : {"drop procedure TLOGALTERACAO_ESQUECE", "drop table TLOGALTERACAO", "drop sequence GEN_TLOGALTERACAO", "drop role KORVANE_OPERADOR", "drop role KORVANE_CONSULTA"})
         database.exec(QString::fromLatin1(drop));
     const auto count = [&](const char* sql) { return database.scalar(QString::fromLatin1(sql)).toInt(); };
     ASSERT_EQ(count("select count(*) from RDB$ROLES where RDB$ROLE_NAME starting with 'KORVANE_'"), 0);
