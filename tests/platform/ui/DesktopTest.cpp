@@ -10,6 +10,7 @@
 #include "platform/ui/DataControls.h"
 #include "platform/ui/BakedStyleIcons.h"
 #include "platform/ui/DataSource.h"
+#include "platform/ui/DesktopServices.h"
 #include "platform/ui/DetailPage.h"
 #include "platform/ui/DocumentOpening.h"
 #include "platform/ui/FormPlacement.h"
@@ -27,6 +28,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -180,6 +182,24 @@ TEST_F(PlacementTest, SwitchedOffForOneOpeningItNeitherRestoresNorKeeps)
 
 // ---------------------------------------------------------------------------------------------
 // Qt's and the platform's own texts in the interface language
+
+// A question whose Yes cannot be undone (an erasure) answers No to Enter; the others keep the
+// desktop's default, Yes.
+TEST(DesktopServicesTest, AnIrreversibleQuestionAnswersNoToEnter)
+{
+    ui::DesktopServices services;
+    for (const auto& [buttons, expected] : {std::pair{ui::Buttons::YesNoNoDefault, ui::Answer::No}, std::pair{ui::Buttons::YesNo, ui::Answer::Yes}}) {
+        QTimer press;
+        QObject::connect(&press, &QTimer::timeout, [&press] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                press.stop();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        press.start(10);
+        EXPECT_EQ(services.ask(QStringLiteral("Apagar?"), buttons), expected);
+    }
+}
 
 TEST(ApplicationTranslationsTest, QtAndPlatformTextsFollowTheLanguage)
 {
