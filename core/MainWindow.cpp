@@ -7,7 +7,6 @@
 #include "platform/i18n/LanguageManager.h"
 #include "platform/i18n/Translator.h"
 #include "platform/ini/IniFile.h"
-#include "platform/ui/BakedStyleIcons.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/Services.h"
 
@@ -15,6 +14,7 @@
 
 #include <QDialog>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QScreen>
 #include <QStyle>
@@ -81,25 +81,27 @@ constexpr std::pair<const char*, const char*> kMenuHandlers[] = {
 
 struct ToolButtonRow {
     const char* name;
-    const char* runs;  // action or handler; null for a separator
+    const char* runs;     // action or handler; null for a separator
+    const char* text;     // under the picture
     const char* hint;
-    QStyle::StandardPixmap icon;
+    const char* picture;  // ours, in the program's resources: :/icons/<picture>.svg
 };
 
+// Each picture says what its button opens; the text under it says it in words.
 constexpr ToolButtonRow kToolButtons[] = {
-    {"ToolButton1", "ActCadFuncoes", "Cadastro de Funções\nCtrl+F", QStyle::SP_FileDialogDetailedView},
-    {"ToolButton2", "ActCadPreTeste", "Cadastro de Pré-Teste\nCtrl+T", QStyle::SP_FileDialogContentsView},
-    {"ToolButton3", "ActFormasReceb", "Cadastro Forma Recebimento\nCtrl+R", QStyle::SP_DriveNetIcon},
-    {"ToolButton4", "ActListaDocumentos", "Cadastro Lista de Documentos\nCtrl+D", QStyle::SP_FileDialogListView},
-    {"ToolButton8", nullptr, "", QStyle::SP_CustomBase},
-    {"ToolButton7", "Empresas1Click", "Cadastro das empresas", QStyle::SP_ComputerIcon},
-    {"ToolButton6", "Vagas1Click", "Cadastro das vagas", QStyle::SP_FileIcon},
-    {"ToolButton5", "ActCadCandidatos", "Cadastro de Candidatos\nF2", QStyle::SP_DirHomeIcon},
-    {"ToolButton9", nullptr, "", QStyle::SP_CustomBase},
-    {"ToolButton12", "ActConsultaCV", "", QStyle::SP_FileDialogInfoView},
-    {"ToolButton13", "ConsultaSeleoCandidatos1Click", "", QStyle::SP_FileDialogToParent},
-    {"ToolButton10", "actProcSelet", "Consulta de Processos Seletivos", QStyle::SP_BrowserReload},
-    {"ToolButton11", "actConsGeral", "Consulta geral das vagas", QStyle::SP_DialogApplyButton},
+    {"ToolButton1", "ActCadFuncoes", "Funções", "Cadastro de Funções\nCtrl+F", "functions"},
+    {"ToolButton2", "ActCadPreTeste", "Pré-Testes", "Cadastro de Pré-Teste\nCtrl+T", "pretests"},
+    {"ToolButton3", "ActFormasReceb", "Recebimento", "Cadastro Forma Recebimento\nCtrl+R", "receipt-ways"},
+    {"ToolButton4", "ActListaDocumentos", "Documentos", "Cadastro Lista de Documentos\nCtrl+D", "document-lists"},
+    {"ToolButton8", nullptr, "", "", nullptr},
+    {"ToolButton7", "Empresas1Click", "Empresas", "Cadastro das empresas", "company"},
+    {"ToolButton6", "Vagas1Click", "Vagas", "Cadastro das vagas", "vacancy"},
+    {"ToolButton5", "ActCadCandidatos", "Candidatos", "Cadastro de Candidatos\nF2", "candidate"},
+    {"ToolButton9", nullptr, "", "", nullptr},
+    {"ToolButton12", "ActConsultaCV", "Currículos", "", "cv-consultation"},
+    {"ToolButton13", "ConsultaSeleoCandidatos1Click", "Filtro", "", "candidate-filter"},
+    {"ToolButton10", "actProcSelet", "Processos", "Consulta de Processos Seletivos", "selection-process"},
+    {"ToolButton11", "actConsGeral", "Consulta Vagas", "Consulta geral das vagas", "vacancy-consultation"},
 };
 
 QString str(const char* s) { return QString::fromUtf8(s); }
@@ -174,8 +176,19 @@ void MainWindow::linkMenuItems()
     m_ui->ObtemCVdaweb1->setVisible(false);  // shown while the language is 1046
 }
 
+// The pictures are compiled into this library: a static library's resources are registered by hand.
+static void initIconResources() { Q_INIT_RESOURCE(icons); }
+
 void MainWindow::createToolBar()
 {
+    initIconResources();
+    // The texts under the pictures, unless the agency turned them off.
+    bool texts = true;
+    try {
+        texts = ini::IniFile(m_context.appDir + QStringLiteral("AP001.INI"))
+                    .readInteger(QStringLiteral("BarraFerramentas"), QStringLiteral("Textos"), 1) != 0;
+    } catch (...) {
+    }
     for (const ToolButtonRow& row : kToolButtons) {
         if (!row.runs) {
             QAction* sep = m_ui->ToolBar1->addSeparator();
@@ -185,9 +198,10 @@ void MainWindow::createToolBar()
         auto* b = new QToolButton(m_ui->ToolBar1);
         b->setObjectName(str(row.name));
         b->setAutoRaise(true);
-        b->setFixedSize(39, 38);
-        b->setIcon(ui::bakedStyleIcon(row.icon));
+        b->setIcon(QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(row.picture))));
+        b->setText(str(row.text));
         b->setToolTip(str(row.hint));
+        b->setToolButtonStyle(texts ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
         b->setEnabled(false);
         m_ui->ToolBar1->addWidget(b);
         const QString runs = str(row.runs);

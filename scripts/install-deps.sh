@@ -17,7 +17,7 @@ BUILD_PACKAGES=(
     libzip-dev
 )
 RUN_PACKAGES=(
-    libfbclient2 firebird3.0-server-core libzip4
+    libfbclient2 firebird3.0-server-core libzip4 libqt6svg6
     qt6-translations-l10n
 )
 TEST_PACKAGES=(

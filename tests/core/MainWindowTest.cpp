@@ -211,6 +211,36 @@ TEST_F(MainWindowTest, MenusCarryTheirCaptionsShortcutsAndStayDisabledUntilTheir
     EXPECT_EQ(form->toolButton(QStringLiteral("ToolButton7"))->toolTip(), QStringLiteral("Cadastro das empresas"));
 }
 
+// The tool bar's pictures are the program's own, drawn sharp at any size, each with its text
+// under it; the agency may turn the texts off.
+TEST_F(MainWindowTest, TheToolBarShowsOurPicturesWithTheirTextsUnlessTurnedOff)
+{
+    show();
+    QToolButton* candidates = form->toolButton(QStringLiteral("ToolButton5"));
+    EXPECT_EQ(candidates->text(), QStringLiteral("Candidatos"));
+    EXPECT_EQ(candidates->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    // Drawn from the SVG at each size: a large picture is no scaled-up small one.
+    const QImage small = candidates->icon().pixmap(16, 16).toImage();
+    const QImage large = candidates->icon().pixmap(96, 96).toImage();
+    ASSERT_FALSE(small.isNull());
+    EXPECT_EQ(large.size(), QSize(96, 96));
+    EXPECT_NE(large, small.scaled(96, 96));
+    QStringList pictures;
+    for (const char* name : {"ToolButton1", "ToolButton2", "ToolButton3", "ToolButton4", "ToolButton5", "ToolButton6", "ToolButton7",
+                             "ToolButton10", "ToolButton11", "ToolButton12", "ToolButton13"}) {
+        const QImage picture = form->toolButton(QString::fromLatin1(name))->icon().pixmap(24, 24).toImage();
+        EXPECT_FALSE(picture.isNull()) << name;
+        pictures << QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(picture.constBits()), picture.sizeInBytes()).toBase64());
+    }
+    pictures.removeDuplicates();
+    EXPECT_EQ(pictures.size(), 11);  // a picture of its own for each
+
+    form.reset();
+    writeFile(appDir + QStringLiteral("AP001.INI"), "[DataBase]\nPathDataBase=" + database.path().toUtf8() + "\n[BarraFerramentas]\nTextos=0\n");
+    show();
+    EXPECT_EQ(form->toolButton(QStringLiteral("ToolButton5"))->toolButtonStyle(), Qt::ToolButtonIconOnly);
+}
+
 TEST_F(MainWindowTest, AWindowOpenerMakesItsEntriesLive)
 {
     show();
