@@ -160,9 +160,27 @@ const QRegularExpression& emailPattern()
 
 QString lowerEmail(const QString& email) { return email.trimmed().toLower(); }
 
+/// Whether a file or block names the person: by his CPF, or by his e-mail when it names no CPF
+/// (an e-mail alone is weaker: a message's headers name the agency's and others' addresses).
 bool matches(const QStringList& cpfs, const QStringList& emails, const QString& cpf, const QString& email)
 {
-    return (!cpf.isEmpty() && cpfs.contains(cpf)) || (!email.isEmpty() && emails.contains(lowerEmail(email)));
+    if (!cpf.isEmpty() && cpfs.contains(cpf))
+        return true;
+    return cpfs.isEmpty() && !email.isEmpty() && emails.contains(lowerEmail(email));
+}
+
+/// The files of one kept message: its CV texts, its ".eml" and its note share a name.
+QStringList keptMessageFiles(const QString& path)
+{
+    QString base = path;
+    for (const QLatin1String suffix : {QLatin1String(".eml"), QLatin1String(".txt")})
+        if (base.endsWith(suffix))
+            base.chop(suffix.size());
+    QStringList files;
+    for (const QString& f : {base, base + QStringLiteral(".eml"), base + QStringLiteral(".txt")})
+        if (QFileInfo(f).isFile())
+            files << f;
+    return files;
 }
 
 /// The blocks of an import log: each message's lines end with an empty line.
@@ -200,6 +218,8 @@ QStringList filesIn(const QString& folder)
 }
 
 } // namespace
+
+QString anonymousName() { return str("Titular anonimizado"); }
 
 Places Places::ofProgram(const QString& appDir)
 {
@@ -366,9 +386,12 @@ QStringList FileIndex::keptMessagesOf(const QString& cpf, const QString& email)
     QStringList out;
     for (const KeptFile& k : m_kept)
         if (matches(k.cpfs, k.emails, cpfDigits(cpf), email))
-            out.append(k.path);
+            for (const QString& f : keptMessageFiles(k.path))
+                if (!out.contains(f))
+                    out.append(f);
     return out;
 }
+
 
 QList<LogBlock> FileIndex::logBlocksOf(const QString& cpf, const QString& email)
 {
@@ -556,6 +579,8 @@ void takeDates(Statements& statements, PersonData& p, bool personTables)
         consent = valueOf(s->rows.first(), str("Data do Consentimento")).toDate();
         receipt = valueOf(s->rows.first(), str("Recebido pela Web em")).toDate();
     }
+    p.consentGiven = consent;
+    p.webReceipt = receipt;
     p.consent = consent.isValid() ? consent : receipt;
     p.lastContact = newest({valueOf(sectionOf(p, "dados_pessoais")->rows.first(), str("Data de Cadastro")).toDate(), consent, receipt,
                             newestIn(sectionOf(p, "teste_entrevista")->rows, str("Data")),
@@ -563,10 +588,12 @@ void takeDates(Statements& statements, PersonData& p, bool personTables)
     p.selectionEntries = int(sectionOf(p, "processo_seletivo")->rows.size());
     if (!personTables)
         return;
+    // Anonymised is what his row is now, not only what was once recorded: data typed back in
+    // makes him a person to erase again.
     db::Query& erasures = statements.get("select 1 from TEXCLUSAOTITULAR where DWCANDIDATO = :k and SMODO = 'A'");
     erasures.paramByName(QStringLiteral("k")).setAsInteger(p.candidate);
     erasures.open();
-    p.anonymised = !erasures.eof();
+    p.anonymised = !erasures.eof() && p.name == anonymousName();
     erasures.close();
 }
 

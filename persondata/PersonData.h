@@ -93,14 +93,20 @@ struct PersonData {
     QString cpf;
     QString email;
     QStringList phones;
+    QDate consentGiven; // the date the operator recorded
+    QDate webReceipt;   // the day the web import last received his CV
     QDate consent;      // the operator's date, else the web import's receipt date
     QDate lastContact;  // the newest of registration, consent, receipt, evaluations, selections
-    bool anonymised = false;  // erased before, kept only for his selection entries
+    bool anonymised = false;  // erased before and still so: kept only for his selection entries
     int selectionEntries = 0;
     QList<Section> sections;
     QList<PersonFile> files;
     QList<LogBlock> importLogBlocks;
 };
+
+/// The name an anonymised candidate keeps: his row stays only because a selection entry a
+/// client was told about refers to it. (KorvaneConv004.sql's procedure knows it too.)
+QString anonymousName();
 
 /// The label of a kind of file, as the window and the export name it.
 QString fileKindName(PersonFile::Kind kind);
@@ -134,10 +140,14 @@ std::optional<PersonData> collect(db::Connection& connection, db::Transaction& t
 class FileIndex final {
 public:
     explicit FileIndex(Places places);
-    /// Kept-message files holding this CPF (digits) or e-mail (any case).
+    /// Kept-message files naming this CPF (digits), or this e-mail (any case) when they name no
+    /// CPF at all; with the other files of the same kept message (its .eml and its note), which
+    /// may hold him in an encoded body.
     QStringList keptMessagesOf(const QString& cpf, const QString& email);
     QList<LogBlock> logBlocksOf(const QString& cpf, const QString& email);
     const Places& places() const { return m_places; }
+    /// Reads the files again on the next question (a long run sees messages kept meanwhile).
+    void reload() { m_loaded = false; m_kept.clear(); m_blocks.clear(); }
 
 private:
     void load();

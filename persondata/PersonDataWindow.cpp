@@ -101,7 +101,9 @@ void PersonDataWindow::buildForm()
     consent->addWidget(m_saveConsent);
     consent->addStretch(1);
     layout->addLayout(consent);
+    connect(m_consent, &QDateEdit::dateChanged, this, [this] { m_consentEdited = true; });
     connect(m_consentGiven, &QCheckBox::toggled, this, [this](bool given) {
+        m_consentEdited = true;
         m_consent->setEnabled(given);
         // Ticked, the date is typed at once: its day is selected as a Tab would select it.
         if (given && m_consentGiven->hasFocus())
@@ -169,6 +171,8 @@ void PersonDataWindow::fillTree()
                           .arg(p.name.toHtmlEscaped())
                           .arg(p.candidate)
                           .arg(dateOrDash(p.lastContact), dateOrDash(p.consent));
+    if (!p.consentGiven.isValid() && p.webReceipt.isValid())
+        heading += QLatin1Char(' ') + tx("(o dia em que o CV veio pela web, até o operador registrar outro)");
     if (p.anonymised)
         heading += QStringLiteral("<br>") + tx("Dados já excluídos: o registro fica só pelos processos seletivos, sem nada que o identifique.");
     m_heading->setText(heading);
@@ -210,9 +214,15 @@ void PersonDataWindow::fillTree()
         for (int i = 0; i < m_tree->topLevelItemCount(); ++i)
             m_tree->topLevelItem(i)->setExpanded(expanded.contains(m_tree->topLevelItem(i)->data(0, Qt::UserRole).toString()));
 
-    m_consentGiven->setChecked(p.consent.isValid());
-    m_consent->setDate(p.consent.isValid() ? p.consent : QDate::currentDate());
-    m_consent->setEnabled(p.consent.isValid());
+    // The box is the operator's own record of a consent; the web receipt only stands in for it.
+    // A date typed and not yet saved stays as typed when the data is read again.
+    if (!m_consentEdited) {
+        const QSignalBlocker quietBox(m_consentGiven);
+        const QSignalBlocker quietDate(m_consent);
+        m_consentGiven->setChecked(p.consentGiven.isValid());
+        m_consent->setDate(p.consentGiven.isValid() ? p.consentGiven : QDate::currentDate());
+        m_consent->setEnabled(p.consentGiven.isValid());
+    }
     m_export->setEnabled(true);
     m_erase->setEnabled(!readOnly && !p.anonymised);
     for (QWidget* w : {static_cast<QWidget*>(m_saveConsent), static_cast<QWidget*>(m_consentGiven)})
@@ -336,5 +346,6 @@ void PersonDataWindow::saveConsent()
         throw;
     }
     m_consentSaved = true;
+    m_consentEdited = false;
     reload();
 }

@@ -62,4 +62,5 @@ private:
     QPushButton* m_erase = nullptr;
     bool m_erased = false;
     bool m_consentSaved = false;
+    bool m_consentEdited = false;  // typed and not saved yet
 };

@@ -3,11 +3,13 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <memory>
+#include <stdexcept>
 
 namespace persondata {
 
@@ -103,25 +105,33 @@ void removeRecords(Statements& s, const PersonData& person, bool anonymise)
     runFor(s, "execute procedure TLOGALTERACAO_ESQUECE :k", person.candidate);
 }
 
-/// Whether a file stays once the batch is gone: a CV or photo a remaining candidate points to,
-/// a kept message naming a CPF a remaining candidate has.
+/// Whether a remaining candidate's row points to the file, or a document the merge wrote there
+/// since is listed.
+bool pathInUse(Statements& s, const QString& path)
+{
+    db::Query& owner = s.get("select first 1 1 from TCANDIDATO where SPATHCV = :p or SPATHFOTO = :p "
+                             "union all select first 1 1 from TDOCUMENTO where SCAMINHO = :p");
+    owner.paramByName(QStringLiteral("p")).setAsString(path);
+    owner.open();
+    const bool used = !owner.eof();
+    owner.close();
+    return used;
+}
+
+/// Whether a remaining candidate has this CPF.
+bool cpfInUse(Statements& s, const QString& cpf) { return !candidatesWithCpf(s, cpf, false).empty(); }
+
+/// Whether a file stays once the batch is gone: a CV or photo a remaining candidate points to;
+/// a kept message when his CPF is still a remaining candidate's (his duplicate's: the message is
+/// that row's CV too). A message that also names someone else goes: it holds him.
 bool fileStays(Statements& s, const PersonFile& f, bool cpfRemains)
 {
     if (f.kind == PersonFile::Kind::KeptMessage)
         return cpfRemains;
-    if (!isDataFile(f))
-        return false;
-    db::Query& owner = s.get("select first 1 DWCANDIDATO from TCANDIDATO where SPATHCV = :p or SPATHFOTO = :p");
-    owner.paramByName(QStringLiteral("p")).setAsString(f.path);
-    owner.open();
-    const bool owned = !owner.eof();
-    owner.close();
-    return owned;
+    return isDataFile(f) && pathInUse(s, f.path);
 }
 
 } // namespace
-
-QString anonymousName() { return str("Titular anonimizado"); }
 
 PersonErasure::PersonErasure(db::Connection& connection, Places places) : m_connection(connection), m_files(std::move(places)) {}
 
@@ -141,6 +151,7 @@ std::vector<ErasureOutcome> PersonErasure::erase(const std::vector<int>& candida
 
 void PersonErasure::eraseBatch(const std::vector<int>& batch, ErasureReason reason, std::vector<ErasureOutcome>& outcomes)
 {
+    m_files.reload();  // what was kept or logged since the last batch is found too
     db::Transaction transaction(&m_connection);
     transaction.setIsolation(db::Transaction::Isolation::ReadCommitted);
     transaction.setLockTimeout(10);
@@ -156,6 +167,9 @@ void PersonErasure::eraseBatch(const std::vector<int>& batch, ErasureReason reas
             std::optional<PersonData> person = collect(s, candidate, m_files);
             if (!person || person->anonymised)
                 continue;
+            if (reason == ErasureReason::Retention && m_retentionLimit.isValid() && person->lastContact.isValid() &&
+                person->lastContact >= m_retentionLimit)
+                continue;  // a contact since the list was read: no longer past his retention
             const bool anonymise = person->selectionEntries > 0;
             const qint64 erasure = recordErasure(s, candidate, anonymise, reason);
             removeRecords(s, *person, anonymise);
@@ -186,7 +200,7 @@ std::vector<PersonErasure::Pending> PersonErasure::scheduleFileRemovals(Statemen
     db::Query& file = s.get("insert into TEXCLUSAOARQUIVO (DWEXCLUSAO, SCAMINHO) values (:e, :p)");
     for (const Erased& e : erased) {
         ErasureOutcome& outcome = outcomes[e.outcome];
-        const bool cpfRemains = !e.person.cpf.isEmpty() && !candidatesWithCpf(s, e.person.cpf, false).empty();
+        const bool cpfRemains = !e.person.cpf.isEmpty() && cpfInUse(s, e.person.cpf);
         for (const PersonFile& f : e.person.files) {
             if (fileStays(s, f, cpfRemains)) {
                 outcome.keptFiles.append(f.path);
@@ -205,39 +219,47 @@ std::vector<PersonErasure::Pending> PersonErasure::scheduleFileRemovals(Statemen
             scrubEmails.append(e.person.email.trimmed().toLower());
     }
     // The logs are cleaned before the commit: killed in between, a candidate still whole has lost
-    // only the import's notes about him, never the other way round.
+    // only the import's notes about him, never the other way round. A log that cannot be written
+    // stops the batch: it would keep him for good.
     for (const QString& log : m_files.places().importLogs)
         if (!scrubImportLog(log, scrubCpfs, scrubEmails))
-            for (const Erased& e : erased)
-                outcomes[e.outcome].filesLeft.append(log);
+            throw std::runtime_error(QCoreApplication::translate("persondata", "O registro de importação %1 não pôde ser regravado sem os "
+                                                                               "dados do titular; nada foi excluído.")
+                                         .arg(log)
+                                         .toStdString());
     return pending;
 }
 
 void PersonErasure::removeFiles(const std::vector<Pending>& pending, std::vector<ErasureOutcome>& outcomes)
 {
-    if (pending.empty())
+    // The files first, whatever the database does next: a row left behind for a file already
+    // gone is cleared by the next erasure.
+    std::vector<const Pending*> gone;
+    for (const Pending& p : pending) {
+        const bool existed = QFileInfo::exists(p.path);
+        if (existed && !QFile::remove(p.path)) {
+            outcomes[p.outcome].filesLeft.append(p.path);
+            continue;
+        }
+        if (existed)
+            outcomes[p.outcome].removedFiles.append(p.path);
+        gone.push_back(&p);
+    }
+    if (gone.empty())
         return;
     db::Transaction transaction(&m_connection);
     transaction.start();
     try {
         db::Query done(&m_connection, &transaction);
         done.setSql(QStringLiteral("delete from TEXCLUSAOARQUIVO where DWEXCLUSAO = :e and SCAMINHO = :p"));
-        for (const Pending& p : pending) {
-            const bool existed = QFileInfo::exists(p.path);
-            if (existed && !QFile::remove(p.path)) {
-                outcomes[p.outcome].filesLeft.append(p.path);
-                continue;
-            }
-            if (existed)
-                outcomes[p.outcome].removedFiles.append(p.path);
-            done.paramByName(QStringLiteral("e")).setValue(p.erasure);
-            done.paramByName(QStringLiteral("p")).setAsString(p.path);
+        for (const Pending* p : gone) {
+            done.paramByName(QStringLiteral("e")).setValue(p->erasure);
+            done.paramByName(QStringLiteral("p")).setAsString(p->path);
             done.execSql();
         }
         done.close();
         transaction.commit();
     } catch (...) {
-        // The files are gone; their rows are cleared by the next erasure.
         if (transaction.isActive())
             transaction.rollback();
     }
@@ -249,20 +271,22 @@ QStringList PersonErasure::finishPendingRemovals()
     db::Transaction transaction(&m_connection);
     transaction.start();
     try {
-        if (!hasPersonDataTables(m_connection, transaction)) {
+        Statements s(m_connection, transaction);
+        if (!hasPersonDataTables(s)) {
             transaction.rollback();
             return left;
         }
-        db::Query rows(&m_connection, &transaction);
-        rows.setSql(QStringLiteral("select DWEXCLUSAO, SCAMINHO from TEXCLUSAOARQUIVO"));
+        db::Query& rows = s.get("select DWEXCLUSAO, SCAMINHO from TEXCLUSAOARQUIVO");
         std::vector<std::pair<qint64, QString>> files;
         for (rows.open(); !rows.eof(); rows.next())
             files.emplace_back(rows.field(0).asLargeInt(), rows.field(1).asString());
         rows.close();
-        db::Query done(&m_connection, &transaction);
-        done.setSql(QStringLiteral("delete from TEXCLUSAOARQUIVO where DWEXCLUSAO = :e and SCAMINHO = :p"));
+        db::Query& done = s.get("delete from TEXCLUSAOARQUIVO where DWEXCLUSAO = :e and SCAMINHO = :p");
         for (const auto& [erasure, path] : files) {
-            if (QFileInfo::exists(path) && !QFile::remove(path)) {
+            // A file a candidate's row or a new document took over since is not the erased
+            // person's any more: it stays, and only its listing goes.
+            const bool stays = pathInUse(s, path);
+            if (!stays && QFileInfo::exists(path) && !QFile::remove(path)) {
                 left.append(path);
                 continue;
             }
@@ -270,7 +294,6 @@ QStringList PersonErasure::finishPendingRemovals()
             done.paramByName(QStringLiteral("p")).setAsString(path);
             done.execSql();
         }
-        done.close();
         transaction.commit();
     } catch (...) {
         if (transaction.isActive())
@@ -289,7 +312,8 @@ bool scrubImportLog(const QString& path, const QStringList& cpfs, const QStringL
         return false;
     const QByteArray data = in.readAll();
     in.close();
-    // Blocks end with an empty line (CR LF CR LF); each is kept or dropped whole.
+    // Blocks end with an empty line (CR LF CR LF); each is kept or dropped whole. A block names
+    // the person by his CPF, or by his e-mail when it names no CPF.
     QByteArray out;
     bool dropped = false;
     qsizetype start = 0;
@@ -302,8 +326,9 @@ bool scrubImportLog(const QString& path, const QStringList& cpfs, const QStringL
         bool names = false;
         for (const QString& c : blockCpfs)
             names = names || cpfs.contains(c);
-        for (const QString& e : blockEmails)
-            names = names || emails.contains(e);
+        if (blockCpfs.isEmpty())
+            for (const QString& e : blockEmails)
+                names = names || emails.contains(e);
         if (names)
             dropped = true;
         else

@@ -2,6 +2,7 @@
 
 #include "persondata/PersonData.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -13,10 +14,6 @@ class Connection;
 }
 
 namespace persondata {
-
-/// The name an anonymised candidate keeps: his row stays only because a selection entry a
-/// client was told about refers to it.
-QString anonymousName();
 
 enum class ErasureReason { Request, Retention };
 
@@ -38,6 +35,9 @@ public:
 
     /// How many candidates go in one transaction.
     void setBatchSize(int candidates) { m_batch = std::max(1, candidates); }
+    /// An erasure for retention leaves a candidate whose last contact came on or after this day
+    /// meanwhile (a CV received again, a consent, an interview since the list was read).
+    void setRetentionLimit(const QDate& limit) { m_retentionLimit = limit; }
     /// Called after each committed batch with the candidates done so far; returning false stops
     /// before the next batch.
     using Progress = std::function<bool(int done, int total)>;
@@ -69,10 +69,12 @@ private:
     db::Connection& m_connection;
     FileIndex m_files;
     int m_batch = 50;
+    QDate m_retentionLimit;
 };
 
-/// Writes the import log again without the blocks that name one of these CPFs (digits) or
-/// e-mails; false when it could not be written (it is then left as it was).
+/// Writes the import log again without the blocks that name one of these CPFs (digits), or one
+/// of these e-mails when they name no CPF; false when it could not be written (it is then left
+/// as it was).
 bool scrubImportLog(const QString& path, const QStringList& cpfs, const QStringList& emails);
 
 } // namespace persondata

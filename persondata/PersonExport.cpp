@@ -1,5 +1,6 @@
 #include "persondata/PersonExport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -102,11 +103,15 @@ QString packedName(int index, const PersonFile& file)
     return QStringLiteral("arquivos/%1-%2").arg(index + 1, 2, 10, QLatin1Char('0')).arg(QFileInfo(file.path).fileName());
 }
 
+/// Whether a copy of the file goes into his package: his own files only. A merged document that
+/// also holds others' letters, or a file another candidate shares, is listed but not handed over.
+bool isHisAlone(const PersonFile& f) { return f.exists && f.otherCandidates == 0 && f.keptBecause.isEmpty(); }
+
 QStringList packedNames(const PersonData& person)
 {
     QStringList names;
     for (int i = 0; i < person.files.size(); ++i)
-        names.append(person.files.at(i).exists ? packedName(i, person.files.at(i)) : QString());
+        names.append(isHisAlone(person.files.at(i)) ? packedName(i, person.files.at(i)) : QString());
     return names;
 }
 
@@ -164,6 +169,14 @@ ExportResult writeZip(const PersonData& person, const QString& destination, cons
     ExportResult result;
     const QString partial = destination + QStringLiteral(".parcial");
     QFile::remove(partial);
+    {
+        // Made his owner's alone before a byte is written: libzip keeps the rights of the file.
+        QFile empty(partial);
+        if (!empty.open(QIODevice::WriteOnly) || !empty.setPermissions(kOwnerOnly)) {
+            result.error = str("não foi possível gravar %1").arg(destination);
+            return result;
+        }
+    }
     int error = 0;
     std::unique_ptr<zip_t, ZipCloser> archive(zip_open(QFile::encodeName(partial).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
     if (!archive) {
@@ -337,17 +350,23 @@ QString toHtml(const PersonData& person, const QDateTime& madeAt)
     return html + QStringLiteral("</body></html>");
 }
 
-bool writePdf(const QString& html, const QString& path, const QString& title)
+QByteArray pdfOf(const QString& html, const QString& title)
 {
-    QPdfWriter writer(path);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Korvane"));
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    QTextDocument document;
-    document.setHtml(html);
-    document.print(&writer);
-    return QFileInfo(path).size() > 0;
+    // Drawn in memory: no copy of his data is left on the disk on the way.
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Korvane"));
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+        QTextDocument document;
+        document.setHtml(html);
+        document.print(&writer);
+    }
+    return pdf;
 }
 
 ExportResult exportPerson(const PersonData& person, const QString& destination, const QDateTime& madeAt)
@@ -356,21 +375,11 @@ ExportResult exportPerson(const PersonData& person, const QString& destination, 
     for (const PersonFile& f : person.files)
         if (!f.exists)
             result.missingFiles.append(f.path);
-    const QString title = str("Dados do titular %1").arg(person.candidate);
-    // The PDF is drawn into a scratch file beside the destination, then read into the package.
-    const QString scratch = QFileInfo(destination).absolutePath() + QStringLiteral("/.korvane-titular-%1.pdf").arg(person.candidate);
-    QFile probe(scratch);
-    const bool writable = QDir().mkpath(QFileInfo(destination).absolutePath()) && probe.open(QIODevice::WriteOnly);
-    probe.close();
-    if (!writable || !writePdf(toHtml(person, madeAt), scratch, title)) {
-        QFile::remove(scratch);
+    if (!QDir().mkpath(QFileInfo(destination).absolutePath())) {
         result.error = str("não foi possível gravar em %1").arg(QFileInfo(destination).absolutePath());
         return result;
     }
-    QFile pdfFile(scratch);
-    const QByteArray pdf = pdfFile.open(QIODevice::ReadOnly) ? pdfFile.readAll() : QByteArray();
-    pdfFile.close();
-    QFile::remove(scratch);
+    const QByteArray pdf = pdfOf(toHtml(person, madeAt), str("Dados do titular %1").arg(person.candidate));
     const QByteArray json = toJson(person, madeAt, packedNames(person));
     const QStringList missing = result.missingFiles;
     result = destination.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive) ? writeZip(person, destination, json, pdf)

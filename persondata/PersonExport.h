@@ -16,8 +16,8 @@ QByteArray toJson(const PersonData& person, const QDateTime& madeAt, const QStri
 /// The same, readable: an HTML page of tables, one per part, for the PDF.
 QString toHtml(const PersonData& person, const QDateTime& madeAt);
 
-/// Prints `html` to a PDF file (A4). False when the file cannot be written.
-bool writePdf(const QString& html, const QString& path, const QString& title);
+/// Prints `html` to a PDF (A4), in memory.
+QByteArray pdfOf(const QString& html, const QString& title);
 
 struct ExportResult {
     bool ok = false;

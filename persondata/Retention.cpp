@@ -22,7 +22,8 @@ QDate retentionLimit(const QDate& today, int months) { return today.addMonths(-m
 QString pastRetentionSql()
 {
     // The last contact is the newest of the registration, the consent, the web import's
-    // receipt, an evaluation and a selection entry. The registration's index narrows the scan;
+    // receipt, an evaluation and a selection entry. One anonymised (by his row, not only by a
+    // record) is kept for his selection entries and never listed. The registration's index narrows the scan;
     // each candidate's newest dates come from the indexes of his records.
     return QStringLiteral(
         "select c.DWCANDIDATO, c.SNOME, c.DTDATACADASTRO, coalesce(k.DTCONSENTIMENTO, k.DTRECEBIMENTOWEB) as DTCONSENTIMENTO, "
@@ -38,7 +39,8 @@ QString pastRetentionSql()
         "and (k.DTRECEBIMENTOWEB is null or k.DTRECEBIMENTOWEB < :limite) "
         "and not exists (select 1 from TCANDIDATOAVALIACAO a where a.DWCANDIDATO = c.DWCANDIDATO and a.DTAVALIACAO >= :limite) "
         "and not exists (select 1 from TVAGACANDIDATO v where v.DWCANDIDATO = c.DWCANDIDATO and v.DTSELECAO >= :limite) "
-        "and not exists (select 1 from TEXCLUSAOTITULAR e where e.DWCANDIDATO = c.DWCANDIDATO) "
+        "and not (c.SNOME = 'Titular anonimizado' and exists (select 1 from TEXCLUSAOTITULAR e "
+        "  where e.DWCANDIDATO = c.DWCANDIDATO and e.SMODO = 'A')) "
         "order by c.DWCANDIDATO");
 }
 

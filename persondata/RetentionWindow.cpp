@@ -78,7 +78,9 @@ void RetentionWindow::buildForm()
     criteria->addWidget(m_run);
     // Another period is looked at, not kept: the setting changes only by its button.
     connect(m_months, &QSpinBox::valueChanged, this,
-            [this](int months) { m_saveMonths->setEnabled(months != persondata::retentionMonths(m_context.appDir)); });
+            [this](int months) {
+                m_saveMonths->setEnabled(!m_context.dataModule.isReadOnly() && months != persondata::retentionMonths(m_context.appDir));
+            });
     layout->addLayout(criteria);
 
     auto* split = new QSplitter(Qt::Horizontal, this);
@@ -252,6 +254,7 @@ void RetentionWindow::eraseAll()
     progress.setMinimumDuration(0);
     progress.setValue(0);
     persondata::PersonErasure erasure(dm.connection, persondata::Places::ofProgram(m_context.appDir));
+    erasure.setRetentionLimit(m_limit);
     std::vector<persondata::ErasureOutcome> outcomes;
     m_lastErased = 0;
     try {

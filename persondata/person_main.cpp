@@ -188,6 +188,7 @@ int main(int argc, char** argv)
             if (keys.empty() || !confirmed(question, parser.isSet(yes)))
                 return keys.empty() ? 0 : 1;
             persondata::PersonErasure erasure(dataModule.connection, places);
+            erasure.setRetentionLimit(limit);
             // On a terminal the count is rewritten in place; asked for elsewhere, a line per batch.
             const bool terminal = onTerminal(stderr);
             const bool progress = terminal || parser.isSet(progressOption);

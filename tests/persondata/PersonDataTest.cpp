@@ -170,6 +170,10 @@ protected:
         persondata::recordMergedDocument(database.connection(), merged, {key}, QDateTime(QDate(2022, 7, 1), QTime(10, 0)));
         writeFile(appDir + QStringLiteral("KorvaneWeb_msg%1").arg(key), "A0#SCPF#SNOME#SEMAIL\r\nA1#" + cpf.toUtf8() + "#" +
                                                                           name.toUtf8() + "#" + email.toUtf8() + "\r\n");
+        // The same kept message's whole mail (its body encoded: no CPF in sight) and its note.
+        writeFile(appDir + QStringLiteral("KorvaneWeb_msg%1.eml").arg(key),
+                  "Subject: CV\r\nContent-Transfer-Encoding: base64\r\n\r\n" + (name + QLatin1Char(' ') + cpf).toUtf8().toBase64() + "\r\n");
+        writeFile(appDir + QStringLiteral("KorvaneWeb_msg%1.txt").arg(key), "Mensagem guardada pelo KRVLink\r\n");
         QFile log(dir.filePath(QStringLiteral("KRVLinkDB.txt")));
         log.open(QIODevice::Append);
         log.write("13/12 09:30INSERT into TCANDIDATO (SCPF, SNOME) values ('" + cpf.toUtf8() + "', '" + name.toUtf8() + "')\r\n\r\n");
@@ -257,7 +261,7 @@ TEST_F(PersonDataTest, TheExportHoldsEveryValueOfEveryTableAndCopiesOfHisFiles)
     ASSERT_TRUE(person);
     EXPECT_EQ(person->consent, QDate(2021, 2, 1));
     EXPECT_EQ(person->lastContact, QDate(2022, 6, 12));  // the selection entry
-    EXPECT_EQ(person->files.size(), 4);  // CV, photo, merged document, kept message
+    EXPECT_EQ(person->files.size(), 6);  // CV, photo, merged document, the kept message's three files
     const QString zip = dir.filePath(QStringLiteral("saida/titular.zip"));
     const persondata::ExportResult result = persondata::exportPerson(*person, zip, QDateTime(QDate(2026, 12, 14), QTime(8, 0)));
     ASSERT_TRUE(result.ok) << result.error.toStdString();
@@ -306,17 +310,18 @@ TEST_F(PersonDataTest, TheExportHoldsEveryValueOfEveryTableAndCopiesOfHisFiles)
     for (const auto& [name, data] : entries)
         if (name.startsWith(QLatin1String("arquivos/"))) {
             ++copies;
-            EXPECT_TRUE(data == readFile(p.cvPath) || data == readFile(p.photoPath) || data.startsWith("{\\rtf1") || data.startsWith("A0#"))
+            EXPECT_TRUE(data == readFile(p.cvPath) || data == readFile(p.photoPath) || data.startsWith("{\\rtf1") || data.startsWith("A0#") ||
+                        data.startsWith("Subject: CV") || data.startsWith("Mensagem guardada"))
                 << name.toStdString();
         }
-    EXPECT_EQ(copies, 4);
+    EXPECT_EQ(copies, 6);
 
     // A folder holds the same.
     const QString folder = dir.filePath(QStringLiteral("saida/pasta"));
     ASSERT_TRUE(persondata::exportPerson(*person, folder, QDateTime::currentDateTime()).ok);
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/dados.json")));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/dados.pdf")));
-    EXPECT_EQ(QDir(folder + QStringLiteral("/arquivos")).entryList(QDir::Files).size(), 4);
+    EXPECT_EQ(QDir(folder + QStringLiteral("/arquivos")).entryList(QDir::Files).size(), 6);
 }
 
 TEST_F(PersonDataTest, FoundByCodeOrByCpfWrittenInAnyWay)
@@ -345,8 +350,9 @@ TEST_F(PersonDataTest, AnErasureLeavesNoTraceOfThePersonAndOthersWhole)
     const auto outcomes = erase({900});
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_FALSE(outcomes.front().anonymised);
-    EXPECT_EQ(outcomes.front().removedFiles.size(), 4);
+    EXPECT_EQ(outcomes.front().removedFiles.size(), 6);
     EXPECT_TRUE(outcomes.front().filesLeft.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(appDir + QStringLiteral("KorvaneWeb_msg900.eml")));  // his name only encoded there
     EXPECT_EQ(tracesOf(p), QStringList{});
     EXPECT_EQ(rowsOf(900), 0);
 
@@ -379,6 +385,16 @@ TEST_F(PersonDataTest, ASelectedCandidateIsKeptAnonymisedForHisSelectionEntries)
               persondata::anonymousName());
     EXPECT_EQ(rowsOf(900), 2);  // his row and the selection entry
     EXPECT_EQ(committed(QStringLiteral("select SMODO from TEXCLUSAOTITULAR where DWCANDIDATO = 900")).toString(), QStringLiteral("A"));
+    // A record of an anonymisation marks no one by itself: a live candidate stays erasable.
+    database.exec(QStringLiteral("insert into TEXCLUSAOTITULAR (DWEXCLUSAO, DTMOMENTO, SOPERADOR, DWCANDIDATO, SMODO, SMOTIVO) "
+                                 "values (0, current_timestamp, 'X', 30, 'A', 'P')"));
+    {
+        db::Transaction t(&database.connection());
+        t.start();
+        persondata::FileIndex files(places());
+        EXPECT_FALSE(persondata::collect(database.connection(), t, 30, files)->anonymised);
+        t.commit();
+    }
     // Erasing him again does nothing more, and he is never past his retention again.
     EXPECT_TRUE(erase({900}).empty());
     db::Transaction t(&database.connection());
@@ -431,7 +447,7 @@ TEST_F(PersonDataTest, AFileThatCannotBeRemovedIsListedAndRemovedByALaterErasure
     const auto outcomes = erase({900});
     ASSERT_EQ(outcomes.size(), 1u);
     EXPECT_EQ(outcomes.front().filesLeft, QStringList{cv});
-    EXPECT_EQ(outcomes.front().removedFiles.size(), 3);  // photo, merged document, kept message
+    EXPECT_EQ(outcomes.front().removedFiles.size(), 5);  // photo, merged document, the kept message's three files
     EXPECT_EQ(rowsOf(900), 0);
     EXPECT_EQ(committed(QStringLiteral("select SCAMINHO from TEXCLUSAOARQUIVO")).toString(), cv);
 
@@ -460,6 +476,11 @@ TEST_F(PersonDataTest, TheRetentionCountsEveryContactAndTheSetting)
     t.start();
     EXPECT_FALSE(pastOn(QDate(2023, 1, 1)));  // a CV received again is a new contact
     t.commit();
+    // Listed before that CV came, he is not erased for retention by the run that follows.
+    persondata::PersonErasure erasure(database.connection(), places());
+    erasure.setRetentionLimit(QDate(2023, 1, 1));
+    EXPECT_TRUE(erasure.erase({900}, persondata::ErasureReason::Retention).empty());
+    EXPECT_EQ(committed(QStringLiteral("select SNOME from TCANDIDATO where DWCANDIDATO = 900")).toString(), str("Joana Ribeiro Dantas"));
 
     EXPECT_EQ(persondata::retentionMonths(appDir), 24);
     writeFile(appDir + QStringLiteral("AP001.INI"), "[DataBase]\nPathDataBase=" + database.path().toUtf8() + "\n[Privacidade]\nRetencaoMeses=6\n");
@@ -497,7 +518,7 @@ TEST_F(PersonDataTest, TheCandidateWindowShowsHisDataAndErasesItAfterAConfirmati
     QTest::keyClick(&window, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(shownSections.first(), str("Dados Pessoais"));
     EXPECT_TRUE(shownSections.contains(str("Formação Escolar")));
-    EXPECT_EQ(shownFiles, 4);
+    EXPECT_EQ(shownFiles, 6);
     ASSERT_EQ(services.questions.size(), 2);
     EXPECT_TRUE(services.questions.first().contains(p.cvPath)) << services.questions.first().toStdString();
     EXPECT_TRUE(services.questions.first().contains(str("excluído")));
@@ -707,6 +728,7 @@ TEST_F(PersonToolTest, AKillDuringALargeErasureLeavesEachCandidateWholeOrGone)
     big.connection().close();
 
     QProcess tool;
+    tool.setReadChannel(QProcess::StandardError);  // where the progress goes
     tool.start(QStringLiteral(KORVANE_PERSON_TOOL), {QStringLiteral("--database"), big.path(), QStringLiteral("retention"),
                                                      QStringLiteral("--months"), QStringLiteral("1"), QStringLiteral("--erase"),
                                                      QStringLiteral("--yes"), QStringLiteral("--progress")});

@@ -481,7 +481,7 @@ TEST(SchemaUpdateTest, TheAccessUpdateGivesAnOlderDatabaseTheRolesAndTheLog)
 TEST(SchemaUpdateTest, ThePersonDataUpdateGivesAnOlderDatabaseItsTablesAndKeepsErasuresUnchangeable)
 {
     TestDatabase database;
-    for (const char* drop : {"drop procedure TLOGALTERACAO_ESQUECE", "drop table TEXCLUSAOARQUIVO", "drop table TEXCLUSAOTITULAR", "drop table TDOCUMENTOCANDIDATO",
+    for (const char* drop : {"drop procedure TLOGALTERACAO_ESQUECE", "drop table TEXCLUSAOARQUIVO", "drop exception E_TEXCLUSAO", "drop table TEXCLUSAOTITULAR", "drop table TDOCUMENTOCANDIDATO",
                              "drop table TDOCUMENTO", "drop table TCONSENTIMENTO", "drop sequence GEN_TEXCLUSAOTITULAR",
                              "drop sequence GEN_TDOCUMENTO", "drop index IX_TCANDIDATO_PATHCV"})
         database.exec(QString::fromLatin1(drop));
@@ -497,21 +497,39 @@ TEST(SchemaUpdateTest, ThePersonDataUpdateGivesAnOlderDatabaseItsTablesAndKeepsE
     EXPECT_EQ(count("select count(*) from RDB$USER_PRIVILEGES where RDB$USER = 'KORVANE_OPERADOR' "
                     "and RDB$RELATION_NAME = 'TEXCLUSAOTITULAR' and RDB$PRIVILEGE = 'I'"), 1);
     EXPECT_EQ(count("select count(*) from RDB$USER_PRIVILEGES where RDB$USER = 'KORVANE_CONSULTA' and RDB$PRIVILEGE <> 'S'"), 0);
-    // The change log's keys of a candidate are cleared only once his erasure is recorded.
+    // The change log's keys of a candidate are cleared only by his erasure's own transaction, once
+    // his row is gone: an erasure record alone neither opens the log nor lists a file to delete.
     database.exec(QStringLiteral("insert into TCANDIDATO (DWCANDIDATO, SNOME) values (5, 'Ana')"));
     database.exec(QStringLiteral("insert into TCANDIDATOEMPREGO (DWCANDIDATO, SNOMEEMPRESA, DTENTRADA) values (5, 'Loja X', '2020-01-01')"));
     const auto keyLogged = [&] {
-        return database.scalar(QStringLiteral("select SCHAVE from TLOGALTERACAO where STABELA = 'TCANDIDATOEMPREGO'")).toString();
+        return database.scalar(QStringLiteral("select SCHAVE from TLOGALTERACAO where STABELA = 'TCANDIDATOEMPREGO' and SOPERACAO = 'I'"))
+            .toString();
     };
-    database.exec(QStringLiteral("execute procedure TLOGALTERACAO_ESQUECE 5"));
+    const auto inOneTransaction = [&](const QStringList& statements) {
+        db::Transaction t(&database.connection());
+        t.start();
+        for (const QString& sql : statements) {
+            db::Query q(&database.connection(), &t);
+            q.setSql(sql);
+            q.execSql();
+        }
+        t.commit();
+    };
+    // The moment, the operator and the transaction are the server's, whatever is sent.
+    const QString record = QStringLiteral("insert into TEXCLUSAOTITULAR (DWEXCLUSAO, DTMOMENTO, SOPERADOR, DWCANDIDATO, SMODO, SMOTIVO) "
+                                          "values (%1, '2001-01-01', 'OUTRO', 5, 'E', 'P')");
+    inOneTransaction({record.arg(77), QStringLiteral("execute procedure TLOGALTERACAO_ESQUECE 5")});  // he is still there
     EXPECT_EQ(keyLogged(), QStringLiteral("Loja X/2020-01-01"));
-    // The moment and the operator are the server's, whatever is sent.
-    database.exec(QStringLiteral("insert into TEXCLUSAOTITULAR (DWEXCLUSAO, DTMOMENTO, SOPERADOR, DWCANDIDATO, SMODO, SMOTIVO) "
-                                 "values (0, '2001-01-01', 'OUTRO', 5, 'E', 'P')"));
-    database.exec(QStringLiteral("execute procedure TLOGALTERACAO_ESQUECE 5"));
+    database.exec(QStringLiteral("delete from TCANDIDATO where DWCANDIDATO = 5"));
+    database.exec(QStringLiteral("execute procedure TLOGALTERACAO_ESQUECE 5"));  // another transaction's record
+    EXPECT_EQ(keyLogged(), QStringLiteral("Loja X/2020-01-01"));
+    EXPECT_ANY_THROW(database.exec(QStringLiteral("insert into TEXCLUSAOARQUIVO (DWEXCLUSAO, SCAMINHO) values (77, '/etc/passwd')")));
+    inOneTransaction({record.arg(78), QStringLiteral("insert into TEXCLUSAOARQUIVO (DWEXCLUSAO, SCAMINHO) values (78, '/tmp/cv.pdf')"),
+                      QStringLiteral("execute procedure TLOGALTERACAO_ESQUECE 5")});
     EXPECT_EQ(keyLogged(), QString());
-    EXPECT_EQ(database.scalar(QStringLiteral("select SOPERADOR from TEXCLUSAOTITULAR")).toString(), QStringLiteral("SYSDBA"));
-    EXPECT_EQ(database.scalar(QStringLiteral("select extract(year from DTMOMENTO) from TEXCLUSAOTITULAR")).toInt(), QDate::currentDate().year());
+    EXPECT_EQ(database.scalar(QStringLiteral("select list(distinct SOPERADOR) from TEXCLUSAOTITULAR")).toString(), QStringLiteral("SYSDBA"));
+    EXPECT_EQ(database.scalar(QStringLiteral("select min(extract(year from DTMOMENTO)) from TEXCLUSAOTITULAR")).toInt(),
+              QDate::currentDate().year());
 }
 
 /// The tool's demo base: filled with its writes unsafe and its indexes off for speed, handed back
