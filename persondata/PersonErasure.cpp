@@ -15,8 +15,6 @@ namespace persondata {
 
 namespace {
 
-QString str(const char* text) { return QString::fromUtf8(text); }
-
 /// Runs a statement whose one parameter is the candidate's key.
 qint64 runFor(Statements& s, const char* sql, int candidate)
 {
