@@ -7,6 +7,7 @@
 #include "core/DataModule.h"
 #include "core/Localization.h"
 #include "maintenance/ConcurrentChangeDialog.h"
+#include "persondata/PersonErasure.h"
 #include "platform/db/Query.h"
 #include "platform/i18n/LanguageManager.h"
 #include "platform/ui/DBGrid.h"
@@ -407,6 +408,33 @@ TEST_F(TwoDesksTest, TheChangeLogShowsEachOperatorsChangesByCandidateAndByOperat
     log.fromEdit()->setDate(QDate::currentDate().addDays(-5));
     QTest::mouseClick(log.runButton(), Qt::LeftButton);
     EXPECT_EQ(ana->services.messages.last(), str("A data inicial é posterior à final."));
+}
+
+// An operator erases a person with her role's rights alone, on the server: the record names her,
+// and the change log keeps who did what without the keys that describe him.
+TEST_F(TwoDesksTest, AnOperatorErasesAPersonWithHerRolesRights)
+{
+    {
+        // Beto records a job of his: its key in the change log names a former employer.
+        db::Transaction t(&beto->dataModule->connection);
+        t.start();
+        db::Query job(&beto->dataModule->connection, &t);
+        job.setSql(QStringLiteral("insert into TCANDIDATOEMPREGO (DWCANDIDATO, SNOMEEMPRESA, DTENTRADA) values (4, 'Loja do Servidor', '2020-02-02')"));
+        job.execSql();
+        t.commit();
+    }
+    ASSERT_EQ(committedText(QStringLiteral("select count(*) from TLOGALTERACAO where DWCANDIDATO = 4 and SCHAVE containing 'Loja do Servidor'")),
+              QStringLiteral("1"));
+    persondata::PersonErasure erasure(ana->dataModule->connection, persondata::Places::ofProgram(ana->appDir));
+    const auto outcomes = erasure.erase({4}, persondata::ErasureReason::Request);
+    ASSERT_EQ(outcomes.size(), 1u);
+    const QString left = committedText(QStringLiteral("select SNOME from TCANDIDATO where DWCANDIDATO = 4"));
+    EXPECT_TRUE(left.isEmpty() || left == persondata::anonymousName()) << left.toStdString();
+    EXPECT_EQ(committedText(QStringLiteral("select SOPERADOR from TEXCLUSAOTITULAR where DWCANDIDATO = 4")), QStringLiteral("ANA"));
+    EXPECT_EQ(committedText(QStringLiteral("select count(*) from TLOGALTERACAO where DWCANDIDATO = 4 "
+                                           "and STABELA = 'TCANDIDATOEMPREGO' and SCHAVE is not null")),
+              QStringLiteral("0"));
+    EXPECT_EQ(committedText(QStringLiteral("select count(*) from TCANDIDATOEMPREGO where DWCANDIDATO = 4")), QStringLiteral("0"));
 }
 
 } // namespace
