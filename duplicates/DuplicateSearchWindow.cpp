@@ -1,4 +1,5 @@
 #include "duplicates/DuplicateSearchWindow.h"
+
 #include "ui_DuplicateSearchWindow.h"
 
 #include "core/DataModule.h"
@@ -12,9 +13,9 @@
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/Services.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QBoxLayout>
 #include <QLineEdit>
 #include <QStyle>
 #include <QToolButton>
