@@ -224,8 +224,9 @@ void DocumentMergeDialog::recordDocument()
         persondata::recordMergedDocument(m_context.dataModule.connection, m_scanner.resultFile(), m_mergedCandidates,
                                          m_context.services.now());
     } catch (const std::exception& e) {
-        m_context.services.showError(QStringLiteral("O documento foi gravado em %1, mas não foi registrado entre os dados dos "
-                                                    "candidatos: %2").arg(m_scanner.resultFile(), ui::errorText(e)));
+        m_context.services.showError(QCoreApplication::translate("persondata", "O documento foi gravado em %1, mas não foi registrado "
+                                                                               "entre os dados dos candidatos: %2")
+                                         .arg(m_scanner.resultFile(), ui::errorText(e)));
     }
 }
 
