@@ -106,17 +106,19 @@ protected:
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
         // The manager frames and places the window after mapping it: wait until the frame is
-        // known and the place has stopped changing.
+        // known and the place has stopped changing for a few samples (on a busy machine the
+        // manager may pause between framing and placing).
         std::pair<QRect, QRect> place{window.frameGeometry(), window.geometry()};
+        int unchanged = 0;
         QTest::qWaitFor(
             [&] {
                 QTest::qWait(100);
                 const std::pair<QRect, QRect> now{window.frameGeometry(), window.geometry()};
                 // Qt learns the frame from the manager a moment after the window is placed.
                 const bool framed = now.first.width() > now.second.width() && now.first.height() > now.second.height();
-                const bool settled = now == place && framed;
+                unchanged = now == place && framed ? unchanged + 1 : 0;
                 place = now;
-                return settled;
+                return unchanged >= 3;
             },
             10000);
         window.close();
