@@ -116,6 +116,10 @@ void DuplicateSearchWindow::showPersonData()
         return;
     m_erased.append(candidate);
     searchOrderedByName();
+    // With no one left to compare, the criteria (his name, CPF, address) go from the screen too.
+    if (m_result.isActive() && m_result.isEmpty())
+        for (QLineEdit* e : {nameEdit, addressEdit, cityEdit, postalCodeEdit, cpfEdit, identityCardEdit, birthDateEdit})
+            e->clear();
 }
 
 void DuplicateSearchWindow::setCriteria(const Criteria& criteria)

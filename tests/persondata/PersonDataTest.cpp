@@ -22,6 +22,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -545,6 +546,20 @@ TEST_F(PersonDataTest, TheDuplicateSearchOpensTheDataOfTheRowChosen)
     };
     QTest::mouseClick(search.personDataButton, Qt::LeftButton);
     EXPECT_EQ(opened, 901);
+
+    // Both erased from here: with no one left to compare, his data leaves the criteria too.
+    services.answers = {ui::Answer::Yes, ui::Answer::Yes};
+    services.onModal = [&](QDialog& dialog) {
+        QTest::mouseClick(dynamic_cast<PersonDataWindow&>(dialog).eraseButton(), Qt::LeftButton);
+        return dialog.result();
+    };
+    QTest::mouseClick(search.personDataButton, Qt::LeftButton);
+    EXPECT_EQ(search.nameEdit->text(), str("Joana Ribeiro Dantas"));  // the other is still there
+    search.result().first();
+    QTest::mouseClick(search.personDataButton, Qt::LeftButton);
+    EXPECT_TRUE(search.result().isEmpty());
+    EXPECT_TRUE(search.nameEdit->text().isEmpty());
+    EXPECT_EQ(search.erasedCandidates(), (QList<int>{901, 900}));
 }
 
 TEST_F(PersonDataTest, AConsentRecordedInTheWindowIsShownAndKept)
