@@ -14,15 +14,9 @@ void recordMergedDocument(db::Connection& connection, const QString& path, const
 {
     if (candidates.empty())
         return;
-    db::Transaction transaction(&connection);
-    transaction.setIsolation(db::Transaction::Isolation::ReadCommitted);
-    transaction.setLockTimeout(10);
-    transaction.start();
-    try {
-        if (!hasPersonDataTables(connection, transaction)) {
-            transaction.rollback();
+    inOwnTransaction(connection, [&](db::Transaction& transaction) {
+        if (!hasPersonDataTables(connection, transaction))
             return;
-        }
         const QString absolute = QFileInfo(path).absoluteFilePath();
         db::Query q(&connection, &transaction);
         q.setSql(QStringLiteral("delete from TDOCUMENTO where SCAMINHO = :p"));
@@ -44,12 +38,7 @@ void recordMergedDocument(db::Connection& connection, const QString& path, const
             q.execSql();
         }
         q.close();
-        transaction.commit();
-    } catch (...) {
-        if (transaction.isActive())
-            transaction.rollback();
-        throw;
-    }
+    });
 }
 
 } // namespace persondata

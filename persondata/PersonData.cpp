@@ -1,6 +1,7 @@
 #include "persondata/PersonData.h"
 
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -442,6 +443,29 @@ std::optional<PersonData> collect(db::Connection& connection, db::Transaction& t
 {
     Statements statements(connection, transaction);
     return collect(statements, candidate, fileIndex);
+}
+
+std::optional<PersonData> collect(db::Connection& connection, int candidate, FileIndex& fileIndex)
+{
+    std::optional<PersonData> person;
+    inOwnTransaction(connection, [&](db::Transaction& t) { person = collect(connection, t, candidate, fileIndex); });
+    return person;
+}
+
+void inOwnTransaction(db::Connection& connection, const std::function<void(db::Transaction&)>& work)
+{
+    db::Transaction transaction(&connection);
+    transaction.setIsolation(db::Transaction::Isolation::ReadCommitted);
+    transaction.setLockTimeout(kLockWaitSeconds);
+    transaction.start();
+    try {
+        work(transaction);
+        transaction.commit();
+    } catch (...) {
+        if (transaction.isActive())
+            transaction.rollback();
+        throw;
+    }
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -131,9 +132,18 @@ class FileIndex;
 /// `anyWriting` in any other way too when none was found so.
 std::vector<int> candidatesWithCpf(Statements& statements, const QString& cpf, bool anyWriting);
 
+/// How long a person's work waits for a row another desk holds, as a desk's own transaction does.
+inline constexpr int kLockWaitSeconds = 10;
+
+/// Runs `work` in a read-committed transaction of its own: committed at its end, rolled back when
+/// `work` throws (and the exception passed on).
+void inOwnTransaction(db::Connection& connection, const std::function<void(db::Transaction&)>& work);
+
 /// Reads everything held about a candidate; none when no candidate has that code.
 std::optional<PersonData> collect(Statements& statements, int candidate, FileIndex& files);
 std::optional<PersonData> collect(db::Connection& connection, db::Transaction& transaction, int candidate, FileIndex& files);
+/// The same, in a transaction of its own.
+std::optional<PersonData> collect(db::Connection& connection, int candidate, FileIndex& files);
 
 /// The kept-message files and import-log blocks that name a person, by his CPF or e-mail. Read
 /// once and asked many times (an erasure of thousands reads each file once).

@@ -131,18 +131,8 @@ void PersonDataWindow::buildForm()
 
 bool PersonDataWindow::reload()
 {
-    DataModule& dm = m_context.dataModule;
-    db::Transaction reading(&dm.connection);
-    reading.setIsolation(db::Transaction::Isolation::ReadCommitted);
-    reading.start();
-    try {
-        persondata::FileIndex files(m_places);
-        m_person = persondata::collect(dm.connection, reading, m_candidate, files);
-        reading.commit();
-    } catch (...) {
-        reading.rollback();
-        throw;
-    }
+    persondata::FileIndex files(m_places);
+    m_person = persondata::collect(m_context.dataModule.connection, m_candidate, files);
     fillTree();
     return m_person.has_value();
 }
@@ -325,13 +315,9 @@ void PersonDataWindow::saveConsent()
 {
     if (!m_person)
         return;
-    DataModule& dm = m_context.dataModule;
-    db::Transaction writing(&dm.connection);
-    writing.setIsolation(db::Transaction::Isolation::ReadCommitted);
-    writing.setLockTimeout(DataModule::kLockWaitSeconds);
-    writing.start();
-    try {
-        db::Query q(&dm.connection, &writing);
+    db::Connection& connection = m_context.dataModule.connection;
+    persondata::inOwnTransaction(connection, [&](db::Transaction& writing) {
+        db::Query q(&connection, &writing);
         q.setSql(QStringLiteral("update or insert into TCONSENTIMENTO (DWCANDIDATO, DTCONSENTIMENTO) values (:k, :d) matching (DWCANDIDATO)"));
         q.paramByName(QStringLiteral("k")).setAsInteger(m_candidate);
         if (m_consentGiven->isChecked())
@@ -339,12 +325,7 @@ void PersonDataWindow::saveConsent()
         else
             q.paramByName(QStringLiteral("d")).setValue(QVariant());
         q.execSql();
-        writing.commit();
-    } catch (...) {
-        if (writing.isActive())
-            writing.rollback();
-        throw;
-    }
+    });
     m_consentSaved = true;
     m_consentEdited = false;
     reload();

@@ -152,7 +152,7 @@ void PersonErasure::eraseBatch(const std::vector<int>& batch, ErasureReason reas
     m_files.reload();  // what was kept or logged since the last batch is found too
     db::Transaction transaction(&m_connection);
     transaction.setIsolation(db::Transaction::Isolation::ReadCommitted);
-    transaction.setLockTimeout(10);
+    transaction.setLockTimeout(kLockWaitSeconds);
     transaction.start();
     const size_t firstOutcome = outcomes.size();
     std::vector<Pending> pending;

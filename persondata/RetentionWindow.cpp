@@ -191,19 +191,8 @@ void RetentionWindow::showPreview()
         return;
     }
     const int candidate = m_candidates.fieldByName(QStringLiteral("DWCANDIDATO")).asInteger();
-    DataModule& dm = m_context.dataModule;
-    db::Transaction reading(&dm.connection);
-    reading.setIsolation(db::Transaction::Isolation::ReadCommitted);
-    reading.start();
     persondata::FileIndex files(persondata::Places::ofProgram(m_context.appDir));
-    std::optional<persondata::PersonData> person;
-    try {
-        person = persondata::collect(dm.connection, reading, candidate, files);
-        reading.commit();
-    } catch (...) {
-        reading.rollback();
-        throw;
-    }
+    const std::optional<persondata::PersonData> person = persondata::collect(m_context.dataModule.connection, candidate, files);
     m_preview->setText(person ? tx("Se excluído, %1 (candidato %2):").arg(person->name).arg(candidate) + QStringLiteral("\n\n") +
                                     PersonDataWindow::erasureSummary(*person)
                               : QString());
@@ -224,13 +213,9 @@ void RetentionWindow::eraseAll()
     DataModule& dm = m_context.dataModule;
     std::vector<int> keys;
     int anonymised = 0;
-    {
-        db::Transaction reading(&dm.connection);
-        reading.setIsolation(db::Transaction::Isolation::ReadCommitted);
-        reading.start();
+    persondata::inOwnTransaction(dm.connection, [&](db::Transaction& reading) {
         keys = persondata::candidatesPastRetention(dm.connection, reading, m_limit, &anonymised);
-        reading.commit();
-    }
+    });
     if (keys.empty()) {
         runConsultation();
         return;

@@ -125,6 +125,12 @@ protected:
     QString filesDir() const { return dir.filePath(QStringLiteral("arquivos")); }
     QString mergedDir() const { return dir.filePath(QStringLiteral("mesclados")); }
     persondata::Places places() const { return persondata::Places::ofProgram(appDir); }
+    /// Everything held about a candidate, as the window reads it.
+    std::optional<persondata::PersonData> collected(int key)
+    {
+        persondata::FileIndex files(places());
+        return persondata::collect(database.connection(), key, files);
+    }
 
     /// A candidate with a row in every table that may hold him, his CV file and photo, a
     /// document merged for him, a kept message and an import log block naming him.
@@ -254,11 +260,7 @@ TEST_F(PersonDataTest, TheExportHoldsEveryValueOfEveryTableAndCopiesOfHisFiles)
 {
     const Person p = addPerson(900, str("Joana Ribeiro Dantas"), QStringLiteral("529.982.247-25"), QStringLiteral("joana.dantas@example.com"),
                                QStringLiteral("3322-1100"), true);
-    db::Transaction t(&database.connection());
-    t.start();
-    persondata::FileIndex files(places());
-    const auto person = persondata::collect(database.connection(), t, 900, files);
-    t.commit();
+    const auto person = collected(900);
     ASSERT_TRUE(person);
     EXPECT_EQ(person->consent, QDate(2021, 2, 1));
     EXPECT_EQ(person->lastContact, QDate(2022, 6, 12));  // the selection entry
@@ -389,13 +391,7 @@ TEST_F(PersonDataTest, ASelectedCandidateIsKeptAnonymisedForHisSelectionEntries)
     // A record of an anonymisation marks no one by itself: a live candidate stays erasable.
     database.exec(QStringLiteral("insert into TEXCLUSAOTITULAR (DWEXCLUSAO, DTMOMENTO, SOPERADOR, DWCANDIDATO, SMODO, SMOTIVO) "
                                  "values (0, current_timestamp, 'X', 30, 'A', 'P')"));
-    {
-        db::Transaction t(&database.connection());
-        t.start();
-        persondata::FileIndex files(places());
-        EXPECT_FALSE(persondata::collect(database.connection(), t, 30, files)->anonymised);
-        t.commit();
-    }
+    EXPECT_FALSE(collected(30)->anonymised);
     // Erasing him again does nothing more, and he is never past his retention again.
     EXPECT_TRUE(erase({900}).empty());
     db::Transaction t(&database.connection());
@@ -424,11 +420,7 @@ TEST_F(PersonDataTest, ErasingOneOfTwoDuplicatesLeavesTheOtherWhole)
     EXPECT_TRUE(QFileInfo::exists(appDir + QStringLiteral("KorvaneWeb_msg900")));  // the same CPF remains
     EXPECT_TRUE(outcomes.front().keptFiles.contains(first.cvPath));
     // The duplicate still shows everything of his.
-    db::Transaction t(&database.connection());
-    t.start();
-    persondata::FileIndex files(places());
-    const auto duplicate = persondata::collect(database.connection(), t, 901, files);
-    t.commit();
+    const auto duplicate = collected(901);
     ASSERT_TRUE(duplicate);
     EXPECT_EQ(duplicate->importLogBlocks.size(), 2);
 }
