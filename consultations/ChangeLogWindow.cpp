@@ -1,5 +1,6 @@
 #include "consultations/ChangeLogWindow.h"
 
+#include "core/ChangeLog.h"
 #include "core/DataModule.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DataSource.h"
@@ -21,18 +22,13 @@ namespace {
 
 QString logText(const char* text) { return QCoreApplication::translate("operators", text); }
 
-/// The logged tables as the operator knows them.
+/// The logged tables as the operator knows them, in his language.
 QList<QPair<QVariant, QString>> tableNames()
 {
-    return {{QStringLiteral("TCANDIDATO"), logText("Candidato")},
-            {QStringLiteral("TCANDIDATOCURSO"), logText("Escolaridade")},
-            {QStringLiteral("TCANDIDATOEMPREGO"), logText("Emprego")},
-            {QStringLiteral("TCANDIDATOFUNCAO"), logText("Função pretendida")},
-            {QStringLiteral("TCANDIDATOAVALIACAO"), logText("Teste/Entrevista")},
-            {QStringLiteral("TCANDIDATOINFDIN"), logText("Informação adicional")},
-            {QStringLiteral("TEMPRESA"), logText("Empresa")},
-            {QStringLiteral("TVAGA"), logText("Vaga")},
-            {QStringLiteral("TVAGACANDIDATO"), logText("Processo seletivo")}};
+    QList<QPair<QVariant, QString>> names;
+    for (const QString& table : changelog::loggedTables())
+        names.append({table, logText(changelog::recordName(table).toUtf8().constData())});
+    return names;
 }
 
 QList<QPair<QVariant, QString>> operationNames()

@@ -7,6 +7,22 @@ namespace changelog {
 
 namespace {
 
+const QList<QPair<QString, QString>>& recordNames()
+{
+    static const QList<QPair<QString, QString>> names = {
+        {QStringLiteral("TCANDIDATO"), QStringLiteral("Candidato")},
+        {QStringLiteral("TCANDIDATOCURSO"), QStringLiteral("Escolaridade")},
+        {QStringLiteral("TCANDIDATOEMPREGO"), QStringLiteral("Emprego")},
+        {QStringLiteral("TCANDIDATOFUNCAO"), QString::fromUtf8("Função pretendida")},
+        {QStringLiteral("TCANDIDATOAVALIACAO"), QStringLiteral("Teste/Entrevista")},
+        {QStringLiteral("TCANDIDATOINFDIN"), QString::fromUtf8("Informação adicional")},
+        {QStringLiteral("TEMPRESA"), QStringLiteral("Empresa")},
+        {QStringLiteral("TVAGA"), QStringLiteral("Vaga")},
+        {QStringLiteral("TVAGACANDIDATO"), QStringLiteral("Processo seletivo")},
+    };
+    return names;
+}
+
 std::optional<Entry> lastEntry(DataModule& dataModule, const QString& sql, const QVariantList& values)
 {
     std::optional<Entry> entry;
@@ -46,6 +62,25 @@ std::optional<Entry> lastOfCandidate(DataModule& dataModule, const QVariant& can
                      QStringLiteral("SELECT FIRST 1 SOPERADOR, DTMOMENTO, SOPERACAO FROM TLOGALTERACAO "
                                     "WHERE DWCANDIDATO = :K ORDER BY DWLOG DESC"),
                      {candidate});
+}
+
+QString recordName(const QString& table)
+{
+    for (const auto& [t, name] : recordNames())
+        if (t == table)
+            return name;
+    return table;
+}
+
+const QStringList& loggedTables()
+{
+    static const QStringList tables = [] {
+        QStringList out;
+        for (const auto& entry : recordNames())
+            out << entry.first;
+        return out;
+    }();
+    return tables;
 }
 
 } // namespace changelog

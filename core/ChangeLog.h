@@ -24,4 +24,10 @@ std::optional<Entry> lastOfRecord(DataModule& dataModule, const QString& table, 
 /// The last entry of a candidate or of any of his records.
 std::optional<Entry> lastOfCandidate(DataModule& dataModule, const QVariant& candidate);
 
+/// The logged tables as the operator knows their records ("TCANDIDATOCURSO": "Escolaridade"), in
+/// the program's base language; the same table's name when it is not one of them.
+QString recordName(const QString& table);
+/// The logged tables, in the order the consultation offers them.
+const QStringList& loggedTables();
+
 } // namespace changelog

@@ -1,5 +1,6 @@
 #include "persondata/PersonData.h"
 
+#include "core/ChangeLog.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -549,17 +549,8 @@ const Part& changeLogPart()
                               "select DTMOMENTO, SOPERADOR, STABELA, SOPERACAO from TLOGALTERACAO where DWCANDIDATO = :k order by DWLOG + 0",
                               {{"DTMOMENTO", "Momento"},
                                {"SOPERADOR", "Operador"},
-                               {"STABELA", "Registro", [](const QVariant& v) -> QVariant {
-                                    static const QMap<QString, QString> names = {
-                                        {QStringLiteral("TCANDIDATO"), str("Candidato")},
-                                        {QStringLiteral("TCANDIDATOCURSO"), str("Escolaridade")},
-                                        {QStringLiteral("TCANDIDATOEMPREGO"), str("Emprego")},
-                                        {QStringLiteral("TCANDIDATOFUNCAO"), str("Função pretendida")},
-                                        {QStringLiteral("TCANDIDATOAVALIACAO"), str("Teste/Entrevista")},
-                                        {QStringLiteral("TCANDIDATOINFDIN"), str("Informação adicional")},
-                                        {QStringLiteral("TVAGACANDIDATO"), str("Processo seletivo")}};
-                                    return names.value(v.toString().trimmed(), v.toString());
-                                }},
+                               {"STABELA", "Registro",
+                                [](const QVariant& v) -> QVariant { return changelog::recordName(v.toString().trimmed()); }},
                                {"SOPERACAO", "Operação", [](const QVariant& v) -> QVariant {
                                     const QString op = v.toString().trimmed();
                                     return op == QLatin1String("I")   ? str("Inclusão")
